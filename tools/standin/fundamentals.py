@@ -86,13 +86,13 @@ STRATEGY_SIDE = 10
 # thousand). Columns not listed are ints.
 COLUMNS = {
     "BU25-14681a": {"title": "company profile", "min": 22, "rows": 1, "columns": {
-        0: ("symbol", "stock symbol"), 1: ("name", "short name"), 4: ("text", "chairman"),
-        5: ("text", "general manager"), 6: ("float", "paid-in capital, shown times 1000"),
-        7: ("date", "date founded"), 8: ("date", "date listed (may be empty)"),
-        9: ("date", "date listed over the counter, shown when 8 is empty"),
-        10: ("text", "telephone"), 11: ("text", "address"), 12: ("text", "web site"),
-        13: ("text", "main business"), 17: ("text", "industry"), 19: ("text", "auditor"),
-        20: ("text", "transfer agent"), 21: ("text", "spokesman")}},
+        0: ("symbol", "stock symbol"), 1: ("name", "short name"), 4: ("person", "chairman"),
+        5: ("person", "general manager"), 6: ("float", "paid-in capital, shown times 1000"),
+        7: ("founded", "date founded"), 8: ("listed", "date listed (may be empty)"),
+        9: ("listed", "date listed over the counter, shown when 8 is empty"),
+        10: ("phone", "telephone"), 11: ("address", "address"), 12: ("site", "web site"),
+        13: ("business", "main business"), 17: ("industry", "industry"), 19: ("firm", "auditor"),
+        20: ("firm", "transfer agent"), 21: ("person", "spokesman")}},
     "BU25-15026a": {"title": "financial performance by quarter", "min": 48, "rows": 12, "columns": dict(
         [(0, ("quarter", "year and quarter, YYYYQQ, newest first"))] +
         [(n, ("float", "figure %d (double)" % n)) for n in list(range(1, 9)) + list(range(13, 22)) +
@@ -319,6 +319,33 @@ def _company_headline(symbol, name, i, day):
         name=name, days=2 + (i * 3 + _seed(symbol)) % 6, cash=cash, share=share + 0.1 * (30 - min(i, 30)))
 
 
+_SURNAMES = "陳林黃張李王吳劉蔡楊許鄭謝郭洪曾邱廖賴周"
+_GIVEN = "志明淑芬建宏雅婷俊傑怡君家豪佩珊冠宇欣怡承翰美玲"
+_BUSINESSES = ("電子零組件之製造及買賣", "食品之製造加工及銷售", "塑膠原料及製品之產銷", "鋼鐵製品之製造",
+               "紡織品之製造及買賣", "資訊軟體服務", "航運及倉儲業務", "建材之製造及營造工程")
+_FIRMS = ("勤業眾信聯合會計師事務所", "安侯建業聯合會計師事務所", "資誠聯合會計師事務所", "國富浩華聯合會計師事務所")
+
+
+def _person(rng, symbol):
+    return rng.choice(_SURNAMES) + "".join(rng.choice(_GIVEN) for _ in range(2))
+
+
+PROFILE_TEXTS = {
+    "person": _person,
+    "phone": lambda rng, symbol: "(02)%04d-%04d" % (rng.randint(2000, 8999), rng.randint(0, 9999)),
+    "address": lambda rng, symbol: "台北市%s區%s路%d號" % (rng.choice(("中山", "信義", "大安", "內湖", "松山")),
+                                                   rng.choice(("民生東", "敦化南", "忠孝東", "瑞光")),
+                                                   rng.randint(1, 399)),
+    "site": lambda rng, symbol: "www.company%s.com.tw" % symbol,
+    "business": lambda rng, symbol: rng.choice(_BUSINESSES),
+    "industry": lambda rng, symbol: rng.choice(("電子零組件業", "食品工業", "塑膠工業", "鋼鐵工業", "紡織纖維",
+                                                "資訊服務業", "航運業", "建材營造")),
+    "firm": lambda rng, symbol: rng.choice(_FIRMS),
+    "founded": lambda rng, symbol: "%04d%02d%02d" % (rng.randint(1950, 1995), rng.randint(1, 12), rng.randint(1, 28)),
+    "listed": lambda rng, symbol: "%04d%02d%02d" % (rng.randint(1996, 2015), rng.randint(1, 12), rng.randint(1, 28)),
+}
+
+
 def _date(offset):
     """A trading-day text, `offset` steps back from 2026-12-11; with the live market the
     trading day `offset` trading days before the newest day whose figures are out."""
@@ -407,6 +434,11 @@ class FundamentalsService:
             return "%s-%d" % (symbol, column)
         if kind == "text":
             return "text %d-%d" % (row_index, column)
+        # A company's profile reads as one: people, a telephone, an address and
+        # dates of years ago, the same for the stock at every asking.
+        if kind in PROFILE_TEXTS:
+            mine = random.Random("profile/%s/%d" % (symbol, column))
+            return PROFILE_TEXTS[kind](mine, symbol)
         if kind == "key":
             return str(row_index + 1)
         if kind == "float":

@@ -96,6 +96,22 @@ class HoldingsTest(unittest.TestCase):
         self.assertEqual(profile[8], "")
         self.assertNotEqual(profile[9], "")
 
+    def test_profile_reads_as_a_companys(self):
+        # People, a telephone, an address and a business, not placeholders;
+        # founded years ago, listed after that, both before today.
+        for symbol in ("2330", "1194", "6A01"):
+            with self.subTest(symbol):
+                profile = self.service.rows("BU25-14681a", symbol, 1)[0]
+                for column in (4, 5, 10, 11, 12, 13, 17, 19, 20, 21):
+                    self.assertNotEqual(profile[column], "", column)
+                    self.assertNotIn("text", profile[column], column)
+                self.assertRegex(profile[10], r"\d{4}-\d{4}")
+                founded, listed = profile[7], profile[9]
+                self.assertRegex(founded, r"^\d{8}$")
+                self.assertLess(founded, listed)
+                self.assertLess(listed, "2020")
+                self.assertEqual(profile, self.service.rows("BU25-14681a", symbol, 1)[0], "the same at every asking")
+
     def test_other_sets_and_no_symbol_are_left_alone(self):
         rows = self.service.rows("BU1-10013a", "", 4)
         self.assertEqual(holdings.shape("BU1-10013a", "", rows), rows)
