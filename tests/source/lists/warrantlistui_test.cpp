@@ -263,8 +263,8 @@ TEST_F(WarrantListTest, TheFirstCellShowsTheServicesCodeApartFromTheName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cell);
         WRow row;
-        row.item = RefPtr<GameCenter::WarrantItem>(Warrant(c.code, c.name, 600, 0.1f, 170));
-        RefPtr<GameCenter::StockMatch> match(Snapshot(c.code, 2.5f, 2.4f, 1500));
+        row.item = RefPtr<GameCenter::WarrantItem>::Adopt(Warrant(c.code, c.name, 600, 0.1f, 170));
+        auto match = RefPtr<GameCenter::StockMatch>::Adopt(Snapshot(c.code, 2.5f, 2.4f, 1500));
         row.FillFromMatch(*match);
         EXPECT_EQ(row.cells[0].text, c.cell);
         EXPECT_EQ(row.Code(), c.code);
