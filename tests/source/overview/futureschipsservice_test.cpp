@@ -199,9 +199,11 @@ TEST_F(FuturesChipsServiceTest, ARefusedRankingAsksForATokenAndThenAgain)
     ASSERT_TRUE(services->ScriptReplies(kRankingPath, R"([{"status": 401, "body": "{}"}])"));
     page->SetVisible(true);
     pumpStep = 0.1f;
-    ASSERT_TRUE(Pump([&] { return Sent(kRankingPath) == 1; }));
+    // The refused request goes again as soon as the new token comes, which
+    // may be before a pump sees the first one alone.
+    ASSERT_TRUE(Pump([&] { return Sent(kRankingPath) >= 1; }));
     ASSERT_TRUE(Pump([&] { return Sent("/kez2-api/auth") >= 1; }));
-    ASSERT_TRUE(Pump([&] { return Sent(kRankingPath) == 2; }));
+    ASSERT_TRUE(Pump([&] { return Sent(kRankingPath) >= 2; }));
     EXPECT_LT(page->GetCountdown(Market2UI::kRankingCountdown), 30.01f);
     // The second reply builds the list from the ranking.
     ASSERT_TRUE(Pump([&] { return !page->GetFutureQuotes().empty(); }));
