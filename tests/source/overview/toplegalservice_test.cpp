@@ -175,7 +175,11 @@ TEST_F(TopLegalServiceTest, ErrorsAskForATokenOrShowTheirBox)
     const size_t tokens = Sent("/kez2-api/auth");
     screen->SetVisible(true);
     ASSERT_TRUE(Pump([this] { return !screen->IsTableRequestInFlight(); }));
-    EXPECT_EQ(services->Requests("/kez2-api/auth", 5.0, static_cast<int>(tokens) + 1).size(), tokens + 1);
+    // A refused request goes again with one new token; refused again, it
+    // reaches the screen, which may ask for one more.
+    const size_t asked = services->Requests("/kez2-api/auth", 5.0, static_cast<int>(tokens) + 1).size();
+    EXPECT_GE(asked, tokens + 1);
+    EXPECT_LE(asked, tokens + 2);
     EXPECT_EQ(boxes(), 0u);
     EXPECT_TRUE(screen->GetRows(0).empty());
 
