@@ -702,6 +702,27 @@ protected:
         return found;
     }
 
+    // The market's clock stands still (held) or runs on again from the
+    // program's time, its feeds still serving: presses are compared with the
+    // market at rest, so that a figure a tick moved is not taken for one the
+    // press changed, while every page still gets its data.
+    void HoldClock(bool held)
+    {
+        if (!during)
+            return;
+        const time_t taiwan = static_cast<time_t>(Clock::UtcSeconds() + 8 * 3600);
+        tm fields{};
+        gmtime_r(&taiwan, &fields);
+        char now[32];
+        std::strftime(now, sizeof now, "%Y/%m/%d %H:%M:%S", &fields);
+        std::string reply;
+        if (session.Services().Control("POST", "clock",
+                                       std::string("{\"now\": \"") + now + "\", \"held\": " +
+                                           (held ? "true" : "false") + "}",
+                                       reply) != 200)
+            std::printf("journey: the market's clock did not take %s: %s\n", now, reply.c_str());
+    }
+
     // A row's name: the button's name without its number ("FuncButton").
     static std::string RowOf(const std::string& name)
     {
@@ -1743,13 +1764,13 @@ protected:
         JourneyShot& later = Shot(run, "signed-in-later");
         if (during && FiguresOf(later) == before)
             later.findings.push_back({"frozen", "the watch list", "no figure changed in a few seconds"});
-        HoldMarket(true);
+        HoldClock(true);
         Timed("the menus", [&] { WalkMenus(true); });
-        HoldMarket(false);
+        HoldClock(false);
         Timed("the dialogs", [&] { WalkDialogs(); });
-        HoldMarket(true);
+        HoldClock(true);
         Timed("the K-line periods", [&] { WalkKLinePeriods(); });
-        HoldMarket(false);
+        HoldClock(false);
         Timed("the deeper dialogs", [&] { WalkDeeperDialogs(); });
         Timed("the windows", [&] { WalkWindows(); });
         Timed("the stock kinds", [&] { WalkStockKinds(); });
