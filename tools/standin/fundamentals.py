@@ -330,6 +330,14 @@ def _person(rng, symbol):
     return rng.choice(_SURNAMES) + "".join(rng.choice(_GIVEN) for _ in range(2))
 
 
+def _business_day(rng, first, last):
+    """A day of those years on which the market trades, as YYYYMMDD."""
+    day = datetime.date(rng.randint(first, last), rng.randint(1, 12), rng.randint(1, 28))
+    while not marketclock.is_trading_day(day):
+        day += datetime.timedelta(days=1)
+    return day.strftime("%Y%m%d")
+
+
 PROFILE_TEXTS = {
     "person": _person,
     "phone": lambda rng, symbol: "(02)%04d-%04d" % (rng.randint(2000, 8999), rng.randint(0, 9999)),
@@ -341,8 +349,8 @@ PROFILE_TEXTS = {
     "industry": lambda rng, symbol: rng.choice(("電子零組件業", "食品工業", "塑膠工業", "鋼鐵工業", "紡織纖維",
                                                 "資訊服務業", "航運業", "建材營造")),
     "firm": lambda rng, symbol: rng.choice(_FIRMS),
-    "founded": lambda rng, symbol: "%04d%02d%02d" % (rng.randint(1950, 1995), rng.randint(1, 12), rng.randint(1, 28)),
-    "listed": lambda rng, symbol: "%04d%02d%02d" % (rng.randint(1996, 2015), rng.randint(1, 12), rng.randint(1, 28)),
+    "founded": lambda rng, symbol: _business_day(rng, 1950, 1995),
+    "listed": lambda rng, symbol: _business_day(rng, 1996, 2015),
 }
 
 

@@ -3,6 +3,7 @@ weeks and insiders' records on the weekly candles' dates, levels that add up, to
 holders whose two sets share keys, the new-holder words, and a profile without its
 listing date."""
 
+import datetime
 import os
 import sys
 import unittest
@@ -11,6 +12,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import candles  # noqa: E402
 import fundamentals  # noqa: E402
 import holdings  # noqa: E402
+import marketclock  # noqa: E402
 
 
 class Service:
@@ -110,6 +112,8 @@ class HoldingsTest(unittest.TestCase):
                 self.assertRegex(founded, r"^\d{8}$")
                 self.assertLess(founded, listed)
                 self.assertLess(listed, "2020")
+                for day in (founded, listed):
+                    self.assertTrue(marketclock.is_trading_day(datetime.date(int(day[:4]), int(day[4:6]), int(day[6:]))), day)
                 self.assertEqual(profile, self.service.rows("BU25-14681a", symbol, 1)[0], "the same at every asking")
 
     def test_other_sets_and_no_symbol_are_left_alone(self):
