@@ -295,6 +295,17 @@ inline void ClickAt(Display* display, unsigned long window, int x, int y, unsign
     XSync(display, False);
 }
 
+// Starts the program and waits for its sign-in screen; when it does not get
+// there the benchmark is skipped with the reason.
+inline bool StartAtSignInOrSkip(Session& session, Program& program, benchmark::State& state)
+{
+    if (program.Start(session.server.DisplayName(), session.NewScratch()) &&
+        program.WaitForLine("-LoginUI.png") >= 0)
+        return true;
+    state.SkipWithError("no sign-in screen");
+    return false;
+}
+
 // Types the demo account's name and password into the sign-in screen.
 inline void SignInDemo(Display* driver, unsigned long window)
 {

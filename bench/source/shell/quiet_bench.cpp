@@ -58,11 +58,8 @@ void BM_QuietSignInScreen(benchmark::State& state)
     double share = 0;
     for (auto _ : state) {
         Program program;
-        if (!program.Start(session.server.DisplayName(), session.NewScratch()) ||
-            program.WaitForLine("-LoginUI.png") < 0) {
-            state.SkipWithError("no sign-in screen");
+        if (!StartAtSignInOrSkip(session, program, state))
             break;
-        }
         // Past the settled picture and the sign-in screen's own fade-in.
         std::this_thread::sleep_for(std::chrono::seconds(3));
         const double seconds = QuietSeconds();

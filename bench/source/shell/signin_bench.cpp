@@ -168,16 +168,12 @@ void BM_SignedInMemory(benchmark::State& state)
     Session session;
     if (!StartOrSkip(session, state))
         return;
-    std::string error;
     Display* driver = session.driver;
     double kib = 0;
     for (auto _ : state) {
         Program program;
-        if (!program.Start(session.server.DisplayName(), session.NewScratch()) ||
-            program.WaitForLine("-LoginUI.png") < 0) {
-            state.SkipWithError("no sign-in screen");
+        if (!StartAtSignInOrSkip(session, program, state))
             break;
-        }
         unsigned long window = X11Connection::FindWindowByClass(driver, "Morvanteska");
         SignInDemo(driver, window);
         double seconds = program.WaitForLine("login state 2");
@@ -231,11 +227,8 @@ void BM_SignInToFirstFigures(benchmark::State& state)
     double signedIn = 0;
     for (auto _ : state) {
         Program program;
-        if (!program.Start(session.server.DisplayName(), session.NewScratch()) ||
-            program.WaitForLine("-LoginUI.png") < 0) {
-            state.SkipWithError("no sign-in screen");
+        if (!StartAtSignInOrSkip(session, program, state))
             break;
-        }
         const unsigned long window = X11Connection::FindWindowByClass(driver, "Morvanteska");
         if (MarketColourPixels(driver, window) >= kFigures) {
             state.SkipWithError("the sign-in screen already shows market colours");
