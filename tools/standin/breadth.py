@@ -134,7 +134,10 @@ def hold_limits(bands, limit_up, limit_down):
     """The twelve band counts with at least the stocks at their limits in the far bands,
     taken from the bands next to them (a locked stock moved 8 % or more)."""
     out = list(bands)
-    for far, inner in ((len(out) - 1, (len(out) - 2, len(out) - 3)), (0, (1, 2))):
+    half = len(out) // 2
+    # Nearest bands first, then on towards the flat middle when they run short
+    # (early in a quiet day the 4 % and 6 % bands may hold only a few stocks).
+    for far, inner in ((len(out) - 1, range(len(out) - 2, half - 1, -1)), (0, range(1, half))):
         wanted = limit_up if far else limit_down
         for band in inner:
             moved = max(0, min(wanted - out[far], out[band]))

@@ -69,6 +69,20 @@ class DistributionTest(unittest.TestCase):
                     self.assertGreaterEqual(down, int(breadth.LOCKED * most_down))
                     most_up, most_down = max(most_up, up), max(most_down, down)
 
+    def test_the_quiet_markets_limit_counts_fit_in_its_far_bands_at_every_minute(self):
+        # The quiet market shows fixed limit counts beside the day's bands; right
+        # after the open the bands next to the far ones can be nearly empty.
+        up, down = int(school.QUIET_MARKET["UpCount"]), int(school.QUIET_MARKET["DownCount"])
+        for date in DAYS:
+            for minute in range(0, breadth.MINUTES + 1, 5):
+                with self.subTest(date=date, minute=minute):
+                    bands = breadth.counts(date, minute)[0]
+                    held = breadth.hold_limits(bands, up, down)
+                    self.assertEqual(sum(held), sum(bands))
+                    self.assertGreaterEqual(held[-1], up)
+                    self.assertGreaterEqual(held[0], down)
+                    self.assertTrue(all(count >= 0 for count in held))
+
     def test_the_spread_widens_through_the_day(self):
         for date in DAYS:
             with self.subTest(date=date):
