@@ -1,15 +1,19 @@
 #include "support/standinserver.h"
 
+#include "Vexo/base/clock.h"
 #include "Vexo/crypto/base64.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "platform/httpexchange.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +85,21 @@ double Real(const MarkupNode& node, const char* name)
     return text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr);
 }
 
+// Seconds since 1970 of the Taiwan time in MORV_STANDIN_NOW ("YYYY/MM/DD HH:MM:SS",
+// or with '-' or 'T'), or -1 when it is unset or not such a time.
+int64_t RunStart()
+{
+    const char* text = std::getenv("MORV_STANDIN_NOW");
+    tm fields{};
+    char end = 0;
+    if (!text || std::sscanf(text, "%d%*1[/-]%d%*1[/-]%d%*1[ T]%d:%d:%d%c", &fields.tm_year, &fields.tm_mon,
+                             &fields.tm_mday, &fields.tm_hour, &fields.tm_min, &fields.tm_sec, &end) != 6)
+        return -1;
+    fields.tm_year -= 1900;
+    fields.tm_mon -= 1;
+    return static_cast<int64_t>(timegm(&fields)) - 8 * 3600;
+}
+
 }  // namespace
 
 std::string StandinServer::Record::Header(const std::string& name) const
@@ -122,6 +141,14 @@ bool StandinServer::Start(const std::string& filesDir, const std::vector<std::st
         args.push_back(filesDir);
     }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    // A run whose services start at another hour (MORV_STANDIN_NOW, see the
+    // server's help) moves this process's clock there too, as if the run were
+    // made at that hour; a test that sets the services' time sets its own.
+    const int64_t runStart = RunStart();
+    if (runStart >= 0 && std::find(extraArgs.begin(), extraArgs.end(), "--now") == extraArgs.end()) {
+        Clock::SetWallOffset(runStart - static_cast<int64_t>(time(nullptr)));
+        shiftedClock_ = true;
+    }
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(&arg[0]);
@@ -183,6 +210,10 @@ void StandinServer::Stop()
             waitpid(pid_, &status, 0);
         }
         pid_ = -1;
+    }
+    if (shiftedClock_) {
+        Clock::SetWallOffset(0);
+        shiftedClock_ = false;
     }
     RestoreEnvironment();
     if (!stateDir_.empty()) {

@@ -87,6 +87,7 @@ private:
 
     int pid_ = -1;
     int port_ = 0;
+    bool shiftedClock_ = false;   // Start moved Clock's wall time to MORV_STANDIN_NOW
     std::string stateDir_;
     std::string caFile_;
     std::string logFile_;

@@ -36,7 +36,8 @@ of a day are the same figures.
 Control API:
     POST /_standin/market/clock   {"now": "YYYY/MM/DD HH:MM:SS"} sets the market's Taiwan
                                   time (it runs on from there; with "held": true it stands
-                                  still); {"now": null} the real time
+                                  still); {"now": null} the real time (the
+                                  run's clock under MORV_STANDIN_NOW, see server.py)
     GET  /_standin/market/state   {"live": bool, "now": text, "day": "YYYYMMDD", "until":
                                   "HH:MM:SS", "groups": [...] (the demo groups)}
     GET  /_standin/market/stock/<s>  the stock's figures now: {"reference", "price",

@@ -3,7 +3,10 @@ settable so that a test or a demo can stand at any hour, and which day each sess
 of the market shows at that hour.
 
 The clock runs on from the time it was set to: set_now("2026/12/14 10:00:00") makes it
-10:00:00 now and 10:00:05 five seconds later. set_now(None) goes back to the real time.
+10:00:00 now and 10:00:05 five seconds later. set_now(None) goes back to the real time,
+or to the run's clock when MORV_STANDIN_NOW is set: a test run started with that
+variable ("YYYY/MM/DD HH:MM:SS") has its clock start there when this module loads,
+running on, so that the whole run stands at one hour of the market's day.
 set_now(text, held=True) stands still at that time, for tests that compare what several
 requests answer, however slowly the machine serves them.
 
@@ -18,6 +21,7 @@ trading day shows at an hour:
 """
 
 import datetime
+import os
 import threading
 import time
 
@@ -31,8 +35,10 @@ DAY_FUTURES_MINUTES = 300
 # The matching before the open: quotes are the pre-open ones.
 PRE_OPEN = 8 * 3600 + 25 * 60
 
+# The Taiwan time a test run starts at (see the module's description).
+START_VARIABLE = "MORV_STANDIN_NOW"
+
 _lock = threading.Lock()
-_offset = 0.0
 _held = None
 
 
@@ -42,12 +48,23 @@ def parse_taiwan(text):
     return datetime.datetime.strptime(text, "%Y/%m/%d %H:%M:%S")
 
 
+def _run_offset():
+    """(seconds the run's clock is ahead of the real one, error text or None)."""
+    text = os.environ.get(START_VARIABLE, "")
+    if not text:
+        return 0.0, None
+    try:
+        return (parse_taiwan(text) - _real_taiwan()).total_seconds(), None
+    except ValueError:
+        return 0.0, "%s=%r is not YYYY/MM/DD HH:MM:SS" % (START_VARIABLE, text)
+
+
 def set_now(text, held=False):
     """Sets the Taiwan time to `text` (it runs on from there, or stands still when held);
-    None for the real time."""
+    None for the run's clock (the real time unless MORV_STANDIN_NOW is set)."""
     global _offset, _held
     if text is None:
-        offset, still = 0.0, None
+        offset, still = _RUN_OFFSET, None
     else:
         wanted = parse_taiwan(text)
         offset = (wanted - _real_taiwan()).total_seconds()
@@ -64,6 +81,12 @@ def offset():
 
 def _real_taiwan():
     return datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=time.time() + 8 * 3600)
+
+
+# Read once: every set_now(None) goes back to the same running clock. A bad value
+# leaves the real time and is named in START_ERROR (the server refuses to start).
+_RUN_OFFSET, START_ERROR = _run_offset()
+_offset = _RUN_OFFSET
 
 
 def taiwan_now():

@@ -24,6 +24,15 @@
     --now TIME         the market's Taiwan time "YYYY/MM/DD HH:MM:SS" at start (it runs on
                        from there; default the real time)
 
+Environment:
+    MORV_STANDIN_NOW   a test tool: the Taiwan time "YYYY/MM/DD HH:MM:SS" at which the
+                       market's clock starts when no --now is given, running on from
+                       there, so that a whole test run stands at one hour of the market's
+                       day (the tests' own process follows it too, see
+                       tests/support/standinserver.cpp). A test that sets the time
+                       (--now, the control API) still does; setting it back to none
+                       returns to this clock. A bad value is a bad command line.
+
 Once listening it prints the port alone on the first line of standard output. It stops
 cleanly on SIGTERM or SIGINT (exit status 0), or on POST /_standin/stop. It exits with 1
 when it cannot start (port taken, unreadable or invalid script file) and 2 on a bad
@@ -296,6 +305,9 @@ def parse_options(argv):
 
 def main(argv=None):
     options = parse_options(sys.argv[1:] if argv is None else argv)
+    if marketclock.START_ERROR and not options.now:
+        sys.stderr.write("server.py: error: %s\n" % marketclock.START_ERROR)
+        return 2
     if options.now:
         marketclock.set_now(options.now)
     server = StandinServer(options)

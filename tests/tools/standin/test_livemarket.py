@@ -45,15 +45,17 @@ class ClockTest(unittest.TestCase):
                     first, minutes, _ = clock.futures_session(is_night, moment)
                     self.assertEqual((first.strftime("%Y/%m/%d %H:%M"), minutes), (start, run))
 
-    def test_a_set_clock_runs_on_and_goes_back_to_the_real_time(self):
+    def test_a_set_clock_runs_on_and_goes_back_to_the_runs_clock(self):
         try:
             clock.set_now("2026/12/14 10:00:00")
             first = clock.taiwan_now()
             self.assertLess(abs((first - clock.parse_taiwan("2026/12/14 10:00:00")).total_seconds()), 60)
         finally:
             clock.set_now(None)
-        real = datetime.datetime.utcnow() + datetime.timedelta(hours=8)
+        # The real time, or the hour a run was started at (MORV_STANDIN_NOW).
+        real = datetime.datetime.utcnow() + datetime.timedelta(hours=8, seconds=clock.offset())
         self.assertLess(abs((clock.taiwan_now() - real).total_seconds()), 60)
+        self.assertEqual(clock.offset(), clock._RUN_OFFSET)
         with self.assertRaises(ValueError):
             clock.set_now("14/12/2026")
 

@@ -23,13 +23,14 @@ CLIENT = os.path.join(os.path.dirname(SERVER), "client.py")
 class ServerProcess:
     """The server started exactly as the documented command line says."""
 
-    def __init__(self, folder, *args):
+    def __init__(self, folder, *args, env=None):
         self.port_file = os.path.join(folder, "port")
         self.ca_file = os.path.join(folder, "ca.pem")
         self.process = subprocess.Popen(
             [PYTHON, SERVER, "--port-file", self.port_file, "--ca-out", self.ca_file,
              "--watch-parent"] + list(args),
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            env=None if env is None else dict(os.environ, **env))
         line = self.process.stdout.readline()
         self.port = int(line) if line.strip().isdigit() else None
         self.control = client.StandinControl(self.port, self.ca_file) if self.port else None
@@ -52,8 +53,8 @@ class LifecycleTest(unittest.TestCase):
         self.folder = self._temp.name
         self.addCleanup(self._temp.cleanup)
 
-    def start(self, *args):
-        server = ServerProcess(self.folder, *args)
+    def start(self, *args, env=None):
+        server = ServerProcess(self.folder, *args, env=env)
         self.addCleanup(self.kill_if_running, server)
         return server
 
@@ -146,6 +147,35 @@ class LifecycleTest(unittest.TestCase):
                 self.assertEqual(status, expected)
                 self.assertEqual(out, b"")
                 self.assertNotEqual(err, b"")
+
+    def test_a_run_starts_its_clock_at_the_hour_the_environment_names(self):
+        saturday, monday = "2026/12/19 12:00:00", "2026/12/14 10:00:00"
+
+        def now(server):
+            text = server.control.control("GET", "market/state")["now"]
+            return time.mktime(time.strptime(text, "%Y/%m/%d %H:%M:%S"))
+
+        def near(server, text):
+            # Only a bound: the clock runs on while a loaded machine serves.
+            self.assertLess(abs(now(server) - time.mktime(time.strptime(text, "%Y/%m/%d %H:%M:%S"))), 60)
+
+        server = self.start(env={"MORV_STANDIN_NOW": saturday})
+        near(server, saturday)
+        server.control.control("POST", "market/clock", {"now": monday})
+        near(server, monday)
+        # Set back to none, the clock is the run's again, not the machine's.
+        server.control.control("POST", "market/clock", {"now": None})
+        near(server, saturday)
+        self.assertEqual(server.finish(signal.SIGTERM)[0], 0)
+        # A start time on the command line is the test's own and wins.
+        server = self.start("--now", monday, env={"MORV_STANDIN_NOW": saturday})
+        near(server, monday)
+        self.assertEqual(server.finish(signal.SIGTERM)[0], 0)
+        for value in ("saturday", "2026/12/19", "2026/12/19 12:00:00 x"):
+            with self.subTest(value=value):
+                status, out, err = ServerProcess(self.folder, env={"MORV_STANDIN_NOW": value}).finish()
+                self.assertEqual((status, out), (2, b""))
+                self.assertIn(b"MORV_STANDIN_NOW", err)
 
     def test_plain_mode(self):
         with client.Standin(plain=True, state_dir=self.folder) as plain:
