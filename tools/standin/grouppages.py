@@ -19,6 +19,7 @@ import datetime
 import random
 import time
 
+import marketclock
 import refdata
 
 # (first, second) of each edge row, in the order they are added.
@@ -37,8 +38,11 @@ def _listed_codes():
 
 
 def taiwan_today(now=None):
-    """Today's date in Taiwan (UTC + 8 h), whatever the machine's zone."""
-    now = now if now is not None else datetime.datetime.now(datetime.timezone.utc)
+    """Today's date in Taiwan (UTC + 8 h, whatever the machine's zone) at `now` (an
+    aware UTC datetime), or on the market's clock when None: a test that sets the
+    clock sees entries and maturities of the day it stands at."""
+    if now is None:
+        return marketclock.taiwan_now().date()
     return (now + datetime.timedelta(hours=8)).date()
 
 

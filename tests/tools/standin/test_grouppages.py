@@ -10,6 +10,7 @@ import test_fundamentals
 from standin_case import ServerCase
 
 import grouppages  # the stand-in's folder is on the path once standin_case is in
+import marketclock
 import school
 
 
@@ -51,6 +52,19 @@ class PageTopicsTest(unittest.TestCase):
                     # Today's date may turn over between the two reads at midnight in Taiwan.
                     self.assertIn(item["time"][:10], (today, grouppages.taiwan_today().strftime("%Y/%m/%d")))
                     datetime.datetime.strptime(item["time"], "%Y/%m/%d %H:%M:%S")
+
+    def test_entries_and_maturities_are_of_the_day_the_markets_clock_stands_at(self):
+        # A Saturday, far from the machine's day, and the first minute after midnight.
+        for now, day in (("2026/12/12 12:00:00", "2026/12/12"), ("2027/01/01 00:00:30", "2027/01/01")):
+            with self.subTest(now=now):
+                try:
+                    marketclock.set_now(now, held=True)
+                    items = json.loads(school.feed_content("/topic/pool.1"))["stocks"]
+                    self.assertEqual({item["time"][:10] for item in items}, {day})
+                    rows = grouppages.bond_dates([["x"] * 22])
+                    self.assertEqual(rows[0][7], day.replace("/", ""))
+                finally:
+                    marketclock.set_now(None)
 
     def test_history_logs_name_listed_stocks(self):
         listed = set(grouppages._listed_codes())
