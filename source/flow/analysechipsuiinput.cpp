@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 using namespace analysechips;
@@ -95,8 +96,12 @@ void AnalyseChipsUI::ShowChipsPanels(int index)
     }
     if (halves_.leftName && row_.functions[2])
         halves_.leftName->Caption = row_.functions[2]->Caption;
-    if (halves_.rightName && row_.functions[3])
-        halves_.rightName->Caption = row_.functions[3]->Caption;
+    // Only the industry page gives the sellers a half of their own; on a
+    // stock's frame the right half is the stock's K-line, which the sellers'
+    // title would misname (both top-15 tables are in the left half).
+    if (halves_.rightName)
+        halves_.rightName->Caption =
+            industryHost_ && row_.functions[3] ? row_.functions[3]->Caption : std::string();
 }
 
 // The broker functions (1, and 4 and 5 on the industry page): both halves'

@@ -40,6 +40,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -152,16 +154,64 @@ void FlowChartUI::OnSize(int width, int height)
             if (c)
                 c->Height = std::max(0, bottom - c->Top);
     }
+    // The chart's content keeps its proportion to the chart's width, as the
+    // base does for the fitting, when the table takes part of it.
+    const int fitted = GetViewportWidth();
+    WidenTableFromCharts();
+    const int narrowed = GetViewportWidth();
+    if (fitted > 0 && narrowed != fitted) {
+        const float scale = static_cast<float>(narrowed) / static_cast<float>(fitted);
+        contentWidth_ *= scale;
+        scrollOffset_ *= scale;
+    }
     FitTableColumns();
     Redraw();
 }
 
+namespace {
+
+// A date and figures of five digits with a sign, as the service sends them:
+// the columns keep their width as the rows come and go.
+const std::vector<std::string>& TableSamples()
+{
+    static const std::vector<std::string> samples = {"12/31", "-99999", "-99999", "-99999", "-99999"};
+    return samples;
+}
+
+} // namespace
+
 void FlowChartUI::FitTableColumns()
 {
-    // A date and figures of five digits with a sign, as the service sends
-    // them: the columns keep their width as the rows come and go.
     if (detailList_)
-        FitFlowTableColumns(*detailList_, {"12/31", "-99999", "-99999", "-99999", "-99999"}, tableLook_);
+        FitFlowTableColumns(*detailList_, TableSamples(), tableLook_);
+}
+
+void FlowChartUI::WidenTableFromCharts()
+{
+    if (!detailList_ || !detailBasePanel_ || !chartPanel_ || !detailList_->Visible)
+        return;
+    const int need = FlowTableNeededWidth(*detailList_, TableSamples(), tableLook_);
+    const int deficit = std::min(need - detailList_->Width, chartPanel_->Width / 2);
+    if (deficit <= 0)
+        return;
+    // The fitting placed every control afresh from the layout, so the shift
+    // is taken from the layout's places each time, never twice.
+    const int tableLeft = detailBasePanel_->Left;
+    const int middle = chartPanel_->Left + chartPanel_->Width / 2;
+    YRProject& project = GetProject();
+    for (int i = 0; i < project.ObjectCount(); ++i) {
+        Control* c = project.GetObject(i)->GetControl();
+        if (!c || c == bgPanel_ || c == detailBasePanel_ || c == detailList_ || c->Left >= tableLeft)
+            continue;
+        if (c->Left >= middle)
+            c->Left -= deficit;
+        else if (c->Left + c->Width > middle)
+            c->Width = std::max(0, c->Width - deficit);
+    }
+    for (Control* c : {detailBasePanel_, static_cast<Control*>(detailList_)}) {
+        c->Left -= deficit;
+        c->Width += deficit;
+    }
 }
 
 int FlowChartUI::GetViewportWidth() { return chartPanel_ ? chartPanel_->Width : 0; }

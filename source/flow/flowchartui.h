@@ -82,6 +82,11 @@ public:
     bool DrawListCell(Control* list, int index, const ShapeRect& rect);
     // The table's columns for the page's width and the figures listed.
     void FitTableColumns();
+    // Where the page area is too narrow for the day table to show all its
+    // columns, the table takes the width it needs from the charts beside it
+    // (at most half of the chart's): the controls over the chart's right
+    // half move left, those spanning its middle narrow.
+    void WidenTableFromCharts();
 
     // The symbol the page shows: the frame's selected stock.
     std::string GetSymbol() const;

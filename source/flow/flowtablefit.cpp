@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace {
@@ -58,13 +59,22 @@ int64_t Sum(const std::vector<int>& need)
     return total;
 }
 
+// The layout's look with its type at most fontSize; type that a small page
+// area scaled below the smallest readable size may grow back to it.
 void ApplyLook(ListBox& list, const FlowTableLook& look, int32_t fontSize, int32_t padding)
 {
     list.Font = look.font;
     list.HeaderFont = look.headerFont;
-    list.Font.size = std::min(look.font.size, fontSize);
-    list.HeaderFont.size = std::min(look.headerFont.size, fontSize);
+    list.Font.size = std::min(std::max(look.font.size, kSmallestFont), fontSize);
+    list.HeaderFont.size = std::min(std::max(look.headerFont.size, kSmallestFont), fontSize);
     list.TextPadding = padding;
+}
+
+// The type size a table starts from: the layout's, at least the smallest
+// readable one.
+int32_t ReadableSize(const FlowTableLook& look)
+{
+    return std::max(std::max(look.font.size, look.headerFont.size), kSmallestFont);
 }
 
 } // namespace
@@ -73,7 +83,51 @@ namespace {
 
 void FitColumns(ListBox& list, const std::vector<std::string>& samples, FlowTableLook& look);
 
+// Takes the list's look as the layout's when it is not the one the last fit
+// left (the layout was fitted again), and puts the layout's look back.
+void TakeLayoutLook(ListBox& list, FlowTableLook& look)
+{
+    if (!look.taken || list.Font != look.shownFont || list.HeaderFont != look.shownHeaderFont ||
+        list.TextPadding != look.shownPadding) {
+        look.taken = true;
+        look.font = list.Font;
+        look.headerFont = list.HeaderFont;
+        look.padding = list.TextPadding;
+    }
+    ApplyLook(list, look, ReadableSize(look), look.padding);
+}
+
+// The longest text of each column: figures share one width per digit, so
+// the longest is as wide as any.
+std::vector<std::string> WidestTexts(const ListBox& list, const std::vector<std::string>& samples, int columns)
+{
+    std::vector<std::string> widest(static_cast<size_t>(columns));
+    for (int c = 0; c < columns && static_cast<size_t>(c) < samples.size(); ++c)
+        widest[static_cast<size_t>(c)] = samples[static_cast<size_t>(c)];
+    for (size_t i = 0; i < list.Items.size(); ++i) {
+        std::string& longest = widest[i % static_cast<size_t>(columns)];
+        if (list.Items[i].size() > longest.size())
+            longest = list.Items[i];
+    }
+    return widest;
+}
+
 } // namespace
+
+int FlowTableNeededWidth(ListBox& list, const std::vector<std::string>& samples, FlowTableLook& look)
+{
+    const int columns = list.GetColumnCount();
+    if (columns <= 0)
+        return 0;
+    TakeLayoutLook(list, look);
+    // The look stays the layout's: mark it as the one shown, so that the
+    // next fit does not take it for a new layout look.
+    look.shownFont = list.Font;
+    look.shownHeaderFont = list.HeaderFont;
+    look.shownPadding = list.TextPadding;
+    const int64_t total = Sum(NeededWidths(list, WidestTexts(list, samples, columns)));
+    return static_cast<int>(std::min<int64_t>(total, INT32_MAX));
+}
 
 void FitFlowTableColumns(ListBox& list, const std::vector<std::string>& samples, FlowTableLook& look)
 {
@@ -90,31 +144,16 @@ void FitColumns(ListBox& list, const std::vector<std::string>& samples, FlowTabl
     const int columns = list.GetColumnCount();
     if (columns <= 0 || list.Width <= 0)
         return;
-    if (!look.taken || list.Font != look.shownFont || list.HeaderFont != look.shownHeaderFont ||
-        list.TextPadding != look.shownPadding) {
-        look.taken = true;
-        look.font = list.Font;
-        look.headerFont = list.HeaderFont;
-        look.padding = list.TextPadding;
-    }
     // Back to the layout's widths and look: a wider window may have room again.
+    TakeLayoutLook(list, look);
     list.ResetColumns();
     list.FreezeColumns = 0;
     const int32_t layoutSize = std::max(look.font.size, look.headerFont.size);
-    ApplyLook(list, look, layoutSize, look.padding);
+    const int32_t readableSize = ReadableSize(look);
     std::vector<int32_t>& widths = list.ColumnWidths();
     widths.resize(static_cast<size_t>(columns), list.ItemWidth);
 
-    // The longest text of each column: figures share one width per digit,
-    // so the longest is as wide as any.
-    std::vector<std::string> widest(static_cast<size_t>(columns));
-    for (int c = 0; c < columns && static_cast<size_t>(c) < samples.size(); ++c)
-        widest[static_cast<size_t>(c)] = samples[static_cast<size_t>(c)];
-    for (size_t i = 0; i < list.Items.size(); ++i) {
-        std::string& longest = widest[i % static_cast<size_t>(columns)];
-        if (list.Items[i].size() > longest.size())
-            longest = list.Items[i];
-    }
+    const std::vector<std::string> widest = WidestTexts(list, samples, columns);
     std::vector<int> need = NeededWidths(list, widest);
     bool fits = true;
     for (int c = 0; c < columns; ++c)
@@ -127,7 +166,7 @@ void FitColumns(ListBox& list, const std::vector<std::string>& samples, FlowTabl
     // before any column has to scroll out of view.
     if (Sum(need) > room) {
         bool fitted = false;
-        for (int32_t size = layoutSize; !fitted && size >= std::min(layoutSize, kSmallestFont); --size) {
+        for (int32_t size = readableSize; !fitted && size >= std::min(layoutSize, kSmallestFont); --size) {
             for (int32_t padding = std::min(look.padding, kLeastPadding + 1); padding >= kLeastPadding; --padding) {
                 ApplyLook(list, look, size, padding);
                 std::vector<int> smaller = NeededWidths(list, widest);
@@ -139,7 +178,7 @@ void FitColumns(ListBox& list, const std::vector<std::string>& samples, FlowTabl
             }
         }
         if (!fitted) {
-            ApplyLook(list, look, layoutSize, look.padding);
+            ApplyLook(list, look, readableSize, look.padding);
             need = NeededWidths(list, widest);
         }
     }

@@ -32,3 +32,8 @@ struct FlowTableLook {
 // sideways. samples are texts as wide as a column's figures can be, one per
 // column (empty: the column's own items only).
 void FitFlowTableColumns(ListBox& list, const std::vector<std::string>& samples, FlowTableLook& look);
+
+// The width the table needs to show every column at the layout's look (as
+// FitFlowTableColumns measures them); the list's look is left as that fit
+// leaves it only after FitFlowTableColumns runs again.
+int FlowTableNeededWidth(ListBox& list, const std::vector<std::string>& samples, FlowTableLook& look);

@@ -97,3 +97,17 @@ void TopLegalRow::ApplyQuote(const BrisvaneStock& stock)
     changeText = FormatText(format, change, changePercent, suffix);
     quoteLoaded = true;
 }
+
+void TopLegalRow::TakeQuoteOf(const TopLegalRow& known)
+{
+    price = known.price;
+    limitUp = known.limitUp;
+    limitDown = known.limitDown;
+    limitState = known.limitState;
+    priceText = known.priceText;
+    changeText = known.changeText;
+    volumeText = known.volumeText;
+    volume = known.volume;
+    changePercent = known.changePercent;
+    colour = known.colour;
+}

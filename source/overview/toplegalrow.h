@@ -16,6 +16,12 @@ public:
     // The same from a quote object. A quote without its limit and reference
     // figures, or without a match, leaves the row as it was.
     void ApplyQuote(const BrisvaneStock& stock);
+    // Takes the quote figures and texts of another row of the same stock
+    // (price, limits, change, volume, colour), not whether a live quote
+    // came: a row shows the last known quote while it waits for the feed.
+    void TakeQuoteOf(const TopLegalRow& known);
+    // True once the row has a quote to show, live or last known.
+    bool HasQuote() const { return !changeText.empty(); }
 
     int top = 0;
     int height = 0;

@@ -449,6 +449,7 @@ void TopLegalUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     switch (event.id) {
     case kEventDailyReset:
+        lastQuotes_.clear();
         if (GameCenter* center = GameCenter::Get())
             center->ClearTopLegalData();
         countdownA_ = kStrategyDelay10024;
@@ -520,6 +521,9 @@ void TopLegalUI::BuildInstitutionalBoards()
         bar->Max = std::max(total - height, 0);
         bar->PageSize = RowHeight();
     }
+    // The reply lists a cell's stocks in no particular order: a board ranks
+    // them, the largest net first on either side, or as its headers say.
+    SortBoards();
 }
 
 int TopLegalUI::FillInstitutionalBoard(const std::vector<std::string>& cell, int board)
@@ -536,7 +540,7 @@ int TopLegalUI::FillInstitutionalBoard(const std::vector<std::string>& cell, int
         row.name = stock->Name;
         row.symbol = cell[i];
         ParseValue<int>(cell[i + 1], &row.value);
-        row.RefreshQuote();
+        RefreshRow(row);
         row.top = total;
         row.height = height;
         rows_[board].push_back(std::move(row));
@@ -576,7 +580,7 @@ void TopLegalUI::BuildStrategyBoards()
             row.rate2 = Finite(item->value8);
             row.count1 = item->value6;
             row.count2 = item->value7;
-            row.RefreshQuote();
+            RefreshRow(row);
             row.top = total;
             row.height = height;
             rows_[source.board].push_back(std::move(row));
@@ -596,7 +600,10 @@ void TopLegalUI::SortBoard(int board, int key, bool descending)
     auto figure = [key](const TopLegalRow& row) -> double {
         switch (key) {
         case kByChange: return row.changePercent;
-        case kByValue: return row.value;
+        // The column shows the net without its sign (the side names it), so
+        // a sell board ranks its largest sale first as a buy board its
+        // largest purchase.
+        case kByValue: return std::abs(static_cast<double>(row.value));
         case kByRate1: return row.rate1;
         case kByRate2: return row.rate2;
         case kByCount1: return row.count1;
@@ -728,7 +735,7 @@ void TopLegalUI::UpkeepSubscriptions(float dt)
             if (row.subscriptionId.empty()) {
                 std::string id;
                 if (feed->Subscribe(row.symbol, id))
-                    row.RefreshQuote();
+                    RefreshRow(row);
                 if (!id.empty()) {
                     row.subscriptionId = id;
                     row.waitTime = 0;
@@ -751,10 +758,24 @@ void TopLegalUI::OnQuoteUpdate(const std::string& subscriptionId)
         for (TopLegalRow& row : rows_[b]) {
             if (row.subscriptionId != subscriptionId)
                 continue;
-            row.RefreshQuote();
+            RefreshRow(row);
             break;
         }
     }
+}
+
+void TopLegalUI::RefreshRow(TopLegalRow& row)
+{
+    row.RefreshQuote();
+    if (row.quoteLoaded) {
+        lastQuotes_[row.symbol] = row;
+        return;
+    }
+    if (row.HasQuote())
+        return;
+    const auto known = lastQuotes_.find(row.symbol);
+    if (known != lastQuotes_.end())
+        row.TakeQuoteOf(known->second);
 }
 
 void TopLegalUI::ResetSubscriptions()

@@ -3,6 +3,7 @@
 #include "source/frame/pageoperations.h"
 #include "source/overview/toplegalrow.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ public:
     void UpkeepSubscriptions(float dt);
     void OnQuoteUpdate(const std::string& subscriptionId);
     void ResetSubscriptions();
+    // Refreshes a row from the stock feed; a row the feed has no quote for
+    // takes the last quote this page saw for its stock. The feed forgets its
+    // quotes at every side switch, and a stopped feed sends none for new
+    // subscriptions, so without this the change column would stay blank.
+    void RefreshRow(TopLegalRow& row);
     // The row under a point of the screen, or null.
     TopLegalRow* RowAt(int x, int y);
 
@@ -133,6 +139,8 @@ private:
     float countdownA_ = 0;
     float countdownB_ = 0;
     std::vector<TopLegalRow> rows_[kBoards];
+    // The last live quote seen for each stock, by symbol; a new day forgets them.
+    std::map<std::string, TopLegalRow> lastQuotes_;
     // The pressed row as a place, not a pointer: a rebuild between press and
     // release must not leave it dangling.
     int pressedBoard_ = -1;

@@ -511,7 +511,7 @@ protected:
     }
 
     // Rows of the institutional ranking boards on show that are drawn but
-    // have no quote yet: their change cell is empty.
+    // have no quote yet, live or last known: their change cell is empty.
     int RowsAwaitingQuotes() const
     {
         int waiting = 0;
@@ -519,7 +519,7 @@ protected:
             if (auto* boards = dynamic_cast<TopLegalUI*>(ui))
                 for (int b = 0; b < TopLegalUI::kBoards; ++b)
                     for (const TopLegalRow& row : boards->GetRows(b))
-                        waiting += row.drawn && !row.quoteLoaded ? 1 : 0;
+                        waiting += row.drawn && !row.HasQuote() ? 1 : 0;
         return waiting;
     }
 

@@ -7,7 +7,9 @@
 #include "support/daykey.h"
 #include "support/windowtexts.h"
 
+#include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/flow/analysechipsui.h"
 #include "source/flow/analyselegalui.h"
@@ -178,17 +180,17 @@ TEST_F(FlowNarrowFramesTest, DayTablesReadInFullBesideTheHeatMapAndTheBrokerGrid
 }
 
 // The institutions table's five columns, date to 合計, all in view at once
-// in the small window, on the stock page and beside the heat map, with
-// smaller type where the layout's does not leave room: none scrolls out
+// at every window size, on the stock page, beside the heat map and beside
+// the broker grid, with smaller type where the layout's does not leave room
+// but never below the smallest type the other tables take: none scrolls out
 // sideways, where no bar shows that it could be brought back.
-TEST_F(FlowNarrowFramesTest, InstitutionsTableShowsAllItsColumnsInTheSmallWindow)
+TEST_F(FlowNarrowFramesTest, InstitutionsTableShowsAllItsColumnsAtEverySize)
 {
     const struct {
         int menu;
         const char* name;
-    } frames[] = {{0, "CustomStockFrameUI"}, {2, "IndustryPageframeUI"}};
-    const WindowTextsSize size{1280, 800};
-    {
+    } frames[] = {{0, "CustomStockFrameUI"}, {2, "IndustryPageframeUI"}, {4, "BrokerPageframeUI"}};
+    for (WindowTextsSize size : kWindowTextsSizes) {
         for (const auto& f : frames) {
             SCOPED_TRACE(WindowTextsName(size) + " " + f.name);
             OpenWindow(size);
@@ -220,8 +222,80 @@ TEST_F(FlowNarrowFramesTest, InstitutionsTableShowsAllItsColumnsInTheSmallWindow
                 total += w;
             EXPECT_LE(total, list->Width) << "the last columns scroll out of view";
             EXPECT_EQ(list->FreezeColumns, 0);
+            EXPECT_GE(list->Font.size, 12) << "type too small to read";
+            Picture("flownarrow-legal-" + WindowTextsName(size) + "-" + f.name);
             CloseWindow();
         }
+    }
+}
+
+// The chips page on a stock's frame at every window size: the figures of
+// the right-hand charts' axes lie clear of the separator at their left
+// (none loses its first digit under it), the day's caption over the chart and
+// the range caption under the broker's net chart fit their lines, and the
+// right half, the stock's K-line, is not titled with the sellers' table.
+TEST_F(FlowNarrowFramesTest, ChipsChartFiguresAndCaptionsReadInFullOnTheStockPage)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* watch = ShowMenuPage<CustomStockFrameUI>(0, "CustomStockFrameUI");
+        ASSERT_NE(watch, nullptr);
+        ViewPageframeUI* pages = watch->GetPageFrame();
+        ASSERT_NE(pages, nullptr);
+        pages->SelectStock("2330");
+        Frames(2);
+        FillDays();
+        auto* page = ShowPage<AnalyseChipsUI>(*pages);
+        ASSERT_NE(page, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (page->GetBars().empty() && std::chrono::steady_clock::now() < deadline) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(page->GetBars().empty());
+        const Control* separator = page->GetWidget("RightSeperatePanel1");
+        const Control* chart = page->GetWidget("RightChartPanel");
+        const Control* volume = page->GetWidget("RightVolumePanel");
+        ASSERT_TRUE(separator && chart && volume);
+        const struct {
+            const char* button;
+            const char* rightTitle;  // the function button whose caption titles the right half; none: untitled
+            const char* caption;     // the caption viewer under test
+        } views[] = {{"FuncButton0", nullptr, "PriceViewer"}, {"FuncButton1", "FuncButton5", "StateViewer"}};
+        for (const auto& view : views) {
+            SCOPED_TRACE(view.button);
+            Click(page->GetWidget(view.button));
+            Frames(2);
+            context->RequestFrame();
+            int figures = 0;
+            for (const ShapeDisplay::DrawnText& t : DrawnTexts()) {
+                const int y = (t.box.top + t.box.bottom) / 2;
+                const bool besideCharts = y >= chart->Top - t.box.Height() && y <= volume->Top + volume->Height + 2;
+                // The axis figures: texts between the half's left edge and the charts.
+                if (!besideCharts || t.box.right > chart->Left + 1 || t.box.right <= separator->Left - 40 ||
+                    t.text.find_first_not_of("0123456789.-") != std::string::npos)
+                    continue;
+                ++figures;
+                EXPECT_GE(t.box.left, separator->Left + separator->Width) << t.text << " runs under the separator";
+            }
+            EXPECT_GE(figures, 5) << "the price axis's figures";
+            auto* viewer = dynamic_cast<HTMLViewer*>(page->GetWidget(view.caption));
+            ASSERT_NE(viewer, nullptr);
+            viewer->Document.Clear();
+            viewer->Document.Add("<b>12/16 開 7.93 高 8.06 低 7.75 收 7.91 量 21370</b>");
+            viewer->LoadDocument(false, 0);
+            EXPECT_LE(viewer->GetContentHeight(), viewer->Height - 2 * viewer->ClientMargin)
+                << view.caption << ": its line is cut at the bottom";
+            const auto* title = dynamic_cast<Label*>(page->GetWidget("RightNameLabel"));
+            ASSERT_NE(title, nullptr);
+            const auto* named = view.rightTitle ? dynamic_cast<Button*>(page->GetWidget(view.rightTitle)) : nullptr;
+            EXPECT_EQ(title->Caption, named ? named->Caption : std::string());
+        }
+        Picture("flownarrow-chips-" + WindowTextsName(size));
+        CloseWindow();
     }
 }
 

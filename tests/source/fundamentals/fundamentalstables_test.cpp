@@ -83,6 +83,44 @@ TEST_F(FundamentalsTablesTest, TheShareholderHeadersAndChartTitlesFitAtEachSize)
     });
 }
 
+// The holders page's summaries on each of its three pages read in full at
+// every window size: none is cut at an edge of its viewer.
+TEST_F(FundamentalsTablesTest, TheShareholderSummariesReadInFullAtEachSize)
+{
+    const std::string summary = "200張以上大股東持股：75.17% <font color=\"#31a931\">▼-0.08</font> "
+                                "200張以上扣除董監後：62.22% <font color=\"#31a931\">▼-0.05</font>";
+    WindowTextsSize current{};
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
+        AnalyseShareholderUI* page = ShowPage<AnalyseShareholderUI>(pages);
+        ASSERT_NE(page, nullptr);
+        int w = 0, h = 0;
+        context->GetUIManager()->GetScreenSize(w, h);
+        current = {w, h};
+        for (int p = 0; p < 3; ++p) {
+            SCOPED_TRACE("page " + std::to_string(p));
+            Click(page->GetWidget(("PageButton" + std::to_string(p)).c_str()));
+            Frames(2);
+            std::vector<std::string> viewers;
+            for (const char* name : {"Description0", "Description1", "Description2", "Top10Viewer"}) {
+                auto* viewer = dynamic_cast<HTMLViewer*>(page->GetWidget(name));
+                if (!viewer || !viewer->Visible)
+                    continue;
+                viewer->Document.Clear();
+                viewer->Document.Add(summary);
+                viewer->LoadDocument();
+                viewers.push_back(name);
+            }
+            context->RequestFrame();
+            const std::vector<ShapeDisplay::DrawnText> texts = DrawnTexts();
+            for (const std::string& fault : TextFaults(texts, [](const std::string& t) {
+                     return t.find("張") != std::string::npos || t.find('%') != std::string::npos;
+                 }))
+                ADD_FAILURE() << fault;
+            Picture("shareholder-summary-" + WindowTextsName(current) + "-page" + std::to_string(p));
+        }
+    });
+}
+
 // The report page's seven tabs each show two tables: their headers read
 // against their bands at about the rows' size, on one line, each centred
 // above its column (a header aligned otherwise lands over its neighbour's

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -751,6 +752,48 @@ TEST_F(Market1Test, MoneyFlowAndCorporateLabels)
     Fire(GameCenter::kMsgMarketCorporate, 0);
     EXPECT_EQ(W<Label>("ForeignLabel")->Caption, big(100.0));
     EXPECT_EQ(W<Label>("SumLabel")->Caption, big(92.5));
+}
+
+// A resize fits every control to the new size from the layout, colours
+// included: the figures shown before keep their texts and the colours that
+// carry their signs, at every size.
+TEST_F(Market1Test, TheInstitutionalLineKeepsItsColoursThroughResizes)
+{
+    const struct {
+        const char* key;
+        double amount;
+    } amounts[] = {{"Y9999", -1067.0}, {"X9999", 455.0}, {"Z9999", -74.69}};
+    for (const auto& a : amounts) {
+        auto* record = new GameCenter::MarketCorporateData;
+        record->key = a.key;
+        record->value5 = a.amount;
+        center->MarketCorporateList().Append(record);
+    }
+    auto* corporate = new GameCenter::CorporateData;
+    corporate->key = "20261211";
+    corporate->value26 = 5128;
+    center->CorporateList().Append(corporate);
+    Fire(GameCenter::kMsgCorporateData, 0);
+    Fire(GameCenter::kMsgMarketCorporate, 0);
+    const char* const names[] = {"ForeignLabel", "TrustLabel", "SelfLabel", "SumLabel", "CorporateLabel"};
+    const bool rises[] = {false, true, false, false, true};
+    std::vector<std::string> captions;
+    for (const char* name : names)
+        captions.push_back(W<Label>(name)->Caption);
+    const struct {
+        int width, height;
+    } sizes[] = {{1280, 800}, {1920, 1080}, {1536, 864}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        page->ResizeTo(size.width, size.height);
+        for (size_t i = 0; i < std::size(names); ++i) {
+            const Label* label = W<Label>(names[i]);
+            EXPECT_EQ(label->Caption, captions[i]) << names[i];
+            const Color colour = label->Font.textColor;
+            EXPECT_EQ(colour.r > 0.9f && colour.g < 0.5f, rises[i]) << names[i] << " in the rise colour";
+            EXPECT_EQ(colour.g > 0.5f && colour.r < 0.5f, !rises[i]) << names[i] << " in the fall colour";
+        }
+    }
 }
 
 TEST_F(Market1Test, SessionMarksShowOnlyInTradingHours)

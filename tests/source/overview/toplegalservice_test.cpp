@@ -19,9 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,22 @@ protected:
                 out.push_back(items[i]);
         return out;
     }
+    // The same symbols as a board ranks them: the largest net first, buy
+    // or sell alike, ties in reply order.
+    std::vector<std::string> Ranked(int cell) const
+    {
+        std::vector<std::pair<long long, std::string>> nets;
+        const GameCenter::TopLegalData table = center->GetTopLegalData();
+        const std::vector<std::string>& items = table.cells[cell].items;
+        for (size_t i = 0; i + 1 < items.size(); i += 2)
+            if (StockPreset::Find(items[i]))
+                nets.emplace_back(std::llabs(std::atoll(items[i + 1].c_str())), items[i]);
+        std::stable_sort(nets.begin(), nets.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<std::string> out;
+        for (const auto& net : nets)
+            out.push_back(net.second);
+        return out;
+    }
     std::vector<std::string> Symbols(int board) const
     {
         std::vector<std::string> out;
@@ -95,14 +115,22 @@ TEST_F(TopLegalServiceTest, OneTableRequestAtATimeAndTheListsOnTheirCountdowns)
     Named("DateButton2")->OnClick();
     ASSERT_TRUE(Pump([this] { return !screen->IsTableRequestInFlight(); }));
     EXPECT_EQ(services->Requests(kTablePath, 5.0, 1).size(), 1u);
-    // The reply is built for the period chosen last, each stock once.
-    const std::vector<std::string> expected = Listed(0 * 14 + 0 * 7 + 2);
-    ASSERT_FALSE(expected.empty());
+    // The reply is built for the period chosen last, each stock once, every
+    // board ranked by its net (the reply's order is not a ranking).
+    const std::vector<std::string> expected = Ranked(0 * 14 + 0 * 7 + 2);
+    ASSERT_GT(expected.size(), 2u);
+    EXPECT_NE(Listed(0 * 14 + 0 * 7 + 2), expected) << "the services' order is a ranking already: no check";
     EXPECT_EQ(Symbols(0), expected);
-    EXPECT_EQ(Symbols(3), Listed(3 * 14 + 2));
-    // A period press while the table is held builds at once.
+    EXPECT_EQ(Symbols(3), Ranked(3 * 14 + 2));
+    // A period press while the table is held builds at once; the sell side
+    // ranks the largest sale first.
     Named("DateButton4")->OnClick();
-    EXPECT_EQ(Symbols(1), Listed(1 * 14 + 4));
+    EXPECT_EQ(Symbols(1), Ranked(1 * 14 + 4));
+    Named("PageButton1")->OnClick();
+    EXPECT_EQ(Symbols(1), Ranked(1 * 14 + 7 + 4));
+    ASSERT_FALSE(screen->GetRows(1).empty());
+    EXPECT_LT(screen->GetRows(1).front().value, 0) << "a sell board's nets are sales";
+    Named("PageButton0")->OnClick();
     EXPECT_EQ(Sent(kTablePath), 1u);
 
     // The strategy lists: 10024 after 0.1 s, 10025 after 0.15 s.
@@ -160,7 +188,7 @@ TEST_F(TopLegalServiceTest, AShowingDrawsAHeldTableOnceMoreThenAsksAfresh)
     EXPECT_TRUE(screen->IsTableRequestInFlight());
     EXPECT_EQ(services->Requests(kTablePath, 5.0, 2).size(), 2u);
     ASSERT_TRUE(Pump([this] { return !screen->IsTableRequestInFlight(); }));
-    EXPECT_EQ(Symbols(2), Listed(2 * 14 + 5));
+    EXPECT_EQ(Symbols(2), Ranked(2 * 14 + 5));
 }
 
 TEST_F(TopLegalServiceTest, ErrorsAskForATokenOrShowTheirBox)
@@ -281,9 +309,11 @@ TEST_F(TopLegalServiceTest, BadRepliesListWhatTheyCanAndNothingTwice)
 
     screen->SetVisible(true);
     ASSERT_TRUE(Pump([this] { return !screen->IsTableRequestInFlight(); }));
-    EXPECT_EQ(Symbols(0), symbols);
+    // Ranked: the largest net (the last row of the reply) first.
+    EXPECT_EQ(Symbols(0), std::vector<std::string>(symbols.rbegin(), symbols.rend()));
     ASSERT_FALSE(screen->GetRows(0).empty());
-    EXPECT_EQ(screen->GetRows(0).back().value, 1999);
+    EXPECT_EQ(screen->GetRows(0).front().value, 1999);
+    EXPECT_EQ(screen->GetRows(0).back().value, 0);
     EXPECT_EQ(Symbols(1), std::vector<std::string>()) << "side B of category f is empty";
     ASSERT_GT(screen->GetBoardScrollBar(0)->Max, 0);
     Named("PageButton1")->OnClick();

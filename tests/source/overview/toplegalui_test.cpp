@@ -280,6 +280,27 @@ TEST_F(TopLegalFixture, HeaderClicksCycleAndResetTheirRange)
             }
         }
     }
+    // A sell board's nets are negative; its value column shows their size,
+    // and ranks by it: the largest sale first, the smallest when ascending.
+    struct SellCase {
+        const char* name;
+        int clicks;
+        Names order;
+    };
+    const SellCase sells[] = {
+        {"largest sale first by default", 0, {"B", "C", "A"}},
+        {"value descending", 1, {"B", "C", "A"}},
+        {"value ascending", 2, {"A", "C", "B"}},
+    };
+    for (const SellCase& c : sells) {
+        SCOPED_TRACE(c.name);
+        screen->SelectPage(Widget("FuncButton0"));
+        screen->GetRows(2) = {Row("A", -10, 3.0f), Row("B", -30, -1.0f), Row("C", -20, 2.0f)};
+        screen->SortBoards();
+        for (int i = 0; i < c.clicks; ++i)
+            Click(Widget("SSortButton1"));
+        EXPECT_EQ(Symbols(2), c.order);
+    }
     // The strategy page falls back to rate1 descending.
     screen->SelectPage(Widget("FuncButton1"));
     screen->GetRows(4) = {Row("A", 3, 0, 1.0f), Row("B", 1, 0, 9.0f), Row("C", 2, 0, 5.0f)};
@@ -444,6 +465,60 @@ TEST_F(TopLegalFixture, QuoteMessagesRefreshTheFirstMatchingRowOfEachBoard)
     for (int b = 0; b < TopLegalUI::kBoards; ++b) {
         for (const TopLegalRow& row : screen->GetRows(b))
             EXPECT_EQ(row.subscriptionId.empty(), b < 4) << "board " << b;
+    }
+}
+
+// The feed forgets its quotes at a side switch, and a stopped feed sends
+// none for the new subscriptions: a rebuilt row shows the last quote the page
+// saw for its stock, in its colour, until a live one comes; a new day forgets.
+TEST_F(TopLegalFixture, RebuiltRowsShowTheLastKnownQuoteWhileTheFeedSendsNone)
+{
+    BrisvaneStockStomp feed;
+    screen->SetVisible(true);
+    FeedBroadcast::SetSink([](const UIEvent&) {});
+    feed.OnMessage(std::string("sub-") + kListed, std::string("/topic/stock.") + kListed,
+                   QuoteBody("110.00,90.00,100.00", 96.5));
+    feed.Tick(0.0f);
+    FeedBroadcast::SetSink(nullptr);
+    screen->GetRows(0) = {Row(kListed, 1)};
+    screen->GetRows(0)[0].subscriptionId = std::string("sub-") + kListed;
+    UIEvent quote(kEventStockQuote, 1, 1, nullptr);
+    quote.text = std::string("sub-") + kListed;
+    manager->SendEvent(quote);
+    const TopLegalRow live = screen->GetRows(0)[0];
+    ASSERT_TRUE(live.quoteLoaded);
+    feed.Disconnect();
+    ASSERT_EQ(feed.FindSubscription(kListed), nullptr) << "the feed holds no quote any more";
+
+    struct Case {
+        const char* name;
+        bool newDay;
+        std::string change;  // of the kListed row; kEtf was never quoted
+    };
+    const Case cases[] = {
+        {"rebuilt with the feed silent", false, live.changeText},
+        {"after a new day", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.newDay)
+            manager->SendEvent(UIEvent(kEventDailyReset, 0, 0, nullptr));
+        screen->ClearBoard(0);
+        screen->FillInstitutionalBoard({kEtf, "-3", kListed, "-5"}, 0);
+        ASSERT_EQ(Symbols(0), (Names{kEtf, kListed}));
+        const TopLegalRow& etf = screen->GetRows(0)[0];
+        const TopLegalRow& row = screen->GetRows(0)[1];
+        EXPECT_TRUE(etf.changeText.empty());
+        EXPECT_FALSE(etf.HasQuote());
+        EXPECT_EQ(row.changeText, c.change);
+        EXPECT_EQ(row.HasQuote(), !c.change.empty());
+        EXPECT_FALSE(row.quoteLoaded) << "a live quote is still awaited";
+        if (c.newDay)
+            continue;
+        EXPECT_EQ(row.priceText, live.priceText);
+        EXPECT_EQ(row.colour, "#31a931") << "a fall keeps its colour";
+        EXPECT_FLOAT_EQ(row.changePercent, live.changePercent);
+        EXPECT_EQ(row.limitState, TopLegalRow::kDown);
     }
 }
 
