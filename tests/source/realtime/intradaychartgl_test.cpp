@@ -4,6 +4,8 @@
 #include "intradaypixelsfixture.h"
 
 #include "Vexo/display/shapedisplay.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/html/htmlviewervscrollbar.h"
 #include "Vexo/widgets/label.h"
 
 #include <string>
@@ -223,5 +225,31 @@ TEST_F(IntradayPixelsTest, TheLockedCursorsBoxesHideTheFiguresAndTimesUnderThem)
         EXPECT_EQ(ownTime, 1);
         chart->Close();
         frame->Close();
+    }
+}
+
+// The read-out above the chart is a line or two of figures: however the
+// window scales the box against the text, it never grows a scroll bar (a
+// bar of its own height, grey arrow buttons beside the chart's buttons).
+TEST_F(IntradayPixelsTest, TheReadOutNeverShowsAScrollBar)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{1440, 360}, {1115, 290}, {1440, 220}, {900, 160}};
+    OpenFrame(kListed, Quote{}, Walk(40, 600, 0.5f, 10));
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        auto* chart = new WarrantRealtimeChartUI(frame);
+        ASSERT_TRUE(chart->Open(false));
+        chart->ResizeTo(size.width, size.height);
+        chart->SetVisible(true);
+        chart->Update(0.02f);
+        Draw(chart);
+        auto* readOut = dynamic_cast<HTMLViewer*>(Named(chart, "Description"));
+        ASSERT_NE(readOut, nullptr);
+        ASSERT_GE(readOut->Document.Count(), 1);
+        ASSERT_NE(readOut->GetVScrollBar(), nullptr);
+        EXPECT_FALSE(readOut->GetVScrollBar()->Visible);
+        chart->Close();
     }
 }
