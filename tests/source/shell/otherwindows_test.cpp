@@ -260,6 +260,36 @@ TEST_F(OtherWindowsTest, TheTopBarsBrowseButtonShowsTheBrowsePageOfTheListsStock
     EXPECT_EQ(browsePage->GetSelectedCode(), "1107");
 }
 
+// From a page of no stocks (the news) the top bar's browse button browses
+// the watch list: its stock, and the next button steps to the list's next.
+TEST_F(OtherWindowsTest, FromAPageOfNoStocksTheBrowseButtonBrowsesTheWatchList)
+{
+    MainFrameUI* frame = OpenMainWindow();
+    frame->ShowFirstMenuPage();
+    Frames(2);
+    auto* list = Find<ViewStockUI>(context.Get());
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"1104", "1107", "1109"}, true);
+    Frames(3);
+    auto* pageFrame = Find<ViewPageframeUI>(context.Get());
+    ASSERT_NE(pageFrame, nullptr);
+    pageFrame->SelectStock("1107");
+    Frames(2);
+    Click(frame->GetMenuButton(7));
+    Frames(2);
+    ASSERT_NE(frame->GetActivePage(), nullptr);
+    ASSERT_STREQ(frame->GetActivePage()->GetClassName(), "NewsUI");
+
+    Click(Named(frame, "BrowseButton"));
+    Frames(2);
+    auto* browsePage = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
+    ASSERT_NE(browsePage, nullptr);
+    EXPECT_EQ(browsePage->GetSelectedCode(), "1107");
+    Click(Named(browsePage, "NextButton"));
+    Frames(1);
+    EXPECT_EQ(browsePage->GetSelectedCode(), "1109");
+}
+
 TEST_F(OtherWindowsTest, TheMarketPagesNewWindowButtonOpensItsPageInAWindow)
 {
     MainFrameUI* frame = OpenMainWindow();
