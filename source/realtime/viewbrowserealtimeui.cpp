@@ -10,7 +10,6 @@
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
 
-#include <algorithm>
 
 ViewBrowseRealtimeUI::ViewBrowseRealtimeUI(ViewPageframeUI* pageFrame) : CustomRealtimeChartUI(pageFrame) {}
 
@@ -39,11 +38,14 @@ void ViewBrowseRealtimeUI::Relayout()
         return;
     // The books take the foot of the page's chart area to its edges: a window
     // of another shape than the layout's leaves room there that would stay
-    // blank.
+    // blank. Taken afresh at each relayout, so a size passed on the way is
+    // not kept.
     const Point at = GetPosition();
     const Point extent = GetClientSize();
-    fivePricePanel_->Width = std::max(fivePricePanel_->Width, at.x + extent.x - fivePricePanel_->Left);
-    fivePricePanel_->Height = std::max(fivePricePanel_->Height, at.y + extent.y - fivePricePanel_->Top);
+    if (at.x + extent.x > fivePricePanel_->Left)
+        fivePricePanel_->Width = at.x + extent.x - fivePricePanel_->Left;
+    if (at.y + extent.y > fivePricePanel_->Top)
+        fivePricePanel_->Height = at.y + extent.y - fivePricePanel_->Top;
     const int x = fivePricePanel_->Left;
     const int y = fivePricePanel_->Top;
     const int half = fivePricePanel_->Width / 2;

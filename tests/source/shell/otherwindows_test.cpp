@@ -25,8 +25,10 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/overview/overviewpages.h"
+#include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/viewblockui.h"
+#include "source/realtime/viewbrowserealtimeui.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/viewpageframeliteui.h"
@@ -231,6 +233,32 @@ TEST_F(OtherWindowsTest, TheWatchListsWindowButtonsOpenWindowsThatShowTheirPageW
         EXPECT_EQ(browsePage->GetPosition().y, 0);
         EXPECT_LE(browsePage->GetPosition().y + browsePage->GetClientSize().y, h);
         ExpectInside(browsePage, w, h);
+        // Its chart shows the order book and the trade list side by side in
+        // the window, each as wide as half the chart, not a thumbnail.
+        auto* chart = dynamic_cast<ViewBrowseRealtimeUI*>(browsePage->GetChart());
+        ASSERT_NE(chart, nullptr);
+        const int chartWidth = chart->GetClientSize().x;
+        FivePriceViewUI* books[] = {chart->GetLadderView(), chart->GetFivePrice()};
+        for (FivePriceViewUI* book : books) {
+            ASSERT_NE(book, nullptr);
+            EXPECT_TRUE(book->IsVisible());
+            EXPECT_GE(book->GetClientSize().x * 100, chartWidth * 45);
+            EXPECT_LE(book->GetPosition().x + book->GetClientSize().x, w + 1);
+            EXPECT_LE(book->GetPosition().y + book->GetClientSize().y, h + 1);
+            // Drawn over the chart's ground and the page's, not under them.
+            const std::vector<Control*> order = browse->GetUIManager()->GetControlManager().GetControls();
+            for (const Control* ground : {Named(chart, "BgPanel"), Named(chart, "FivePricePanel"),
+                                          Named(browsePage, "BgBasePanel"), Named(browsePage, "BgPanel")}) {
+                size_t groundAt = order.size(), bookAt = order.size();
+                for (size_t i = 0; i < order.size(); ++i) {
+                    if (order[i] == ground)
+                        groundAt = i;
+                    if (bookAt == order.size() && browse->GetUIManager()->FindUIOfControl(order[i]) == book)
+                        bookAt = i;
+                }
+                EXPECT_LT(bookAt, groundAt) << "the book lies under a ground of the page";
+            }
+        }
     }
 }
 
