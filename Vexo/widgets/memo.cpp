@@ -88,8 +88,9 @@ void Memo::MeasureFont()
 
 void Memo::Update()
 {
-    BitPanel::Update();
+    // Measured before the bars take their range from it.
     if (AutoLineHeight) MeasureFont();
+    BitPanel::Update();
     if (Width == lastWidth_) return;
     lastWidth_ = Width;
     // Cut only at the line feeds the text holds: lines without one flow

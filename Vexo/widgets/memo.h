@@ -48,8 +48,8 @@ public:
     // "VScrollBar." and "HScrollBar."; then an Update and WrapAll.
     void ApplyProperties(YRObject& object, const std::string& prefix) override;
     void RegisterProperties(YRObject& object, const std::string& prefix) override;
-    // The bars, the line height from Font (AutoLineHeight), and a rewrap
-    // after a change of width.
+    // The line height from Font (AutoLineHeight), then the bars, which
+    // take their range from it, and a rewrap after a change of width.
     void Update() override;
     // Background, lines, bevel, bars.
     void Paint() override;

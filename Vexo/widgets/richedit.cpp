@@ -244,9 +244,10 @@ void RichEdit::RegisterProperties(YRObject& object, const std::string& prefix)
 void RichEdit::Update()
 {
     ApplyEditorSettings();
-    BitPanel::Update();
-    // Unlike the memo, a change of width does not rejoin the lines.
+    // Measured before the bars take their range from it. Unlike the memo, a
+    // change of width does not rejoin the lines.
     if (AutoLineHeight) MeasureFont();
+    BitPanel::Update();
 }
 
 void RichEdit::OnMouseUp(int button, int x, int y, bool cancelled)

@@ -77,8 +77,8 @@ public:
     // and both inner edits are hidden.
     void ApplyProperties(YRObject& object, const std::string& prefix) override;
     void RegisterProperties(YRObject& object, const std::string& prefix) override;
-    // The bars, the inner edits and the line height; unlike a memo, a
-    // change of width does not rewrap.
+    // The line height, then the bars (which take their range from it) and
+    // the inner edits; unlike a memo, a change of width does not rewrap.
     void Update() override;
     // A left release puts the caret under the pointer (Shift extends the
     // selection across lines).

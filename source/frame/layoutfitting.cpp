@@ -124,7 +124,11 @@ void FitListBox(Control& c, const LayoutScale& s)
 void FitMemo(Control& c, const LayoutScale& s)
 {
     auto& memo = static_cast<Memo&>(c);
-    memo.LineHeight = ScaleMetric(memo.LineHeight, s.sy);
+    // A line height measured from the font follows the font: scaled by the
+    // window it would differ from the lines drawn until the next measure, and
+    // the scroll range taken meanwhile would leave the last lines out of reach.
+    if (!memo.AutoLineHeight)
+        memo.LineHeight = ScaleMetric(memo.LineHeight, s.sy);
     ScaleFont(memo.Font, s.fontScale);
 }
 

@@ -343,8 +343,12 @@ std::vector<std::string> CustomStockFrameUI::GetSymbols() const
 std::string CustomStockFrameUI::GetStockCode() const
 {
     ViewPageframeUI* frame = pageFrame_.Peek(*this);
-    StockInfo* stock = frame ? frame->GetStock() : nullptr;
-    return stock ? stock->code : std::string();
+    if (StockInfo* stock = frame ? frame->GetStock() : nullptr)
+        return stock->code;
+    // A hidden frame lets its stock go; its list still marks the row chosen.
+    CustomViewStockUI* list = ListViewOf(frame);
+    StockInfo* row = list ? list->GetSelectedRow() : nullptr;
+    return row ? row->code : std::string();
 }
 
 void CustomStockFrameUI::OnWindowClick(Control*)

@@ -43,7 +43,8 @@ public:
 
     // The main frame's jump to a stock: the embedded page frame selects it.
     void ShowStock(const std::string& code) override;
-    // The list's codes and the stock the page shows, for the browse page.
+    // The list's codes and the stock the page shows (while it is hidden, the
+    // row its list marks), for the browse page.
     std::vector<std::string> GetSymbols() const override;
     std::string GetStockCode() const override;
     // Rebuilds the sorted group copy and the drop-down, and selects the

@@ -524,7 +524,7 @@ bool ViewPageframeUI::IsSelectedPlainStock() const
 
 void ViewPageframeUI::UpdateDescription()
 {
-    // A frame without a description (the browse page) still keeps its quote
+    // A frame without a description (a layout that has none) still keeps its quote
     // model and its pages up with the feed: its stock may have had no quote
     // when it was selected, and only this brings the exchange that starts
     // its requests.

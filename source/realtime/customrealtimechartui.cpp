@@ -774,6 +774,11 @@ void CustomRealtimeChartUI::ChartPaint::HourTicks()
         if (date) {
             const float width = static_cast<float>(date->Width);
             const float labelX = std::min(std::max(x - width / 2.0f, -width / 2.0f), W - width);
+            // The locked cursor's time box is painted over the times last:
+            // a time under it is left out rather than read through it.
+            const int labelLeft = ClampToInt(static_cast<double>(left + labelX));
+            if (ui.CursorTimeBoxMeets(panel, labelLeft, labelLeft + date->Width))
+                continue;
             date->Caption = tick.text;
             PaintControlMoved(date, ClampToInt(static_cast<double>(left + labelX)) - date->Left,
                               panel->Top + panel->Height - date->Top);
@@ -1054,6 +1059,36 @@ void CustomRealtimeChartUI::LayOutPriceColumn(std::vector<ColumnEntry>& entries,
             place(e);
 }
 
+bool CustomRealtimeChartUI::CursorPriceBoxMeets(const Control* panel, int top, int bottom) const
+{
+    if (!IsLocked() || cursorPixelX_ < 0 || cursorPixelY_ < 0)
+        return false;
+    for (const Control* c : {static_cast<const Control*>(yPanel_), static_cast<const Control*>(yLabel_)}) {
+        if (!c)
+            continue;
+        const int boxTop = ClampToInt(static_cast<double>(panel->Top) + cursorPixelY_ - c->Height / 2.0);
+        if (boxTop < bottom && boxTop + c->Height > top)
+            return true;
+    }
+    return false;
+}
+
+bool CustomRealtimeChartUI::CursorTimeBoxMeets(const Control* panel, int left, int right) const
+{
+    if (!IsLocked() || cursorPixelX_ < 0 || cursorPixelY_ < 0)
+        return false;
+    for (const Control* c : {static_cast<const Control*>(xPanel_), static_cast<const Control*>(xLabel_)}) {
+        if (!c)
+            continue;
+        const float cx = static_cast<float>(cursorPixelX_);
+        const float W = static_cast<float>(panel->Width);
+        const int boxLeft = panel->Left + ClampToInt(static_cast<double>(std::min(std::max(cx - c->Width / 2.0f, 0.0f), W - c->Width)));
+        if (boxLeft < right && boxLeft + c->Width > left)
+            return true;
+    }
+    return false;
+}
+
 void CustomRealtimeChartUI::PaintPriceColumn(Control* panel)
 {
     if (!panel || !numLabel_)
@@ -1093,9 +1128,13 @@ void CustomRealtimeChartUI::PaintPriceColumn(Control* panel)
     // their rows; they are painted after the column and would hide any of
     // a row they share, so the rows are asked for with the pixels the
     // page lets touch.
+    // The locked cursor's price box is painted over the column last: the
+    // rows under it are kept clear too, so that no figure reads through it.
     constexpr int kTouch = 2;
     LayOutPriceColumn(entries, H, h, [&](int rowTop) {
-        return CoversPriceLabel(panel, panel->Top + rowTop - kTouch, panel->Top + rowTop + h + kTouch);
+        const int top = panel->Top + rowTop - kTouch;
+        const int bottom = panel->Top + rowTop + h + kTouch;
+        return CursorPriceBoxMeets(panel, top, bottom) || CoversPriceLabel(panel, top, bottom);
     });
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].shown)

@@ -194,6 +194,11 @@ protected:
     // The price-axis column: the axis's figures and boxes and the page's
     // tags, laid out and painted beside the chart panel.
     void PaintPriceColumn(Control* panel);
+    // Whether the locked cursor's price box beside the panel shares a row of
+    // [top, bottom), or its time box under the panel a column of [left,
+    // right) (window pixels); false while the cursor is not locked.
+    bool CursorPriceBoxMeets(const Control* panel, int top, int bottom) const;
+    bool CursorTimeBoxMeets(const Control* panel, int left, int right) const;
     // One paint of the chart panel, step by step.
     struct ChartPaint;
     // The price range and axis labels of a redraw, step by step.

@@ -1,5 +1,6 @@
 #include "source/realtime/viewbrowserealtimeui.h"
 
+#include "Vexo/base/point.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "source/frame/stringids.h"
@@ -8,6 +9,7 @@
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
+
 
 ViewBrowseRealtimeUI::ViewBrowseRealtimeUI(ViewPageframeUI* pageFrame) : CustomRealtimeChartUI(pageFrame) {}
 
@@ -34,6 +36,16 @@ void ViewBrowseRealtimeUI::Relayout()
     CustomRealtimeChartUI::Relayout();
     if (!fivePricePanel_)
         return;
+    // The books take the foot of the page's chart area to its edges: a window
+    // of another shape than the layout's leaves room there that would stay
+    // blank. Taken afresh at each relayout, so a size passed on the way is
+    // not kept.
+    const Point at = GetPosition();
+    const Point extent = GetClientSize();
+    if (at.x + extent.x > fivePricePanel_->Left)
+        fivePricePanel_->Width = at.x + extent.x - fivePricePanel_->Left;
+    if (at.y + extent.y > fivePricePanel_->Top)
+        fivePricePanel_->Height = at.y + extent.y - fivePricePanel_->Top;
     const int x = fivePricePanel_->Left;
     const int y = fivePricePanel_->Top;
     const int half = fivePricePanel_->Width / 2;

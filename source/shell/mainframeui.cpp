@@ -543,15 +543,23 @@ void MainFrameUI::OnChildClosed(UI* child, int result)
 
 void MainFrameUI::OnBrowseClick(Control*)
 {
-    // The stock and the codes of the page on show (else the stock last asked
-    // for, else the first of the codes); with neither the browse page shows
-    // as it stands.
+    // The stock and the codes of the page on show; a page of no stocks (the
+    // news, the notes, the settings) browses the watch list's, the list a
+    // person steps through (else the stock last asked for, else the first of
+    // the codes); with neither the browse page shows as it stands.
     std::vector<std::string> codes;
     std::string code;
     if (PageOperations* operations = OperationsOf(GetActivePage())) {
         codes = operations->GetSymbols();
         code = operations->GetStockCode();
     }
+    if (codes.empty())
+        if (PageEntry* entry = FindPage("CustomStockFrameUI"))
+            if (PageOperations* watch = OperationsOf(entry->GetUI())) {
+                codes = watch->GetSymbols();
+                if (code.empty())
+                    code = watch->GetStockCode();
+            }
     if (code.empty())
         code = rememberedSymbol_;
     if (code.empty() && !codes.empty())

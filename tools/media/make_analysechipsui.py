@@ -77,8 +77,10 @@ def button(name, left, top, width, height, caption, hint=None):
 
 
 def viewer(name, left, top, width, height):
+    # A read-out of a line: it never scrolls (a bar would stand beside it).
     return obj(name, 17, left, top, width, height,
-               "        <Color>ff261c1b</Color>\n        %s\n" % FONT.format(size=18, color="ffffffff", flags="320"))
+               "        <Color>ff261c1b</Color>\n        %s\n        <AutoScroll>false</AutoScroll>\n"
+               % FONT.format(size=18, color="ffffffff", flags="320"))
 
 
 def listbox(name, left, top, width, height, headers, item_height=30, show_header=True):

@@ -57,6 +57,9 @@ def browse():
                  font=(20, WHITE, 320)))
     o.append(obj("IndustryButton", "Button", right + 220, 6, 120, 40, Caption="產業", Color="ff3a3028",
                  font=(20, WHITE, 320)))
+    # The stock browsed: its code, name and quote, on one line beside the buttons.
+    o.append(obj("DescriptionViewer", "HTMLViewer", right + 350, 6, WIDTH - right - 360, 44, Color="00000000",
+                 BevelStyle="BEVEL_NONE", AutoScroll=False, font=(20, WHITE, 300)))
     o.append(obj("BgBasePanel", "Panel", right, 56, WIDTH - right, HEIGHT - 56, Color="ff181410",
                  BevelStyle="BEVEL_NONE"))
     # Stamps: hidden, painted by the page.

@@ -11,7 +11,7 @@ import sys
 from xml.sax.saxutils import escape
 
 FONT = "<Font><Name>Noto Sans CJK TC</Name><Size>%d</Size><Color>%s</Color><Flags>%d</Flags></Font>"
-TYPES = {"Button": 0, "Panel": 3, "ScrollBar": 6, "ListBox": 8, "Label": 10}
+TYPES = {"Button": 0, "Panel": 3, "ScrollBar": 6, "ListBox": 8, "Label": 10, "HTMLViewer": 17}
 
 
 def obj(name, kind, left, top, width, height, **props):

@@ -24,6 +24,9 @@ Control API (never recorded):
                                    | {"txid": T, "response_data": R} | {"txid": T, "body": B}
                                    | {"txid": T, "status": 401}
     POST /_standin/school/state    merges into the content ({"notes": [...], ...})
+    POST /_standin/school/pictures the newest daily report of type 2 names every kind of
+                                   picture of the file route (PICTURE_KINDS), for the
+                                   tests of pictures that fail or are huge
     POST /_standin/school/reset    back to the start state
 
 The School feed host's plain data sets, GET /schoolWebSocket/<name>.do (no envelope):
@@ -133,11 +136,9 @@ def _start_state():
                              "releaseTime": RELEASE_MARK + str(120 - n), "point": str(n % 7),
                              "isBuy": str(n % 2), "images": "", "images3": "d%d.png" % n}
                             for n in range(120, 90, -1)]
-    # The newest daily report of type 2 names every kind of picture on the file
+    # The newest daily report of type 2 carries a chart, as a real one does, from the file
     # route (schoolfiles.py); answers give such paths with the asking host.
-    daily["2"][0].update({"images": "/files/school/p600x300.png", "images1": "/files/school/j64x32.jpg",
-                          "images2": "/files/school/missing.png", "images3": "/files/school/corrupt.png",
-                          "images4": "/files/school/n80x40", "images5": "/files/school/huge.png"})
+    daily["2"][0]["images"] = "/files/school/c600x300.png"
     notes = [{"id": str(n), "title": "note %d" % n, "stockNo": "6A%02d" % (n % 50), "category": "0",
               "type": str(n % 3), "icon": str(n % 4), "content": "text %d" % n,
               "releaseTime": "2026-12-01 09:%02d" % (n % 60)} for n in range(115, 85, -1)]
@@ -163,6 +164,13 @@ def _start_state():
                                    "stocks": [{"stockNo": "6A02", "industryId": "F1"}]}]},
         "memberToken": "school-token-1",
     }
+
+
+# Every kind of picture on the file route, good and bad, in the order a page fetches
+# them: what POST /_standin/school/pictures puts on the newest daily report of type 2.
+PICTURE_KINDS = {"images": "/files/school/p600x300.png", "images1": "/files/school/j64x32.jpg",
+                 "images2": "/files/school/missing.png", "images3": "/files/school/corrupt.png",
+                 "images4": "/files/school/n80x40", "images5": "/files/school/huge.png"}
 
 
 def _page(rows, page):
@@ -371,6 +379,9 @@ class SchoolService:
                 return _json(self.state)
             if name == "state":
                 self.state.update(body)
+                return _json({"ok": True})
+            if name == "pictures":
+                self.state["daily"]["2"][0].update(PICTURE_KINDS)
                 return _json({"ok": True})
             if name == "queue":
                 self.queue.setdefault(body.get("txid", ""), []).append(body)

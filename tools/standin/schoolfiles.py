@@ -1,6 +1,9 @@
 """The pictures of the School's notes on the file route, made on request.
 
-    GET /files/school/p<W>x<H>.png   a PNG of W x H pixels (1..20000 each)
+    GET /files/school/p<W>x<H>.png   a PNG of W x H pixels (1..20000 each), a stripe a row
+    GET /files/school/c<W>x<H>.png   a PNG of W x H pixels (16..2000 each): a day's price line
+                                     and volume bars on a chart's dark ground, the picture a
+                                     daily report carries
     GET /files/school/j<W>x<H>.jpg   a grey baseline JPEG (W and H rounded up to 8)
     GET /files/school/n<W>x<H>       the PNG under a name without an extension
     GET /files/school/corrupt.png    bytes that are no picture
@@ -29,22 +32,69 @@ from httpwire import Reply
 PREFIX = "/files/school/"
 CONTROL = "/_standin/schoolfiles/"
 MAX_SIDE = 20000
-_SIZED = re.compile(r"^([pjn])(\d+)x(\d+)(\.png|\.jpg)?$")
+_SIZED = re.compile(r"^([pjnc])(\d+)x(\d+)(\.png|\.jpg)?$")
+CHART_SIDES = (16, 2000)
+
+
+def _png_of(width, height, rows):
+    """An RGB PNG of the rows given (bytes of width x 3 each), as many as there are."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    compressor = zlib.compressobj(9)
+    parts = [compressor.compress(b"\0" + bytes(row)) for row in rows]
+    parts.append(compressor.flush())
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", b"".join(parts)) + chunk(b"IEND", b"")
 
 
 def png(width, height, rows=None):
     """An RGB PNG whose rows are one colour each (compresses to little); with rows,
     only that many rows of data follow the header."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    compressor = zlib.compressobj(9)
-    parts = []
-    for y in range(height if rows is None else rows):
-        colour = bytes(((y * 7) & 255, 90, 200))
-        parts.append(compressor.compress(b"\0" + colour * width))
-    parts.append(compressor.flush())
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", b"".join(parts)) + chunk(b"IEND", b"")
+    return _png_of(width, height, (bytes(((y * 7) & 255, 90, 200)) * width
+                                   for y in range(height if rows is None else rows)))
+
+
+GROUND, GRID, RISE, FALL, VOLUME = (21, 22, 30), (52, 54, 66), (255, 62, 39), (49, 169, 49), (119, 122, 255)
+
+
+def chart_png(width, height):
+    """A day's chart as a daily report shows one: on a dark ground with a grid, a price
+    line (red above the day's first price, green below) over the upper three quarters
+    and volume bars under it; the same picture for the same size."""
+    import math
+    rows = [bytearray(GROUND * width) for _ in range(height)]
+
+    def put(x, y, colour):
+        if 0 <= x < width and 0 <= y < height:
+            rows[y][3 * x:3 * x + 3] = bytes(colour)
+    price_bottom = height * 3 // 4
+    for k in range(1, 4):
+        for x in range(width):
+            put(x, price_bottom * k // 4, GRID)
+        for y in range(height):
+            put(width * k // 4, y, GRID)
+    # A walk of the day: two waves and a drift, from the middle of the price area.
+    import random
+    rng = random.Random("chart")
+    points, wander = [], 0.0
+    for x in range(width):
+        t = x / max(1, width - 1)
+        wander = 0.9 * wander + rng.gauss(0, 0.012)
+        value = 0.5 + 0.25 * math.sin(t * 7.0) * (1 - t / 2) + 0.05 * math.sin(t * 41.0) - 0.2 * t + wander
+        points.append(int((1 - max(0.05, min(0.95, value))) * (price_bottom - 1)))
+    first = points[0]
+    for x, y in enumerate(points):
+        previous = points[x - 1] if x else y
+        colour = RISE if y <= first else FALL
+        for yy in range(min(y, previous), max(y, previous) + 1):
+            put(x, yy, colour)
+            put(x, yy + 1, colour)
+    for x in range(0, width, 4):
+        bar = int((height - price_bottom - 2) * (0.3 + 0.7 * abs(math.sin(x * 0.37))))
+        for y in range(height - bar, height):
+            put(x, y, VOLUME)
+            put(x + 1, y, VOLUME)
+    return _png_of(width, height, rows)
 
 
 class _Bits:
@@ -121,9 +171,12 @@ class SchoolFiles:
         kind, width, height, extension = match.group(1), int(match.group(2)), int(match.group(3)), match.group(4)
         if not (1 <= width <= MAX_SIDE and 1 <= height <= MAX_SIDE):
             return None
-        expected = {"p": ".png", "j": ".jpg", "n": None}[kind]
+        expected = {"p": ".png", "j": ".jpg", "n": None, "c": ".png"}[kind]
         if extension != expected:
             return None
+        if kind == "c":
+            low, high = CHART_SIDES
+            return chart_png(width, height) if low <= width <= high and low <= height <= high else None
         return jpeg(width, height) if kind == "j" else png(width, height)
 
     def handle(self, request, connection):

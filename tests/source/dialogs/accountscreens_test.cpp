@@ -12,6 +12,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/memovscrollbar.h"
+#include "Vexo/display/shapedisplay.h"
 #include "Vexo/widgets/richedit.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/addstockbatchui.h"
@@ -276,6 +277,33 @@ TEST_F(AccountScreensTest, BothMailFormsKeepTheirScrollBarInTheBoxBesideTheText)
         edit->WrapAll();
         Run(0.3f);
         Draw(std::string("mail-") + c.name);
+        // Scrolled to its end, the box shows the last line whole at its
+        // foot, the lines one line height apart: one height serves the
+        // scroll range, the scrolling and the drawing.
+        {
+            MemoVScrollBar* bar = edit->GetVScrollBar();
+            ASSERT_NE(bar, nullptr);
+            bar->Position = bar->Max;
+            std::vector<ShapeDisplay::DrawnText> texts;
+            ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+            context->Tick();
+            ShapeDisplay::SetTextObserver(nullptr);
+            std::vector<ShapeRect> lines;
+            const ShapeDisplay::DrawnText* last = nullptr;
+            for (const ShapeDisplay::DrawnText& t : texts) {
+                if (t.text.rfind("line ", 0) != 0 || t.box.bottom <= edit->Top || t.box.top >= edit->Top + edit->Height)
+                    continue;
+                lines.push_back(t.box);
+                if (t.text.rfind("line 29 ", 0) == 0)
+                    last = &t;
+            }
+            ASSERT_NE(last, nullptr) << "the last line is out of reach";
+            EXPECT_LE(last->box.bottom, edit->Top + edit->Height) << "the last line runs under the box's edge";
+            EXPECT_GE(last->box.top, edit->Top);
+            for (size_t k = 1; k < lines.size(); ++k)
+                EXPECT_EQ(lines[k].top - lines[k - 1].top, edit->LineHeight);
+            EXPECT_GE(lines.size(), static_cast<size_t>(edit->Height / edit->LineHeight));
+        }
         // The box the layout drew is as wide as the subject's.
         Control* subject = Named(form, "SubjectEdit");
         MemoVScrollBar* bar = edit->GetVScrollBar();

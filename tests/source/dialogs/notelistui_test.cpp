@@ -291,6 +291,7 @@ TEST_F(NoteListTest, LinksGoToTheBrowserOrTheStockAndTheServiceTextStaysText)
 
 TEST_F(NoteListTest, PicturesComeOneAtATimeInOrderAndFromTheCacheNextTime)
 {
+    School("pictures", "{}");
     School("", R"({"delay":0.2})", "POST", "schoolfiles/config");
     NoteListUI* page = ShowPage();
     ASSERT_NE(page, nullptr);

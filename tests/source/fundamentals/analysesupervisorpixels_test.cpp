@@ -4,6 +4,9 @@
 // share of their cell wide, from a tenth of the cell in, half the cell high.
 #include "holdingfixture.h"
 
+#include "Vexo/display/shapedisplay.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/html/htmlviewervscrollbar.h"
 #include "Vexo/widgets/listbox.h"
 #include "holdingpixels.h"
 #include "source/fundamentals/analysesupervisorui.h"
@@ -129,3 +132,54 @@ TEST_F(SupervisorPixels, TableBarsAreAShareOfTheirCell)
 }
 
 } // namespace
+
+// The profile's rows are painted with one hidden viewer lent each row's
+// text: a row taller than the stamp's own box (a long business line, a
+// scrolled stamp) shows whole, with no grey scroll bar of the stamp's own
+// standing over the rows where the stamp was laid out.
+TEST_F(SupervisorPixels, TheProfileRowsShowWholeWithoutTheStampsScrollBar)
+{
+    center->BasicDataList().Clear();
+    auto* record = Append(center->BasicDataList());
+    record->key = kListed;
+    record->text4 = "Chair";
+    record->text5 = "Manager";
+    record->value6 = 1234.5;
+    record->text10 = "03-5636688";
+    std::string business;
+    for (int i = 0; i < 40; ++i)
+        business += "Foundry services and packaging ";
+    record->text13 = business;
+    auto* stamp = Widget<HTMLViewer>("ContentViewer");
+    ASSERT_NE(stamp, nullptr);
+    const struct {
+        const char* what;
+        bool ownTextTall;
+    } cases[] = {{"the stamp's own text fits", false}, {"the stamp's own text is scrolled", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What the stamp holds of its own between paints.
+        stamp->Document.Clear();
+        for (int i = 0; i < (c.ownTextTall ? 30 : 1); ++i)
+            stamp->Document.Add("own line<br>");
+        stamp->LoadDocument();
+        ShapeDisplay::SetCurrent(&glDisplay);
+        stamp->Update();
+        stamp->GetVScrollBar()->Update();
+        if (c.ownTextTall)
+            stamp->GetVScrollBar()->Position = stamp->GetVScrollBar()->Max;
+        ShapeDisplay::SetCurrent(&display);
+        page->BuildProfile();
+        ASSERT_GE(page->GetEntries().size(), 3u);
+        Control* panel = Widget("DataListPanel");
+        ASSERT_NE(panel, nullptr);
+        Paint(panel);
+        // The button face a bar without a skin is drawn in, anywhere right
+        // of the rows' texts.
+        const int left = stamp->Left + stamp->Width - 4;
+        int grey = 0;
+        for (uint32_t p : gl.ReadRect(left, panel->Top, 24, panel->Height))
+            grey += Near(p, 0xbfbfbf) ? 1 : 0;
+        EXPECT_EQ(grey, 0);
+    }
+}

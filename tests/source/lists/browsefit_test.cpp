@@ -7,8 +7,14 @@
 #include "support/windowtexts.h"
 
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/widgets/label.h"
 #include "source/lists/viewbrowseui.h"
 #include "source/market/markethelpers.h"
+#include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/viewbrowserealtimeui.h"
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -48,6 +54,64 @@ TEST_F(BrowseFitTest, ChartReadOutFitsAboveThePricePanelAtEachSize)
             EXPECT_GE(tag->Left, 0) << name;
             EXPECT_LE(tag->Left + tag->Width, prices->Left) << name;
         }
+        CloseWindow();
+    }
+}
+
+// The chart takes the browse page's whole chart area: the price chart and
+// its volume across it, and under them the order book and the trade list
+// side by side, each half the area wide, in type that reads; the page
+// names the stock it browses above them.
+TEST_F(BrowseFitTest, TheChartFillsItsAreaWithTheBookAndTheTradesBelowAndThePageNamesItsStock)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        frame->ShowBrowse("2330", {"2330"});
+        Frames(3);
+        auto* page = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
+        ASSERT_NE(page, nullptr);
+        auto* chart = dynamic_cast<ViewBrowseRealtimeUI*>(page->GetChart());
+        ASSERT_NE(chart, nullptr);
+        ASSERT_TRUE(chart->IsVisible());
+        const Control* area = page->GetWidget("BgBasePanel");
+        const Control* prices = chart->GetWidget("RealTimePanel");
+        const Control* volumes = chart->GetWidget("RealTimeVolumePanel");
+        ASSERT_NE(area, nullptr);
+        ASSERT_NE(prices, nullptr);
+        ASSERT_NE(volumes, nullptr);
+        EXPECT_GE(prices->Width * 10, area->Width * 8) << "the price chart is narrower than its area";
+        FivePriceViewUI* views[] = {chart->GetLadderView(), chart->GetFivePrice()};
+        int lowest = volumes->Top + volumes->Height;
+        for (FivePriceViewUI* view : views) {
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(view->IsVisible());
+            const Point at = view->GetPosition();
+            const Point extent = view->GetClientSize();
+            EXPECT_GE(at.y, volumes->Top + volumes->Height) << "a book beside the chart, not under it";
+            EXPECT_GE(extent.x * 100, area->Width * 45) << "a thumbnail of a book";
+            EXPECT_GE(extent.y * 4, area->Height) << "a thumbnail of a book";
+            EXPECT_GE(at.x, area->Left);
+            EXPECT_LE(at.x + extent.x, area->Left + area->Width + 1);
+            lowest = std::max(lowest, at.y + extent.y);
+        }
+        EXPECT_NE(views[0]->GetPosition().x, views[1]->GetPosition().x);
+        // Nothing of the area is left blank at the foot.
+        EXPECT_GE(lowest * 100, (area->Top + area->Height) * 97);
+        // The book's rows in type as large as the stock page's.
+        auto* price = dynamic_cast<Label*>(views[0]->GetWidget("BuyLabel"));
+        if (price)
+            EXPECT_GE(price->Font.size, 12);
+        // The stock browsed is named.
+        auto* name = dynamic_cast<HTMLViewer*>(page->GetWidget("DescriptionViewer"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->Visible);
+        const std::string text = name->Document.GetText(false);
+        EXPECT_NE(text.find("2330"), std::string::npos) << text;
+        EXPECT_NE(text.find("晶元電"), std::string::npos) << text;
+        EXPECT_GE(name->Left, page->GetWidget("IndustryButton")->Left + page->GetWidget("IndustryButton")->Width);
         CloseWindow();
     }
 }

@@ -3,6 +3,14 @@
 // the test.
 #include "intradaypixelsfixture.h"
 
+#include "Vexo/display/shapedisplay.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/html/htmlviewervscrollbar.h"
+#include "Vexo/widgets/label.h"
+
+#include <string>
+#include <vector>
+
 TEST_F(IntradayPixelsTest, TheLineIsRedAboveTheCloseAndGreenBelowAndTheShadeFadesToIt)
 {
     PlainIntradayChart* chart = RisingDay(10);
@@ -140,5 +148,108 @@ TEST_F(IntradayPixelsTest, AWarrantVpOffTheChartShowsItsTagAtTheEdgeButNoLine)
         }
         chart->Close();
         frame->Close();
+    }
+}
+
+// The locked cursor's price box beside the chart and its time box under it
+// are painted over the price column and the hour times: no figure or time
+// may read through them (a figure kept under the box shows its digits
+// around the cursor's own).
+TEST_F(IntradayPixelsTest, TheLockedCursorsBoxesHideTheFiguresAndTimesUnderThem)
+{
+    struct Case {
+        const char* what;
+        int minute;
+    };
+    const Case cases[] = {
+        {"on the hour (10:00) and a price between figures", 60},
+        {"at the day's low, at the foot of the column", 0},
+        {"at the day's high, at the top of the column", 89},
+        {"between hours", 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quote q;
+        q.dayHigh = 645;
+        q.dayLow = 600;
+        OpenFrame(kListed, q, Walk(90, 600, 0.5f, 10));
+        auto* chart = new WarrantRealtimeChartUI(frame);
+        ASSERT_TRUE(chart->Open(false));
+        chart->ResizeTo(kW, kH);
+        chart->SetVisible(true);
+        chart->Update(0.02f);
+        PointAt(chart, c.minute);
+        ASSERT_TRUE(chart->IsLocked());
+        ASSERT_EQ(chart->GetCursorIndex(), c.minute);
+        std::vector<ShapeDisplay::DrawnText> texts;
+        ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+        Draw(chart);
+        ShapeDisplay::SetTextObserver(nullptr);
+        const Control* panel = chart->GetChartPanel();
+        auto* yLabel = dynamic_cast<Label*>(Named(chart, "YLabel"));
+        auto* xLabel = dynamic_cast<Label*>(Named(chart, "XLabel"));
+        ASSERT_NE(yLabel, nullptr);
+        ASSERT_NE(xLabel, nullptr);
+        // Where the cursor's boxes were painted.
+        const int cy = chart->GetCursorPixelY();
+        const int cx = chart->GetCursorPixelX();
+        const ShapeRect priceBox(yLabel->Left, panel->Top + cy - yLabel->Height / 2, yLabel->Left + yLabel->Width,
+                                 panel->Top + cy - yLabel->Height / 2 + yLabel->Height);
+        const int timeLeft =
+            panel->Left + std::min(std::max(cx - xLabel->Width / 2, 0), panel->Width - xLabel->Width);
+        const int below = panel->Top + panel->Height;
+        const ShapeRect timeBox(timeLeft, below, timeLeft + xLabel->Width, below + 2 * xLabel->Height);
+        int ownPrice = 0, ownTime = 0;
+        for (const ShapeDisplay::DrawnText& t : texts) {
+            if (t.text.find_first_not_of(' ') == std::string::npos)
+                continue;
+            const auto meets = [&t](const ShapeRect& r, int rows) {
+                const int w = std::min(t.box.right, r.right) - std::max(t.box.left, r.left);
+                const int h = std::min(t.box.bottom, r.bottom) - std::max(t.box.top, r.top);
+                return w > 2 && h > rows;
+            };
+            const bool inPrice = meets(priceBox, 2);
+            const bool inTime = meets(timeBox, 2);
+            if (inPrice && t.text == yLabel->Caption) {
+                ++ownPrice;
+                continue;
+            }
+            if (inTime && t.text == xLabel->Caption) {
+                ++ownTime;
+                continue;
+            }
+            EXPECT_FALSE(inPrice) << "\"" << t.text << "\" under the cursor's price " << yLabel->Caption;
+            EXPECT_FALSE(inTime) << "\"" << t.text << "\" under the cursor's time " << xLabel->Caption;
+        }
+        EXPECT_EQ(ownPrice, 1);
+        EXPECT_EQ(ownTime, 1);
+        chart->Close();
+        frame->Close();
+    }
+}
+
+// The read-out above the chart is a line or two of figures: however the
+// window scales the box against the text, it never grows a scroll bar (a
+// bar of its own height, grey arrow buttons beside the chart's buttons).
+TEST_F(IntradayPixelsTest, TheReadOutNeverShowsAScrollBar)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{1440, 360}, {1115, 290}, {1440, 220}, {900, 160}};
+    OpenFrame(kListed, Quote{}, Walk(40, 600, 0.5f, 10));
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        auto* chart = new WarrantRealtimeChartUI(frame);
+        ASSERT_TRUE(chart->Open(false));
+        chart->ResizeTo(size.width, size.height);
+        chart->SetVisible(true);
+        chart->Update(0.02f);
+        Draw(chart);
+        auto* readOut = dynamic_cast<HTMLViewer*>(Named(chart, "Description"));
+        ASSERT_NE(readOut, nullptr);
+        ASSERT_GE(readOut->Document.Count(), 1);
+        ASSERT_NE(readOut->GetVScrollBar(), nullptr);
+        EXPECT_FALSE(readOut->GetVScrollBar()->Visible);
+        chart->Close();
     }
 }

@@ -25,8 +25,10 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/overview/overviewpages.h"
+#include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/viewblockui.h"
+#include "source/realtime/viewbrowserealtimeui.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/viewpageframeliteui.h"
@@ -231,6 +233,32 @@ TEST_F(OtherWindowsTest, TheWatchListsWindowButtonsOpenWindowsThatShowTheirPageW
         EXPECT_EQ(browsePage->GetPosition().y, 0);
         EXPECT_LE(browsePage->GetPosition().y + browsePage->GetClientSize().y, h);
         ExpectInside(browsePage, w, h);
+        // Its chart shows the order book and the trade list side by side in
+        // the window, each as wide as half the chart, not a thumbnail.
+        auto* chart = dynamic_cast<ViewBrowseRealtimeUI*>(browsePage->GetChart());
+        ASSERT_NE(chart, nullptr);
+        const int chartWidth = chart->GetClientSize().x;
+        FivePriceViewUI* books[] = {chart->GetLadderView(), chart->GetFivePrice()};
+        for (FivePriceViewUI* book : books) {
+            ASSERT_NE(book, nullptr);
+            EXPECT_TRUE(book->IsVisible());
+            EXPECT_GE(book->GetClientSize().x * 100, chartWidth * 45);
+            EXPECT_LE(book->GetPosition().x + book->GetClientSize().x, w + 1);
+            EXPECT_LE(book->GetPosition().y + book->GetClientSize().y, h + 1);
+            // Drawn over the chart's ground and the page's, not under them.
+            const std::vector<Control*> order = browse->GetUIManager()->GetControlManager().GetControls();
+            for (const Control* ground : {Named(chart, "BgPanel"), Named(chart, "FivePricePanel"),
+                                          Named(browsePage, "BgBasePanel"), Named(browsePage, "BgPanel")}) {
+                size_t groundAt = order.size(), bookAt = order.size();
+                for (size_t i = 0; i < order.size(); ++i) {
+                    if (order[i] == ground)
+                        groundAt = i;
+                    if (bookAt == order.size() && browse->GetUIManager()->FindUIOfControl(order[i]) == book)
+                        bookAt = i;
+                }
+                EXPECT_LT(bookAt, groundAt) << "the book lies under a ground of the page";
+            }
+        }
     }
 }
 
@@ -258,6 +286,36 @@ TEST_F(OtherWindowsTest, TheTopBarsBrowseButtonShowsTheBrowsePageOfTheListsStock
     ASSERT_NE(browsePage, nullptr);
     EXPECT_TRUE(browsePage->IsVisible());
     EXPECT_EQ(browsePage->GetSelectedCode(), "1107");
+}
+
+// From a page of no stocks (the news) the top bar's browse button browses
+// the watch list: its stock, and the next button steps to the list's next.
+TEST_F(OtherWindowsTest, FromAPageOfNoStocksTheBrowseButtonBrowsesTheWatchList)
+{
+    MainFrameUI* frame = OpenMainWindow();
+    frame->ShowFirstMenuPage();
+    Frames(2);
+    auto* list = Find<ViewStockUI>(context.Get());
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"1104", "1107", "1109"}, true);
+    Frames(3);
+    auto* pageFrame = Find<ViewPageframeUI>(context.Get());
+    ASSERT_NE(pageFrame, nullptr);
+    pageFrame->SelectStock("1107");
+    Frames(2);
+    Click(frame->GetMenuButton(7));
+    Frames(2);
+    ASSERT_NE(frame->GetActivePage(), nullptr);
+    ASSERT_STREQ(frame->GetActivePage()->GetClassName(), "NewsUI");
+
+    Click(Named(frame, "BrowseButton"));
+    Frames(2);
+    auto* browsePage = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
+    ASSERT_NE(browsePage, nullptr);
+    EXPECT_EQ(browsePage->GetSelectedCode(), "1107");
+    Click(Named(browsePage, "NextButton"));
+    Frames(1);
+    EXPECT_EQ(browsePage->GetSelectedCode(), "1109");
 }
 
 TEST_F(OtherWindowsTest, TheMarketPagesNewWindowButtonOpensItsPageInAWindow)
