@@ -15,10 +15,17 @@ void HeapRelease::SeparateLargeBlocks(size_t bytes)
         mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes));
 }
 
+void HeapRelease::KeepFreedTop(size_t bytes)
+{
+    if (bytes > 0)
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes));
+}
+
 void HeapRelease::ApplyProgramSettings()
 {
     LimitArenas(kProgramArenas);
     SeparateLargeBlocks(kLargeBlockBytes);
+    KeepFreedTop(kKeptTopBytes);
 }
 
 namespace {

@@ -368,9 +368,8 @@ bool RTContext::Tick()
         HeapRelease::Trim();
     }
     // At rest nothing is walked: a frame is built only after something
-    // marked a change (an input, a datum, a timer, an animation) or when the
-    // rest check is due, which catches a screen whose per-frame update
-    // changed what it shows without a mark. Then the drawing runs once
+    // marked a change (an input, a datum, a timer, an animation) or when a
+    // rest check was asked for and is due. Then the drawing runs once
     // without GL, and only a different fingerprint (or a live effect) draws
     // for real.
     const bool wanted = frameWanted_ || screenshotPending_ || !quiet_ || g_drawEveryFrame;

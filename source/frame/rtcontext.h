@@ -105,8 +105,8 @@ public:
     // row came out the same), or while a 3-D effect is on show. Once two
     // pictures came out the same the window rests: no pass runs until a
     // change is marked (ChangeMark: input, posted events and data, timers,
-    // main-thread tasks, texture uploads, screens shown or closed) or the
-    // rest check is due.
+    // main-thread tasks, texture uploads, screens shown or closed, boards
+    // reordered) or a rest check is due (SetRestCheckMs; none by default).
     bool Tick();
     // At the end of a session: a second from now, once the screens that
     // follow have been drawn, the pictures and texts that no screen drew
@@ -122,8 +122,12 @@ public:
     static bool DrawsEveryFrame();
     // Process-wide: a window at rest with no change marked still takes a
     // fingerprint this often, for a screen whose per-frame update changed
-    // what it shows without marking it; 0: never.
-    static constexpr uint32_t kRestCheckMs = 1000;
+    // what it shows without marking it; 0: never. Never by default: every
+    // change marks what it changed (a screen's timer that reorders or
+    // rebuilds what it shows marks it; one that finds nothing new does not),
+    // and a pass over the whole window each second to find that out cost
+    // more than the rest of an idle window's work together.
+    static constexpr uint32_t kRestCheckMs = 0;
     static void SetRestCheckMs(uint32_t ms);
     // Pictures drawn since the context was made, and whether the last frame drew.
     uint64_t GetPictureCount() const { return pictures_; }

@@ -1,5 +1,6 @@
 #include "source/lists/customviewstockui.h"
 
+#include "Vexo/display/changemark.h"
 #include "Vexo/display/texturecache.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
@@ -156,25 +157,26 @@ std::vector<std::string> CustomViewStockUI::GetSymbols() const
 
 void CustomViewStockUI::SortRows(int direction, const std::function<bool(const StockInfo&, double&)>& keyOf)
 {
-    if (direction == 0) {
-        std::sort(rows_.begin(), rows_.end(),
-                  [](const std::unique_ptr<StockInfo>& a, const std::unique_ptr<StockInfo>& b) {
-                      return a->listIndex < b->listIndex;
-                  });
-    } else {
-        const bool descending = direction == 1;
-        std::sort(rows_.begin(), rows_.end(),
-                  [&keyOf, descending](const std::unique_ptr<StockInfo>& a, const std::unique_ptr<StockInfo>& b) {
-                      double ka = 0;
-                      double kb = 0;
-                      const bool fa = keyOf(*a, ka);
-                      const bool fb = keyOf(*b, kb);
-                      if (fa != fb)
-                          return fa;
-                      if (!fa)
-                          return false;
-                      return descending ? ka > kb : ka < kb;
-                  });
+    using Row = std::unique_ptr<StockInfo>;
+    const bool descending = direction == 1;
+    auto before = [direction, descending, &keyOf](const Row& a, const Row& b) {
+        if (direction == 0)
+            return a->listIndex < b->listIndex;
+        double ka = 0;
+        double kb = 0;
+        const bool fa = keyOf(*a, ka);
+        const bool fb = keyOf(*b, kb);
+        if (fa != fb)
+            return fa;
+        if (!fa)
+            return false;
+        return descending ? ka > kb : ka < kb;
+    };
+    // Rows of equal keys keep their order: sorting again with nothing new
+    // moves no row, and only a new order is a change for the window to draw.
+    if (!std::is_sorted(rows_.begin(), rows_.end(), before)) {
+        std::stable_sort(rows_.begin(), rows_.end(), before);
+        ChangeMark::Set();
     }
     LayoutRows();
 }

@@ -3,6 +3,7 @@
 #include "source/overview/market1ui.h"
 
 #include "Vexo/base/cslock.h"
+#include "Vexo/display/changemark.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
@@ -37,17 +38,23 @@ const Color kSeriesColours[4] = {
 // written without a minus sign.
 std::string Printf(const char* format, double value) { return FormatText(format, value); }
 
-// Larger first; keys that are not finite go last.
+// Larger first; keys that are not finite go last. Rows of equal keys keep
+// their order, so a board sorted again with nothing new (its timer runs every
+// second) stays as drawn; only a new order marks a change for the window.
 template <class Row, class Key>
 void SortLargestFirst(std::vector<Row>& rows, Key key)
 {
-    std::sort(rows.begin(), rows.end(), [key](const Row& a, const Row& b) {
+    auto before = [key](const Row& a, const Row& b) {
         const float ka = key(a), kb = key(b);
         const bool aOk = std::isfinite(ka), bOk = std::isfinite(kb);
         if (aOk != bOk)
             return aOk;
         return ka > kb;
-    });
+    };
+    if (std::is_sorted(rows.begin(), rows.end(), before))
+        return;
+    std::stable_sort(rows.begin(), rows.end(), before);
+    ChangeMark::Set();
 }
 
 float SectorKeyOf(const Market1UI::SectorRow& row, int key)

@@ -1,6 +1,8 @@
 // The program's heap settings: large blocks live in pages of their own and go
 // back to the system when freed, even after a larger block was freed before
-// (which by default draws blocks of up to its size into the heap for good).
+// (which by default draws blocks of up to its size into the heap for good);
+// blocks under that size freed at the top of the heap stay for the next
+// picture's blocks until a trim gives them back.
 #include <gtest/gtest.h>
 
 #include "platform/heaprelease.h"
@@ -50,6 +52,29 @@ TEST(HeapReleaseTest, LargeBlocksGoBackWhenFreed)
         std::free(block);
         EXPECT_LT(MappedBytes(), before + bytes) << bytes << " bytes were kept after the free";
     }
+}
+
+TEST(HeapReleaseTest, TheHeapsTopStaysUntilATrim)
+{
+    if (kOwnAllocator)
+        GTEST_SKIP() << "a sanitizer's allocator has settings of its own";
+    HeapRelease::ApplyProgramSettings();
+    // A picture's worth of blocks, each under the large-block size, at the
+    // top of the heap, freed last one first.
+    constexpr size_t kBlock = 200 * 1024;
+    constexpr int kBlocks = 4;
+    void* blocks[kBlocks] = {};
+    for (void*& block : blocks) {
+        block = std::malloc(kBlock);
+        ASSERT_NE(block, nullptr);
+        Touch(block, kBlock);
+    }
+    const size_t taken = mallinfo2().arena;
+    for (int i = kBlocks - 1; i >= 0; --i)
+        std::free(blocks[i]);
+    EXPECT_EQ(mallinfo2().arena, taken) << "the heap's top went back with the frees";
+    HeapRelease::Trim();
+    EXPECT_LE(mallinfo2().arena + (kBlocks - 1) * kBlock, taken) << "the trim kept the heap's top";
 }
 
 }  // namespace

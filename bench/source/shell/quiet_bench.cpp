@@ -1,7 +1,10 @@
 // The program at rest, under a private Xvfb (llvmpipe) against the local
 // services: the share of one core its process uses over a quiet spell
-// (30 s; MORV_QUIET_SECONDS to change, 120 s for the figures that count),
-// read from its CPU time in /proc:
+// (120 s; MORV_QUIET_SECONDS to change), read from its CPU time in /proc,
+// and how often its resident memory changed from one second to the next
+// over the spell (rss_changes, with the span between its least and most,
+// rss_span_kib): a heap given back and taken again every second shows as a
+// change nearly every second:
 //   QuietSignInScreen  the sign-in screen with nothing changing (no input,
 //                      no data, nothing moving): the window should keep its
 //                      last picture and the process rest;
@@ -23,6 +26,12 @@
 #include "walkplan.h"
 #include "programsession.h"
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 using namespace benchprogram;
@@ -31,21 +40,77 @@ double QuietSeconds()
 {
     const char* text = std::getenv("MORV_QUIET_SECONDS");
     double seconds = text ? std::atof(text) : 0.0;
-    return seconds > 0 ? seconds : 30.0;
+    return seconds > 0 ? seconds : 120.0;
 }
 
-// The process's CPU over the spell, as a percentage of one core.
-double CpuShare(Program& program, double seconds)
+// The process over a quiet spell: its CPU as a percentage of one core, and
+// its resident memory read once a second.
+struct Spell {
+    double cpuPct = -1.0;
+    int rssChanges = 0;
+    long rssSpanKiB = 0;
+};
+
+Spell MeasureSpell(Program& program, double seconds)
 {
+    Spell spell;
     const double before = program.CpuSeconds();
     const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    long last = program.ResidentKiB();
+    long least = last;
+    long most = last;
+    for (auto next = start + std::chrono::seconds(1); next < end; next += std::chrono::seconds(1)) {
+        std::this_thread::sleep_until(next);
+        const long now = program.ResidentKiB();
+        if (now < 0)
+            continue;
+        spell.rssChanges += now != last ? 1 : 0;
+        last = now;
+        least = std::min(least, now);
+        most = std::max(most, now);
+    }
+    std::this_thread::sleep_until(end);
     const double after = program.CpuSeconds();
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    if (before < 0 || after < 0 || wall <= 0)
-        return -1.0;
-    return 100.0 * (after - before) / wall;
+    spell.rssSpanKiB = most - least;
+    if (before >= 0 && after >= 0 && wall > 0)
+        spell.cpuPct = 100.0 * (after - before) / wall;
+    return spell;
 }
+
+void Report(benchmark::State& state, const Spell& spell)
+{
+    state.counters["cpu_pct"] = spell.cpuPct;
+    state.counters["rss_changes"] = spell.rssChanges;
+    state.counters["rss_span_kib"] = static_cast<double>(spell.rssSpanKiB);
+}
+
+// Reads the program's output all the while (a full pipe would stop the
+// program, and a stopped program looks quiet) until the program ends.
+class OutputDrain {
+public:
+    explicit OutputDrain(Program& program) : program_(program), reader_([&program] {
+        std::string line;
+        while (program.ReadLine(line)) {
+        }
+    }) {}
+    ~OutputDrain() { End(); }
+    OutputDrain(const OutputDrain&) = delete;
+    OutputDrain& operator=(const OutputDrain&) = delete;
+    // Ends the program and waits until its output has ended.
+    void End()
+    {
+        if (!reader_.joinable())
+            return;
+        kill(program_.Pid(), SIGTERM);
+        reader_.join();
+    }
+
+private:
+    Program& program_;
+    std::thread reader_;
+};
 
 void BM_QuietSignInScreen(benchmark::State& state)
 {
@@ -55,20 +120,22 @@ void BM_QuietSignInScreen(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    double share = 0;
+    Spell spell;
     for (auto _ : state) {
         Program program;
         if (!StartAtSignInOrSkip(session, program, state))
             break;
+        OutputDrain drain(program);
         // Past the settled picture and the sign-in screen's own fade-in.
         std::this_thread::sleep_for(std::chrono::seconds(3));
         const double seconds = QuietSeconds();
-        share = CpuShare(program, seconds);
+        spell = MeasureSpell(program, seconds);
         state.SetIterationTime(seconds);
+        drain.End();
         program.Stop();
         session.DropScratch();
     }
-    state.counters["cpu_pct"] = share;
+    Report(state, spell);
 }
 BENCHMARK(BM_QuietSignInScreen)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -77,32 +144,34 @@ void BM_QuietLiveSignedIn(benchmark::State& state)
     Session session;
     if (!StartOrSkip(session, state))
         return;
-    double share = 0;
+    Spell spell;
     for (auto _ : state) {
         Program program;
         if (!SignInWithMarketOrSkip(session, program, state))
             break;
+        OutputDrain drain(program);
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const double seconds = QuietSeconds();
-        share = CpuShare(program, seconds);
+        spell = MeasureSpell(program, seconds);
         state.SetIterationTime(seconds);
+        drain.End();
         program.Stop();
         session.DropScratch();
     }
-    state.counters["cpu_pct"] = share;
+    Report(state, spell);
 }
 BENCHMARK(BM_QuietLiveSignedIn)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // Signed in with the market closed, the page of the walk's steps whose names
 // begin with those prefixes clicked in turn (none: the first page), then the
-// process's CPU over the quiet spell. The pointer is left away from every
+// process over the quiet spell. The pointer is left away from every
 // button, as a person's hand leaves the mouse.
 void MeasureQuietPage(benchmark::State& state, const std::vector<std::string>& prefixes)
 {
     Session session;
     if (!StartOrSkip(session, state))
         return;
-    double share = 0;
+    Spell spell;
     for (auto _ : state) {
         Program program;
         std::string error;
@@ -110,15 +179,9 @@ void MeasureQuietPage(benchmark::State& state, const std::vector<std::string>& p
             state.SkipWithError(error.c_str());
             break;
         }
-        // The output is read all the while: a full pipe would stop the program.
-        std::thread reader([&] {
-            std::string line;
-            while (program.ReadLine(line)) {
-            }
-        });
+        OutputDrain drain(program);
         auto finish = [&] {
-            kill(program.Pid(), SIGTERM);
-            reader.join();
+            drain.End();
             program.Stop();
             session.DropScratch();
         };
@@ -154,11 +217,11 @@ void MeasureQuietPage(benchmark::State& state, const std::vector<std::string>& p
         // Past the page's first fetches and its settling frames.
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const double seconds = QuietSeconds();
-        share = CpuShare(program, seconds);
+        spell = MeasureSpell(program, seconds);
         state.SetIterationTime(seconds);
         finish();
     }
-    state.counters["cpu_pct"] = share;
+    Report(state, spell);
 }
 
 void BM_QuietWatchList(benchmark::State& state) { MeasureQuietPage(state, {}); }

@@ -348,6 +348,8 @@ TEST_F(RTContextQuietTest, TheHeapIsTrimmedAtRestAndNowAndThenWhenNeverAtRest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         control->live = c.live;
+        // An effect coming on show is a change like any other.
+        ChangeMark::Set();
         // A minute and more since the last housekeeping: the next frame runs it.
         Clock::Advance(70000);
         context->Tick();

@@ -4,6 +4,7 @@
 #include "Vexo/ui/keycodes.h"
 #include "listfixture.h"
 
+#include "Vexo/display/changemark.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
@@ -346,6 +347,34 @@ TEST_F(ViewStockTest, ColumnsCycleThroughDescendingAscendingAndListOrder)
     Row(list, "2330").batteryLevel = 9;
     list->Update(0.11f);
     EXPECT_EQ(list->GetSymbols().front(), "2330");
+}
+
+// Sorted again with nothing new, rows of equal keys keep their places and
+// nothing is marked for the window to draw; a key that changed the order
+// moves its row and marks the change.
+TEST_F(ViewStockTest, ASortKeepsRowsOfEqualKeysInPlaceAndMarksOnlyANewOrder)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    const std::vector<std::string> codes = AddStocks(40);
+    list->SetSymbols(codes, true);
+    // Most rows unchanged (equal keys), every eighth one up by its place.
+    for (size_t i = 0; i < codes.size(); ++i)
+        Row(list, codes[i]).changePercent = i % 8 == 0 ? 1.0f + static_cast<float>(i) / 10.0f : 0.0f;
+    list->OnSortClick(list->GetProject().FindObject("RankButton5")->GetControl());
+    list->Update(0.11f);
+    const std::vector<std::string> sorted = list->GetSymbols();
+    const uint64_t mark = ChangeMark::Generation();
+    for (int second = 0; second < 5; ++second)
+        list->ApplySort();
+    EXPECT_EQ(list->GetSymbols(), sorted);
+    EXPECT_EQ(ChangeMark::Generation(), mark);
+
+    Row(list, codes[5]).changePercent = 9.5f;
+    list->ApplySort();
+    EXPECT_EQ(list->GetSymbols().front(), codes[5]);
+    EXPECT_EQ(Row(list, codes[5]).y, 0);
+    EXPECT_NE(ChangeMark::Generation(), mark);
 }
 
 TEST_F(ViewStockTest, KeysThatAreNoNumberSortLast)
