@@ -171,6 +171,10 @@ class MarketRulesTest(LiveMarketCase):
         got["months"] = {s: self.get("api/data/BU1-12179a/%s/3" % s)["Data"] for s in STOCKS}
         got["bands"] = self.get("api/realtime/upDownCount")
         got["band_lists"] = self.get("api/realtime/upDownList")
+        got["band_trend"] = self.get("api/realtime/upDownTrendline")
+        got["warrant_flows"] = self.get("api/realtime/warrantMoneyFlowAll")["data"]
+        got["futures_ranking"] = self.get("api/kestrova/stockFuturesVolumeRanking")["data"]
+        got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS}
         return got
 
     def at_every_time(self, check):
@@ -659,6 +663,36 @@ class MarketRulesTest(LiveMarketCase):
             for band, count, stocks in zip(names, counts, listed):
                 self.assertLessEqual(len(stocks), count, band)
                 self.assertEqual(len({s["symbol"] for s in stocks}), len(stocks), band)
+        self.at_every_time(check)
+
+    def test_the_bands_day_and_the_rankings_stop_at_the_clock(self):
+        # The rise/fall bands' minutes run from 09:00 to the clock's minute of the
+        # day shown and end at the counts the bands show; money and volumes of the
+        # rankings are never negative; no news is dated after the clock.
+        def check(name, got):
+            now = got["now"]
+            day, until = clock.stock_day(now)
+            last = 9 * 60 + max(0, min(270, (until - clock.OPEN) // 60))
+            bands = got["bands"]
+            names = [v for v in bands if isinstance(v, str) and v[:1] in "+-"]
+            counts = [int(v) for v in bands[len(names):]]
+            trends = [v for v in got["band_trend"] if isinstance(v, list)]
+            self.assertEqual(len(trends), len(names))
+            for band, (series, count) in enumerate(zip(trends, counts)):
+                minutes = [(m // 100) * 60 + m % 100 for m, _ in series]
+                self.assertEqual(minutes, list(range(9 * 60, last + 1)), (name, band))
+                self.assertTrue(all(c >= 0 for _, c in series), (name, band))
+                self.assertEqual(series[-1][1], count, (name, band))
+            for row in got["warrant_flows"]:
+                values = [float(v) for k, v in row.items() if k != "symbol"]
+                self.assertTrue(values and all(v >= 0 for v in values), row)
+            volumes = [int(row["volume"]) for row in got["futures_ranking"]]
+            self.assertTrue(volumes and all(v >= 0 for v in volumes), volumes)
+            self.assertEqual(volumes, sorted(volumes, reverse=True))
+            for symbol, rows in got["news"].items():
+                for row in rows:
+                    stamp = datetime.datetime.strptime(row[-1][:16], "%Y-%m-%dT%H:%M")
+                    self.assertLessEqual(stamp, now, (symbol, row))
         self.at_every_time(check)
 
 
