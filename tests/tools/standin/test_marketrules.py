@@ -175,6 +175,8 @@ class MarketRulesTest(LiveMarketCase):
         got["warrant_flows"] = self.get("api/realtime/warrantMoneyFlowAll")["data"]
         got["futures_ranking"] = self.get("api/kestrova/stockFuturesVolumeRanking")["data"]
         got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS}
+        got["branch_tops"] = [self.get("api/broker/latestTop10?brokerId=" + urllib.parse.quote(branch), "POST")
+                              for branch in ("9A00 A", "1020 B")]
         return got
 
     def at_every_time(self, check):
@@ -693,6 +695,23 @@ class MarketRulesTest(LiveMarketCase):
                 for row in rows:
                     stamp = datetime.datetime.strptime(row[-1][:16], "%Y-%m-%dT%H:%M")
                     self.assertLessEqual(stamp, now, (symbol, row))
+        self.at_every_time(check)
+
+    def test_a_branchs_net_is_a_part_of_the_days_volume(self):
+        # The broker page's branch lists: each stock's net (shares) of the latest day
+        # whose branch figures are out is within what the stock traded that day.
+        def check(name, got):
+            day, until = clock.stock_day(got["now"])
+            if until < clock.CLOSE:
+                day = clock.previous_trading_day(day)
+            for top in got["branch_tops"]:
+                for side, sign in (("buyTop10", 1), ("sellTop10", -1)):
+                    self.assertTrue(top[side], side)
+                    for row in top[side]:
+                        self.assertGreater(sign * row["total"], 0, row)
+                        bar = market.daily_bar(row["symbol"], day)
+                        lots = bar[4] if bar else 0
+                        self.assertLessEqual(abs(row["total"]), max(1, lots * 1000), (name, side, row, lots))
         self.at_every_time(check)
 
 
