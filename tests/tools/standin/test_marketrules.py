@@ -175,6 +175,7 @@ class MarketRulesTest(LiveMarketCase):
         got["warrant_flows"] = self.get("api/realtime/warrantMoneyFlowAll")["data"]
         got["futures_ranking"] = self.get("api/kestrova/stockFuturesVolumeRanking")["data"]
         got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS}
+        got["spot_history"] = self.get("api/data/BU1-10003a/GB999/12")["Data"]
         got["branch_tops"] = [self.get("api/broker/latestTop10?brokerId=" + urllib.parse.quote(branch), "POST")
                               for branch in ("9A00 A", "1020 B")]
         return got
@@ -712,6 +713,28 @@ class MarketRulesTest(LiveMarketCase):
                         bar = market.daily_bar(row["symbol"], day)
                         lots = bar[4] if bar else 0
                         self.assertLessEqual(abs(row["total"]), max(1, lots * 1000), (name, side, row, lots))
+        self.at_every_time(check)
+
+    def test_the_spot_markets_nets_add_up_to_the_money_flow(self):
+        # The futures page's 現貨 買賣超 (GB999, 億 x 100, newest first) is each day's
+        # investor groups' net: the market page's 1, 3 and 10 days' money flow adds
+        # up the same days (the day shown so far, then the whole days before it).
+        def check(name, got):
+            rows = got["spot_history"]
+            nets = [float(row[5]) / 100.0 for row in rows]
+            flows = [float(v) for v in got["flow"].values()]
+            shown = clock.stock_day(got["now"])[0]
+            for row in rows:
+                self.assertTrue(clock.is_trading_day(day_of(row[0])), row[0])
+                self.assertLessEqual(day_of(row[0]), got["now"].date(), row[0])
+            if day_of(rows[0][0]) == shown:
+                self.assertAlmostEqual(nets[0], flows[0], delta=0.02, msg=name)
+                self.assertAlmostEqual(sum(nets[:3]), flows[1], delta=0.05, msg=name)
+                self.assertAlmostEqual(sum(nets[:10]), flows[2], delta=0.1, msg=name)
+            else:
+                self.assertEqual(day_of(rows[0][0]), clock.previous_trading_day(shown), name)
+                self.assertAlmostEqual(sum(nets[:2]), flows[1] - flows[0], delta=0.05, msg=name)
+                self.assertAlmostEqual(sum(nets[:9]), flows[2] - flows[0], delta=0.1, msg=name)
         self.at_every_time(check)
 
 
