@@ -49,7 +49,6 @@ void AnalyseMarginUI::ReadFigures(const GameCenter::CandleChartData& item)
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
-    // A day without an institutional row keeps its margin figures at 0.
     if (RefPtr<GameCenter::CorporateData> flow = center->CorporateList().FindByKey(item.key)) {
         row.a = flow->value27;
         row.b = flow->value29;
@@ -57,12 +56,15 @@ void AnalyseMarginUI::ReadFigures(const GameCenter::CandleChartData& item)
         row.e = flow->value37;
         row.f = flow->value32;
         row.g = flow->value39;
+        row.figures = true;
     }
 }
 
 void AnalyseMarginUI::ListRows(std::vector<std::string>& items) const
 {
     for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
+        if (!it->fromServer || !it->figures)
+            continue;
         items.push_back(it->shortDate);
         for (int v : {it->a, it->x, it->b, it->h})
             items.push_back(StringPreset::GetString(StringId::kFormatNumber, v));
@@ -73,7 +75,7 @@ std::string AnalyseMarginUI::BandCaption(int band, int index) const
 {
     const FlowRow& row = rows_[static_cast<size_t>(index)];
     std::string caption = StringPreset::GetString(StringId::kMarginBalanceFirst + band);
-    if (!row.fromServer)
+    if (!row.fromServer || !row.figures)
         return caption;
     const int balances[3] = {row.e, row.f, row.g};
     const int changes[3] = {row.a, row.b, row.h};
@@ -185,6 +187,9 @@ void AnalyseMarginUI::DrawBalanceLine(Control* panel, int band, int x0, int a, i
     for (int i = 1; i < static_cast<int>(rows_.size()); ++i) {
         const float centre = RowCentre(i);
         if (centre + itemWidth_ / 2 < 0 || centre - itemWidth_ / 2 >= width)
+            continue;
+        // A day without its figures has no balance: the line stops before it.
+        if (!rows_[static_cast<size_t>(i - 1)].figures || !rows_[static_cast<size_t>(i)].figures)
             continue;
         const float prev = RowCentre(i - 1);
         segments.push_back(MakeColoredVertex(panel->Left + x0 + prev, static_cast<float>(panel->Top + y(i - 1)), kLine));

@@ -16,6 +16,10 @@ struct MarginFlowRow : FlowChartUI::CandleRow {
     int x = 0;
     // Balance lines of bands 1 to 3.
     int e = 0, f = 0, g = 0;
+    // The day's margin figures are known: a day the service has no row for yet
+    // (today before they are published) has none, and is neither listed,
+    // captioned nor drawn as balances of 0.
+    bool figures = false;
 };
 
 // The margin trading page of the stock page frame: for the frame's stock,

@@ -23,8 +23,35 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
+
+// Room between a row's code and its net.
+constexpr int kNetGap = 4;
+
+// The text in the label's font within `room` pixels: whole when it fits, else
+// cut by whole characters and ended with "...".
+std::string FitCaption(Control* control, const std::string& text, int room)
+{
+    auto* label = dynamic_cast<Label*>(control);
+    if (!label)
+        return text;
+    label->Caption = text;
+    if (RowStamp::CaptionWidth(control) <= room)
+        return text;
+    std::string cut = text;
+    while (!cut.empty()) {
+        size_t end = cut.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80)
+            --end;
+        cut.erase(end);
+        label->Caption = cut + "...";
+        if (RowStamp::CaptionWidth(control) <= room)
+            return label->Caption;
+    }
+    return std::string();
+}
 
 
 // Counts the timer down; true when it passes from above 0 to 0 or below.
@@ -380,8 +407,17 @@ void BrokerStockUI::DrawRow(MyStockInfo& row, int dx, int dy)
     }
     int nameWidth = 0;
     if (Control* name = t[kStockNameLabel]) {
+        // The code follows the name: a long name (an ETF's) is cut so that the
+        // code still ends before the net beside them.
+        std::string shown = row.name;
+        Control* code = t[kStockNoLabel];
+        Control* net = t[kBuySellLabel];
+        if (auto* codeLabel = dynamic_cast<Label*>(code); codeLabel && net) {
+            codeLabel->Caption = row.code;
+            shown = FitCaption(name, row.name, net->Left - kNetGap - code->Left - RowStamp::CaptionWidth(code));
+        }
         RowStamp at(name, dx, dy);
-        RowStamp::PaintLabel(name, row.name, nullptr);
+        RowStamp::PaintLabel(name, shown, nullptr);
         nameWidth = RowStamp::CaptionWidth(name);
     }
     if (Control* code = t[kStockNoLabel]) {

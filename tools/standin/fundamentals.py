@@ -859,7 +859,7 @@ def money_flow(moment=None):
     nets = [_net(market_totals(moment))]
     for _ in range(9):
         day = marketclock.previous_trading_day(day)
-        nets.append(_whole_day_net(day))
+        nets.append(whole_day_net(day))
     return [sum(nets[:n]) for n in (1, 3, 10)]
 
 
@@ -868,7 +868,7 @@ def _net(totals):
 
 
 @functools.lru_cache(maxsize=64)
-def _whole_day_net(day):
+def whole_day_net(day):
     """The investor groups' net of a whole past day, in 億."""
     return _net(market_totals(datetime.datetime(day.year, day.month, day.day, 13, 30)))
 

@@ -11,7 +11,8 @@ With it on:
       minute bars, matchDetails/<s> its trades, BU1-10001a/<s>/<n> its daily candles
       (BU1-12181a and BU1-12179a the weekly and monthly ones made of them),
       priceVolumeSum/<s> its volume by price; sellBuy/<s> and POST api/stock/sellBuy
-      the day's lots so far at the ask and at the bid (together its volume); the order
+      the day's lots so far at the ask and at the bid (together its volume);
+      kestrova/sellBuyMinutes/<s> each whole minute's change and net money bought; the order
       book topic's sizes follow the quote's trade, so they stand still when it does;
     - the School feed host's pool histories (poolHistoryV5, shortPoolHistoryV5) mark
       minutes of the day so far for the demo groups' stocks, at their prices; a
@@ -66,7 +67,7 @@ import flowrows
 import indexday
 import marketclock
 from httpwire import Reply
-from refdata import read_table
+from refdata import read_strings, read_table
 
 API = "/kez2-api/"
 CONTROL_PREFIX = "/_standin/market/"
@@ -532,6 +533,27 @@ def minute_bars(symbol, day, until, interval=1):
                     "low": "%.2f" % min(m[2] for m in chunk), "close": "%.2f" % close,
                     "volume": str(volume), "price": "%.0f" % (volume * close * 1000),
                     "avgPrice": "%.2f" % (amount / volume_sum if volume_sum else close)})
+    return out
+
+
+def minute_flows(symbol, day, until):
+    """The day's whole minutes up to a second as (hhmm of the minute's start, change % of
+    its close against the reference, net money bought in it): its trades at the ask
+    count as bought and those at the bid as sold, at their prices, so a minute's net is
+    never more than what it traded."""
+    path = day_path(symbol, day)
+    done = MINUTES if until >= marketclock.CLOSE else max(0, (until - marketclock.OPEN) // 60)
+    out, previous = [], path.reference
+    for minute in range(done):
+        volume = path.minutes[minute][4]
+        net = 0.0
+        for step, price in enumerate(path.steps(minute)):
+            part = step_volume(volume, step)
+            net += part * price * 1000 if price >= previous else -part * price * 1000
+            previous = price
+        start = 9 * 60 + minute
+        change = (path.minutes[minute][3] / path.reference - 1.0) * 100.0 if path.reference else 0.0
+        out.append(("%02d%02d" % (start // 60, start % 60), change, net))
     return out
 
 
@@ -1090,6 +1112,19 @@ class LiveMarket:
             row[9] = str(volume)
         return {"Data": list(reversed(rows))}
 
+    def sell_buy_minutes(self, request, data):
+        if not isinstance(data, dict) or not isinstance(data.get("data"), list):
+            return None
+        symbol = urllib.parse.unquote(request.path[len(API + "api/kestrova/sellBuyMinutes/"):])
+        if stock_row(symbol) is None:
+            return None
+        day, until = marketclock.stock_day()
+        # The member names are the service's own (its change and turnover titles).
+        names = read_strings({68, 69})
+        change, money = names.get(68, "68"), names.get(69, "69")
+        return {"data": [{"date": _key(day), "hhmm": hhmm, change: "%.2f" % rate, money: "%.0f" % net}
+                         for hhmm, rate, net in minute_flows(symbol, day, until)]}
+
     def price_volume_sums(self, request, data):
         if not isinstance(data, dict):
             return None
@@ -1210,6 +1245,7 @@ def register(table, state):
     live.wrap(table, API + "api/stock/match", live.quotes)
     live.wrap(table, API + "api/stock/sellBuy", live.sell_buys)
     live.wrap(table, API + "api/realtime/priceVolumeSum/", live.price_volume_sums)
+    live.wrap(table, API + "api/kestrova/sellBuyMinutes/", live.sell_buy_minutes)
     live.wrap(table, API + "api/realtime/gow/sellBuyGroup/", dayflows.sell_buy_group)
     management = getattr(state, "management", None)
     if management is not None:

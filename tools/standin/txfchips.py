@@ -10,7 +10,9 @@ candles (candles.py, BU1-10001a):
   foreign, trust and dealer groups of the three investor types, and GB999) is dated
   the same way, newest first, with a signed net in column 5 (hundreds of millions x
   100). Y9999's first rows hold the net figures whose texts change form: 1234 (shown
-  as a whole number) and 950 (shown with one decimal), then their negatives.
+  as a whole number) and 950 (shown with one decimal), then their negatives. With the
+  live market GB999 (the spot market's 買賣超) is each day's investor groups' net, the
+  net the market page's money flow adds up (fundamentals.market_totals).
 Other symbols keep the generic rows of fundamentals.py.
 """
 
@@ -70,5 +72,8 @@ def history_rows(symbol, rows):
         net = rng.uniform(-5000.0, 5000.0)
         if symbol == "Y9999" and back < len(Y9999_NETS):
             net = Y9999_NETS[back]
+        if symbol == "GB999" and flowrows.LIVE:
+            import fundamentals  # here: fundamentals imports this module
+            net = fundamentals.whole_day_net(flowrows._date(row[0])) * 100.0
         row[HISTORY_NET_COLUMN] = "%.1f" % net
     return rows

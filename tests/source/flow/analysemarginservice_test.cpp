@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -32,8 +33,12 @@ TEST_F(AnalyseMarginServiceTest, AnEmptyServiceAsksForCandlesThenInstitutionalRo
 {
     ASSERT_NO_FATAL_FAILURE(ExpectCandlesThenInstitutionalRows());
 
-    // Every row is listed, five cells each.
-    EXPECT_EQ(page->GetDetailList()->Items.size(), page->GetRows().size() * AnalyseMarginUI::kColumns);
+    // Every day with the service's margin figures is listed, five cells each;
+    // older candles than its rows have none and are not listed as zeros.
+    const size_t withFigures = static_cast<size_t>(std::count_if(
+        page->GetRows().begin(), page->GetRows().end(), [](const AnalyseMarginUI::FlowRow& r) { return r.figures; }));
+    EXPECT_GT(withFigures, 60u);
+    EXPECT_EQ(page->GetDetailList()->Items.size(), withFigures * AnalyseMarginUI::kColumns);
 
     // The newest days carry the service's margin figures (changes signed,
     // balances never below 0) and the candle's own column.

@@ -69,24 +69,47 @@ TEST_F(AnalyseMarginTest, RowsTakeTheMarginColumnsAndTheTableListsEveryRow)
     ASSERT_EQ(page->GetAxisLabels().size(), 5u);
 }
 
-TEST_F(AnalyseMarginTest, ADayWithoutAnInstitutionalRowIsListedWithZeros)
+// Today before its margin figures are published (or an older day the service
+// has no row for) is not a day of zeros: no table row, no "0 張" captions.
+TEST_F(AnalyseMarginTest, ADayWithoutItsMarginRowIsNeitherListedNorCaptionedAsZero)
 {
-    FillMargin(35);
-    RefPtr<GameCenter::CorporateData> removed = center->CorporateList().RemoveByKey(DayKey(0));
-    GCArray<GameCenter::CorporateData>::ReleaseListReference(removed);
-    GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
-    for (const char* bad : {"", "2026", "2026/12/1", "abcdefgh"}) {
-        auto* c = new GameCenter::CandleChartData;
-        c->key = bad;
-        list.Insert(3, c);
+    const struct {
+        const char* name;
+        int missing;  // days back from the newest candle
+    } cases[] = {
+        {"today, before the day's figures are out", 0},
+        {"an older day", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillMargin(35);
+        RefPtr<GameCenter::CorporateData> removed = center->CorporateList().RemoveByKey(DayKey(c.missing));
+        GCArray<GameCenter::CorporateData>::ReleaseListReference(removed);
+        // Candles with unreadable keys are left out.
+        GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
+        for (const char* bad : {"", "2026", "2026/12/1", "abcdefgh"}) {
+            auto* candle = new GameCenter::CandleChartData;
+            candle->key = bad;
+            list.Insert(3, candle);
+        }
+        AnalyseMarginUI* page = OpenMargin();
+        const std::vector<AnalyseMarginUI::FlowRow>& rows = page->GetRows();
+        ASSERT_EQ(rows.size(), 35u);
+        const AnalyseMarginUI::FlowRow& missing = rows[rows.size() - 1 - static_cast<size_t>(c.missing)];
+        EXPECT_FALSE(missing.figures);
+        const std::vector<std::string>& items = page->GetDetailList()->Items;
+        ASSERT_EQ(items.size(), 34u * AnalyseMarginUI::kColumns);
+        for (size_t i = 0; i < items.size(); i += AnalyseMarginUI::kColumns)
+            EXPECT_NE(items[i], missing.shortDate) << "row " << i / AnalyseMarginUI::kColumns;
+        for (int band = 0; band < 3; ++band) {
+            const std::string& caption = page->GetCaptionText(band);
+            if (c.missing == 0)
+                EXPECT_EQ(caption, StringPreset::GetString(601 + band)) << band;
+            else
+                EXPECT_NE(caption, StringPreset::GetString(601 + band)) << band;
+        }
+        page->SetVisible(false);
     }
-    AnalyseMarginUI* page = OpenMargin();
-    ASSERT_EQ(page->GetRows().size(), 35u);
-    const AnalyseMarginUI::FlowRow& newest = page->GetRows().back();
-    for (int v : {newest.a, newest.b, newest.h, newest.e, newest.f, newest.g})
-        EXPECT_EQ(v, 0);
-    EXPECT_EQ(page->GetDetailList()->Items.size(), 35u * AnalyseMarginUI::kColumns);
-    EXPECT_EQ(page->GetDetailList()->Items[1], "0");
 }
 
 TEST_F(AnalyseMarginTest, ExtremeMarginValuesBoundWithoutOverflow)

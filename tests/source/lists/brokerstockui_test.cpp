@@ -459,4 +459,45 @@ TEST_F(BrokerStockTest, RowsDrawTheirTextsInTheSideColoursAndFollowTheirNeighbou
         EXPECT_TRUE(row->drawn) << row->code;
 }
 
+// A name too long for its row (an ETF's) is cut with "..." so that the code
+// after it still ends before the net; a short name stays whole.
+TEST_F(BrokerStockTest, ALongNameGivesWayToTheCodeAndTheNet)
+{
+    page->ShowTopRows({{kListed, -1500}, {kEtf, 999}});
+    list->SetVisible(true);
+    BrokerStockUI::MyStockInfo& longer = BrokerRow(list, kEtf);
+    std::string whole;
+    for (int k = 0; k < 8; ++k)
+        whole += "\xe5\xb5\x90\xe7\x81\x9d\xe7\xa7\x91\xe6\x8a\x80" "ETF";
+    longer.name = whole;
+    const BrokerStockUI::MyStockInfo& shorter = BrokerRow(list, kListed);
+    display.ClearCalls();
+    list->PaintRows(list->GetListPanel());
+    auto textCall = [&](const std::string& text) -> const RecordingDisplay::Call* {
+        for (const auto& call : display.Calls())
+            if (call.op == "TextOut" && call.text == text)
+                return &call;
+        return nullptr;
+    };
+    Control* code = list->GetTemplate(BrokerStockUI::kStockNoLabel);
+    const BrokerStockUI::MyStockInfo* rows[] = {&longer, &shorter};
+    for (const BrokerStockUI::MyStockInfo* row : rows) {
+        SCOPED_TRACE(row->code);
+        dynamic_cast<Label&>(*code).Caption = row->code;
+        const int codeWidth = RowStamp::CaptionWidth(code);
+        const RecordingDisplay::Call* codeText = textCall(row->code);
+        const RecordingDisplay::Call* netText = textCall(row->totalText);
+        ASSERT_NE(codeText, nullptr);
+        ASSERT_NE(netText, nullptr);
+        EXPECT_LE(codeText->ints[0] + codeWidth, netText->ints[0]);
+    }
+    EXPECT_EQ(textCall(whole), nullptr);
+    bool cut = false;
+    for (const auto& call : display.Calls())
+        cut = cut || (call.op == "TextOut" && call.text.size() > 3 && whole.compare(0, 6, call.text, 0, 6) == 0 &&
+                      call.text.compare(call.text.size() - 3, 3, "...") == 0);
+    EXPECT_TRUE(cut);
+    EXPECT_NE(textCall(shorter.name), nullptr);
+}
+
 } // namespace

@@ -158,6 +158,26 @@ class MarketRulesTest(LiveMarketCase):
         got["chips"] = {s: self.get("api/broker/buysellTop15/%s?days=5" % s, "POST") for s in STOCKS}
         got["daily_chips"] = {s: self.get("api/broker/dailyByBroker/%s?brokerId=%s" % (
             s, got["chips"][s]["buyTop15"][0]["broker_id"]), "POST") for s in STOCKS}
+        # The stock page's minute bars (the intraday chart's, the K-line's minute
+        # periods), trades, volume by price and minute flows; the K-line's weeks and
+        # months; the rise/fall bands.
+        got["minutes"] = {s: {1: self.get("api/stock/mk/" + s), 5: self.get("api/stock/mkRecently/5/%s/2" % s),
+                              15: self.get("api/stock/mkHistory/15/" + s), 60: self.get("api/stock/mkHistory/60/" + s)}
+                          for s in STOCKS}
+        got["trades"] = {s: self.get("api/stock/matchDetails/" + s) for s in STOCKS}
+        got["price_volume"] = {s: self.get("api/realtime/priceVolumeSum/" + s) for s in STOCKS}
+        got["minute_flows"] = {s: self.get("api/kestrova/sellBuyMinutes/" + s)["data"] for s in STOCKS}
+        got["weeks"] = {s: self.get("api/data/BU1-12181a/%s/8" % s)["Data"] for s in STOCKS}
+        got["months"] = {s: self.get("api/data/BU1-12179a/%s/3" % s)["Data"] for s in STOCKS}
+        got["bands"] = self.get("api/realtime/upDownCount")
+        got["band_lists"] = self.get("api/realtime/upDownList")
+        got["band_trend"] = self.get("api/realtime/upDownTrendline")
+        got["warrant_flows"] = self.get("api/realtime/warrantMoneyFlowAll")["data"]
+        got["futures_ranking"] = self.get("api/kestrova/stockFuturesVolumeRanking")["data"]
+        got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS}
+        got["spot_history"] = self.get("api/data/BU1-10003a/GB999/12")["Data"]
+        got["branch_tops"] = [self.get("api/broker/latestTop10?brokerId=" + urllib.parse.quote(branch), "POST")
+                              for branch in ("9A00 A", "1020 B")]
         return got
 
     def at_every_time(self, check):
@@ -539,6 +559,182 @@ class MarketRulesTest(LiveMarketCase):
                     values = [v for v in row.values() if isinstance(v, str) and _number(v)]
                     changes = [float(v) for v in values if abs(float(v)) <= 100 and "." in v]
                     self.assertTrue(all(-10.0 <= c <= 10.0 for c in changes), row)
+        self.at_every_time(check)
+
+    def test_minute_bars_trades_and_flows_make_the_day_so_far(self):
+        # Every minute period's bars of the day shown add up to its volume so far (none
+        # negative, none past the clock), as do its trades and its volume by price; a
+        # minute's net money bought is never more than it traded, and its change is its
+        # close against the reference.
+        def check(name, got):
+            now = got["now"]
+            day, until = clock.stock_day(now)
+            key = day.strftime("%Y%m%d")
+            for symbol in STOCKS:
+                match = got["quotes"][symbol]["match"].split(",") if symbol in got["quotes"] else None
+                path = market.day_path(symbol, day)
+                up, down, reference = path.up, path.down, path.reference
+                volume = path.figures(until)[4] if path.figures(until) else 0
+                whole = {}
+                for interval, bars in got["minutes"][symbol].items():
+                    self.assertTrue(bars or clock.pre_open(now) and interval == 1, (symbol, interval))
+                    for bar in bars:
+                        o, h, l, c, v = (float(bar[k]) for k in ("open", "high", "low", "close", "volume"))
+                        self.assertTrue(v >= 0 and l <= min(o, c) and max(o, c) <= h, (symbol, interval, bar))
+                        self.assertTrue(clock.is_trading_day(day_of(bar["date"])), (symbol, interval, bar))
+                        if bar["date"] == key:
+                            self.assertTrue(down - 1e-6 <= l and h <= up + 1e-6, (symbol, interval, bar, up, down))
+                            minute = int(bar["hhmm"][:2]) * 60 + int(bar["hhmm"][2:])
+                            self.assertLessEqual(minute * 60, until, (symbol, interval, bar))
+                    whole[interval] = sum(int(b["volume"]) for b in bars if b["date"] == key)
+                # Bars hold whole minutes: the day's volume so far less the minute under way.
+                self.assertEqual(len(set(whole.values())), 1, (symbol, whole))
+                self.assertLessEqual(whole[1], volume, symbol)
+                if until >= clock.CLOSE:
+                    self.assertEqual(whole[1], volume, symbol)
+                trades = got["trades"][symbol]
+                totals = [int(t.split(",")[2]) for t in trades]
+                self.assertEqual(totals, [sum(int(t.split(",")[1]) for t in trades[:k + 1])
+                                          for k in range(len(trades))], symbol)
+                # Before the open the trade list waits for the day's first trade.
+                self.assertEqual(totals[-1] if totals else 0, 0 if clock.pre_open(now) else volume, symbol)
+                if match is not None and not clock.pre_open(now):
+                    self.assertEqual(int(match[2]), volume, symbol)
+                for text in trades:
+                    stamp = datetime.datetime.strptime(text.split(",")[4], "%Y%m%d%H%M%S")
+                    self.assertLessEqual(stamp, now, (symbol, text))
+                current = got["price_volume"][symbol]["current"][0]
+                half = len(current) // 2
+                self.assertEqual(sum(int(v) for v in current[half:]), volume, symbol)
+                flows = got["minute_flows"][symbol]
+                self.assertEqual(len(flows), len([b for b in got["minutes"][symbol][1] if b["date"] == key]),
+                                 symbol)
+                bars = {b["hhmm"]: b for b in got["minutes"][symbol][1] if b["date"] == key}
+                for row in flows:
+                    self.assertEqual(row["date"], key, row)
+                    values = [v for k, v in row.items() if k not in ("date", "hhmm")]
+                    change, money = sorted(values, key=lambda v: abs(float(v)))
+                    start = int(row["hhmm"][:2]) * 60 + int(row["hhmm"][2:]) + 1
+                    bar = bars["%02d%02d" % (start // 60, start % 60)]
+                    turnover = int(bar["volume"]) * float(bar["high"]) * 1000
+                    self.assertLessEqual(abs(float(money)), turnover + 1, (symbol, row, bar))
+                    self.assertAlmostEqual(float(change), (float(bar["close"]) / reference - 1) * 100, delta=0.006,
+                                           msg=(symbol, row, bar))
+        self.at_every_time(check)
+
+    def test_weeks_and_months_are_made_of_their_days(self):
+        # A week's or a month's bar is its trading days' candles: first open, highest
+        # high, lowest low, last close, the sum of their volumes; keyed by a day not
+        # later than the clock.
+        def check(name, got):
+            now = got["now"]
+            for symbol in STOCKS:
+                days = {row[0]: row for row in got["candles"][symbol]}
+                for rows, key_at, monthly in ((got["weeks"][symbol], 0, False), (got["months"][symbol], 1, True)):
+                    self.assertTrue(rows, symbol)
+                    for row in rows:
+                        end = day_of(row[key_at])
+                        if monthly:
+                            first = end.replace(day=1)
+                        else:
+                            first = end - datetime.timedelta(days=end.weekday())
+                            self.assertTrue(clock.is_trading_day(end), (symbol, row[key_at]))
+                            self.assertLessEqual(end, now.date(), (symbol, row[key_at]))
+                        o, h, l, c = (float(v) for v in row[key_at + 3:key_at + 7])
+                        volume = int(row[key_at + 7])
+                        self.assertTrue(volume >= 0 and l <= min(o, c) and max(o, c) <= h, (symbol, row[:9]))
+                        inside = [days[k] for k in sorted(days) if first <= day_of(k) <= end]
+                        if monthly or len(inside) < sum(1 for d in range(7) if clock.is_trading_day(
+                                first + datetime.timedelta(days=d)) and first + datetime.timedelta(days=d) <= end):
+                            continue  # a period older than the candles asked for
+                        self.assertEqual(volume, sum(int(r[7]) for r in inside), (symbol, row[key_at]))
+                        self.assertAlmostEqual(h, max(float(r[4]) for r in inside), delta=0.001)
+                        self.assertAlmostEqual(l, min(float(r[5]) for r in inside), delta=0.001)
+                        self.assertAlmostEqual(c, float(inside[-1][6]), delta=0.001)
+        self.at_every_time(check)
+
+    def test_the_rise_fall_bands_count_their_stocks(self):
+        # Each band's count is the number of stocks its list names; none negative.
+        def check(name, got):
+            bands, lists = got["bands"], got["band_lists"]
+            names = [v for v in bands if isinstance(v, str) and v[:1] in "+-"]
+            counts = [int(v) for v in bands[len(names):]]
+            self.assertEqual(len(counts), len(names), bands)
+            self.assertTrue(all(c >= 0 for c in counts) and sum(counts) > 0, (name, counts))
+            listed = [v for v in lists if isinstance(v, list)]
+            self.assertEqual(len(listed), len(names))
+            for band, count, stocks in zip(names, counts, listed):
+                self.assertLessEqual(len(stocks), count, band)
+                self.assertEqual(len({s["symbol"] for s in stocks}), len(stocks), band)
+        self.at_every_time(check)
+
+    def test_the_bands_day_and_the_rankings_stop_at_the_clock(self):
+        # The rise/fall bands' minutes run from 09:00 to the clock's minute of the
+        # day shown and end at the counts the bands show; money and volumes of the
+        # rankings are never negative; no news is dated after the clock.
+        def check(name, got):
+            now = got["now"]
+            day, until = clock.stock_day(now)
+            last = 9 * 60 + max(0, min(270, (until - clock.OPEN) // 60))
+            bands = got["bands"]
+            names = [v for v in bands if isinstance(v, str) and v[:1] in "+-"]
+            counts = [int(v) for v in bands[len(names):]]
+            trends = [v for v in got["band_trend"] if isinstance(v, list)]
+            self.assertEqual(len(trends), len(names))
+            for band, (series, count) in enumerate(zip(trends, counts)):
+                minutes = [(m // 100) * 60 + m % 100 for m, _ in series]
+                self.assertEqual(minutes, list(range(9 * 60, last + 1)), (name, band))
+                self.assertTrue(all(c >= 0 for _, c in series), (name, band))
+                self.assertEqual(series[-1][1], count, (name, band))
+            for row in got["warrant_flows"]:
+                values = [float(v) for k, v in row.items() if k != "symbol"]
+                self.assertTrue(values and all(v >= 0 for v in values), row)
+            volumes = [int(row["volume"]) for row in got["futures_ranking"]]
+            self.assertTrue(volumes and all(v >= 0 for v in volumes), volumes)
+            self.assertEqual(volumes, sorted(volumes, reverse=True))
+            for symbol, rows in got["news"].items():
+                for row in rows:
+                    stamp = datetime.datetime.strptime(row[-1][:16], "%Y-%m-%dT%H:%M")
+                    self.assertLessEqual(stamp, now, (symbol, row))
+        self.at_every_time(check)
+
+    def test_a_branchs_net_is_a_part_of_the_days_volume(self):
+        # The broker page's branch lists: each stock's net (shares) of the latest day
+        # whose branch figures are out is within what the stock traded that day.
+        def check(name, got):
+            day, until = clock.stock_day(got["now"])
+            if until < clock.CLOSE:
+                day = clock.previous_trading_day(day)
+            for top in got["branch_tops"]:
+                for side, sign in (("buyTop10", 1), ("sellTop10", -1)):
+                    self.assertTrue(top[side], side)
+                    for row in top[side]:
+                        self.assertGreater(sign * row["total"], 0, row)
+                        bar = market.daily_bar(row["symbol"], day)
+                        lots = bar[4] if bar else 0
+                        self.assertLessEqual(abs(row["total"]), max(1, lots * 1000), (name, side, row, lots))
+        self.at_every_time(check)
+
+    def test_the_spot_markets_nets_add_up_to_the_money_flow(self):
+        # The futures page's 現貨 買賣超 (GB999, 億 x 100, newest first) is each day's
+        # investor groups' net: the market page's 1, 3 and 10 days' money flow adds
+        # up the same days (the day shown so far, then the whole days before it).
+        def check(name, got):
+            rows = got["spot_history"]
+            nets = [float(row[5]) / 100.0 for row in rows]
+            flows = [float(v) for v in got["flow"].values()]
+            shown = clock.stock_day(got["now"])[0]
+            for row in rows:
+                self.assertTrue(clock.is_trading_day(day_of(row[0])), row[0])
+                self.assertLessEqual(day_of(row[0]), got["now"].date(), row[0])
+            if day_of(rows[0][0]) == shown:
+                self.assertAlmostEqual(nets[0], flows[0], delta=0.02, msg=name)
+                self.assertAlmostEqual(sum(nets[:3]), flows[1], delta=0.05, msg=name)
+                self.assertAlmostEqual(sum(nets[:10]), flows[2], delta=0.1, msg=name)
+            else:
+                self.assertEqual(day_of(rows[0][0]), clock.previous_trading_day(shown), name)
+                self.assertAlmostEqual(sum(nets[:2]), flows[1] - flows[0], delta=0.05, msg=name)
+                self.assertAlmostEqual(sum(nets[:9]), flows[2] - flows[0], delta=0.1, msg=name)
         self.at_every_time(check)
 
 
