@@ -101,6 +101,16 @@ constexpr double kSlowAnswerSeconds = 2.0;
 // of the watch list, so its 無資料 only ever means the replies are still on
 // their way (on a machine running many programs at once, well over ten seconds).
 constexpr double kFirstPageDataSeconds = 90.0;
+// While a wait looks at the window for what it waits for, it looks no more
+// often than this: each look draws a whole frame (in software), and what it
+// waits for comes with a reply or a tick, not from one turn to the next.
+constexpr double kLookSeconds = 0.2;
+// In the test suite's walk a row of buttons is left after this many presses
+// in a row that showed no screen the walk had not shown before: its other
+// buttons show those screens again with other content (a page's lists, a
+// help topic, the stock pages of another frame). The whole walk presses
+// every button; a screen that no shot showed is a finding either way.
+constexpr int kRepeatedPresses = 2;
 // How long the live watch list is given to move a figure before it counts as
 // frozen: a loaded machine's market ticks arrive later.
 constexpr double kFrozenDeadlineSeconds = 20.0;
@@ -182,13 +192,18 @@ struct JourneyTimes {
     double pictures = 0.0;
     double checks = 0.0;
     int shots = 0;
+    // Clicks and keys with the turns that follow them, the prints of
+    // pressed pages (PressPrint) and the School notices pushed and closed.
+    double inputs = 0.0;
+    double prints = 0.0;
+    double notices = 0.0;
 
     void Print(const char* what, double seconds) const
     {
         std::printf("journey: %s took %.1f s: %d shots; waits %.1f s, %d looks %.1f s, pictures %.1f s, "
-                    "checks %.1f s, the rest (clicks, windows) %.1f s\n",
-                    what, seconds, shots, waits, lookCount, looks, pictures, checks,
-                    seconds - waits - looks - pictures - checks);
+                    "checks %.1f s, input %.1f s, prints %.1f s, notices %.1f s, the rest %.1f s\n",
+                    what, seconds, shots, waits, lookCount, looks, pictures, checks, inputs, prints, notices,
+                    seconds - waits - looks - pictures - checks - inputs - prints - notices);
         std::fflush(stdout);
     }
 };
@@ -239,6 +254,9 @@ protected:
         CheckLabelsName(taken, labels);
         lastShot = taken;
         printKey.clear();
+        lastShowedNew = false;
+        for (const std::string& screen : ScreensOf(taken))
+            lastShowedNew = screensShown.insert(run + "|" + screen).second || lastShowedNew;
         JourneyShot& shot = report->Add(run, taken);
         ++times.shots;
         // A reply that never comes leaves its page as it was when it asked.
@@ -309,6 +327,17 @@ protected:
     // one, while the page is in use: pictured where it comes to rest, with
     // each control it lies over ("covers"), then closed as a person closes it.
     void NoticeArrives(const std::string& name)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        const JourneyTimes was = times;
+        const double inputsWere = session.InputSeconds();
+        NoticeArrivesTimed(name);
+        times.notices += SecondsSince(started) - (times.waits - was.waits) - (times.pictures - was.pictures) -
+                         (times.checks - was.checks) - (session.InputSeconds() - inputsWere);
+    }
+
+    // NoticeArrives without its count of time.
+    void NoticeArrivesTimed(const std::string& name)
     {
         const std::string member = GameCenter::GetMemberInfo().memberId;
         if (member.empty() || session.FindScreen("NotePopupUI"))
@@ -394,6 +423,22 @@ protected:
         return look;
     }
 
+    // Turns until ready() holds or the deadline passes, asking ready() (which
+    // looks at the window) at most every kLookSeconds; answers ready().
+    bool LookUntil(const std::function<bool()>& ready, double deadline)
+    {
+        std::chrono::steady_clock::time_point looked{};
+        return session.RunUntil(
+            [&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - looked < std::chrono::duration<double>(kLookSeconds))
+                    return false;
+                looked = now;
+                return ready();
+            },
+            deadline);
+    }
+
     // After a click: turns until the window has its replies (WaitForAnswers).
     void AwaitReplies()
     {
@@ -454,6 +499,9 @@ protected:
                 const std::vector<HTTPConnection::LiveRequest> unanswered = waiting(live);
                 if (!unanswered.empty()) {
                     lastAwaited = PathOf(unanswered.front().url);
+                    if (settled)
+                        lateAsks.push_back({std::chrono::duration<double>(Clock::now() - settledSince).count(),
+                                            lastAwaited});
                     settled = false;
                     return false;
                 }
@@ -497,7 +545,7 @@ protected:
     {
         const auto start = std::chrono::steady_clock::now();
         const double looked = times.looks;
-        session.RunUntil(
+        LookUntil(
             [&] {
                 if (RowsAwaitingQuotes() > 0)
                     return false;
@@ -716,7 +764,7 @@ protected:
         char now[32];
         std::strftime(now, sizeof now, "%Y/%m/%d %H:%M:%S", &fields);
         std::string reply;
-        if (session.Services().Control("POST", "clock",
+        if (session.Services().Control("POST", "market/clock",
                                        std::string("{\"now\": \"") + now + "\", \"held\": " +
                                            (held ? "true" : "false") + "}",
                                        reply) != 200)
@@ -753,10 +801,12 @@ protected:
                                       control->Top + control->Height);
             }
         }
+        const auto started = std::chrono::steady_clock::now();
         DecodedPicture picture;
         const bool read = !shot.png.empty() && ReadPngFile(shot.png, picture, false, false);
         printKey = key;
         print = DrawnFingerprint(shot, area, skip, read ? &picture : nullptr);
+        times.prints += SecondsSince(started);
         return print;
     }
 
@@ -781,6 +831,24 @@ protected:
         return shot;
     }
 
+    // Whether the test suite's walk leaves the rest of the row (kRepeatedPresses).
+    bool RowWalked(const std::string& row)
+    {
+        if (whole || repeatedPresses[row] < kRepeatedPresses)
+            return false;
+        if (rowsLeft.insert(row).second)
+            std::printf("journey: %s: %d presses showed the screens of an earlier one; the rest of the row is left\n",
+                        row.c_str(), kRepeatedPresses);
+        return true;
+    }
+
+    // A press of the row, pictured last: a repeat when that shot showed no
+    // screen new to the walk.
+    void RowPressed(const std::string& row)
+    {
+        repeatedPresses[row] = lastShowedNew ? 0 : repeatedPresses[row] + 1;
+    }
+
     // Clicks each of the page's sub-buttons in turn, a picture after each.
     void WalkSubButtons(const std::string& prefix)
     {
@@ -789,11 +857,15 @@ protected:
             // A frame shared by several pages (the stock page frame) is walked once.
             if (!visited.insert(run + "|" + button.first + "." + button.second).second)
                 continue;
+            const std::string row = run + "|" + button.first + "." + RowOf(button.second);
+            if (RowWalked(row))
+                continue;
             CloseSignalBoxes();
             Control* control = JourneySession::Named(session.FindScreen(button.first), button.second);
             if (!control || !control->Visible)
                 continue;
             Press(button.first, button.second, prefix + "-" + button.first + "." + button.second, presses);
+            RowPressed(row);
         }
     }
 
@@ -883,9 +955,12 @@ protected:
             pick(pools->GetModeButton(mode), modeName);
             const std::vector<Button*>& group = pools->GetGroup(mode);
             const int first = pools->ChosenIndex(mode);
+            const std::string row = run + "|PoolPageFrameUI." + rows[mode];
             for (int i = 0; i < static_cast<int>(group.size()); ++i)
-                if (i != first)
+                if (i != first && !RowWalked(row)) {
                     pick(group[i], modeName + "-" + rows[mode] + std::to_string(i + 1));
+                    RowPressed(row);
+                }
         }
         pick(pools->GetSideButton(true), "ShortButton");
         pick(pools->GetSideButton(false), "LongButton");
@@ -930,7 +1005,8 @@ protected:
         }
         const std::vector<HelpUI::HelpItem>& items = help->GetItems();
         const int row = items.size() > 1 ? items[1].top - items[0].top : list->Height;
-        for (size_t i = 0; i < items.size(); ++i) {
+        const std::string topics = run + "|HelpUI.ItemPanel";
+        for (size_t i = 0; i < items.size() && !RowWalked(topics); ++i) {
             CloseSignalBoxes();
             session.ClickAt(list->Left + list->Width / 2, list->Top + items[i].top + row / 2);
             AwaitReplies();
@@ -939,6 +1015,7 @@ protected:
                 shot.findings.push_back({"stuck", "a press on help topic " + std::to_string(i + 1) +
                                                       " did not choose it",
                                          "chosen " + std::to_string(help->GetSelected() + 1)});
+            RowPressed(topics);
         }
         if (Control* settingsTab = JourneySession::Named(settings, "FuncButton0")) {
             session.Click(settingsTab);
@@ -1133,7 +1210,15 @@ protected:
                 continue;
             }
             CheckOfferedTabs(Shot(run, prefix), kind.hidden);
-            WalkStockPages(prefix, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+            // The walk's first stock has shown the K-line page in every
+            // period, and the ETF's pages are the screens the OTC stock
+            // showed just before: in the test suite these stocks show the
+            // K-line page in a minute period and the day, and the ETF that
+            // page only (the tabs it is offered are checked above); a
+            // person's walk (tools/journey) shows them all.
+            const bool etf = std::strcmp(kind.label, "etf") == 0;
+            WalkStockPages(prefix, whole || !etf ? std::vector<int>{} : std::vector<int>{kKLinePage},
+                           whole ? std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8} : std::vector<int>{0, 6});
         }
         WalkStockChange();
         WalkWarrant("1109");
@@ -1192,8 +1277,9 @@ protected:
     // of the stock it showed last, and takes the view of now. first is the
     // window as it looked the moment the tab showed the new stock: while
     // its data is on the way the page may be empty, but must not show was.
-    void CheckChangedTab(int tab, const char* how, const JourneyStock& was, const JourneyStock& now,
-                         std::map<int, JourneyStockView>& seen, const JourneyShot& first)
+    // Answers the page it expected.
+    int CheckChangedTab(int tab, const char* how, const JourneyStock& was, const JourneyStock& now,
+                        std::map<int, JourneyStockView>& seen, const JourneyShot& first)
     {
         const std::vector<int> offered = OfferedTabs();
         const bool kept = std::find(offered.begin(), offered.end(), tab) != offered.end();
@@ -1206,10 +1292,12 @@ protected:
             return std::count_if(shot.findings.begin(), shot.findings.end(),
                                  [](const JourneyFinding& f) { return f.kind == "stale"; });
         };
-        session.RunUntil(
+        LookUntil(
             [&] {
+                if (ActivePage() != expected)
+                    return false;
                 JourneyShot look = Probe();
-                return ActivePage() == expected && stale(look) == 0;
+                return stale(look) == 0;
             },
             kDataDeadlineSeconds);
         ViewPageframeUI* frame = StockFrame();
@@ -1236,13 +1324,16 @@ protected:
                             " and the frame shows page " + std::to_string(ActivePage()) + ", not its first tab",
                  active ? active->GetClassName() : "none"});
         seen[expected] = StockView(shot);
+        return expected;
     }
 
     // The stock changed the way a person changes it, with the top bar's
-    // search, once with each tab the frame offers on show; the next tab,
-    // hidden at that change but shown with the stock before it, is shown
-    // next: each shows the new stock. Two listed stocks with a convertible
-    // bond, offered every tab, take turns. Then the kinds: from a listed
+    // search, once with each tab the frame offers on show; the tab before
+    // it, hidden at that change but shown with the stock before it, is
+    // shown next: each shows the new stock. A tab is shown before a change
+    // only when the walk's view of it is of another stock (the tab before
+    // was checked with the stock of now). Two listed stocks with a
+    // convertible bond, offered every tab, take turns. Then the kinds: from a listed
     // stock to an OTC one with the convertible bond's tab on show, and on
     // to an ETF with the circulating shares' tab on show, neither offered
     // for the new stock: the frame shows its first tab.
@@ -1256,17 +1347,21 @@ protected:
             return;
         }
         std::map<int, JourneyStockView> seen;
+        // The stock each view of seen is of.
+        std::map<int, std::string> seenOf;
+        const JourneyStock* stock = &listed;
         auto look = [&](int tab) {
             if (!ShowStockPage(tab))
                 return false;
             seen[tab] = StockView(Probe());
+            seenOf[tab] = stock->code;
             return true;
         };
-        const JourneyStock* stock = &listed;
         // With shown on show, the stock changed to now; then hidden shown.
         auto change = [&](int shown, int hidden, const JourneyStock& now) {
-            look(hidden);
-            if (!look(shown))
+            if (seenOf[hidden] != stock->code)
+                look(hidden);
+            if ((ActivePage() != shown || seenOf[shown] != stock->code) && !look(shown))
                 return true;
             JourneyShot first;
             auto glance = [&] {
@@ -1280,14 +1375,14 @@ protected:
             }
             const JourneyStock& was = *stock;
             stock = &now;
-            CheckChangedTab(shown, "shown", was, now, seen, first);
+            seenOf[CheckChangedTab(shown, "shown", was, now, seen, first)] = now.code;
             if (ShowStockPage(hidden, glance))
-                CheckChangedTab(hidden, "hidden", was, now, seen, first);
+                seenOf[CheckChangedTab(hidden, "hidden", was, now, seen, first)] = now.code;
             return true;
         };
         const std::vector<int> tabs = OfferedTabs();
         for (size_t i = 0; i < tabs.size(); ++i)
-            if (!change(tabs[i], tabs[(i + 1) % tabs.size()], stock == &listed ? other : listed))
+            if (!change(tabs[i], tabs[(i + tabs.size() - 1) % tabs.size()], stock == &listed ? other : listed))
                 return;
         if (change(kConvertibleBondPage, kLegalPage, otc))
             change(kCirculationPage, kKLinePage, etf);
@@ -1700,7 +1795,7 @@ protected:
     {
         const auto start = std::chrono::steady_clock::now();
         const double looked = times.looks;
-        session.RunUntil(
+        LookUntil(
             [&] {
                 JourneyShot look = Probe();
                 CheckFiguresKept(look, "", before.texts, look.texts);
@@ -1715,6 +1810,7 @@ protected:
     void Timed(const char* what, const std::function<void()>& part)
     {
         const JourneyTimes was = times;
+        const double inputsWere = session.InputSeconds();
         const auto start = std::chrono::steady_clock::now();
         part();
         JourneyTimes spent;
@@ -1724,6 +1820,9 @@ protected:
         spent.pictures = times.pictures - was.pictures;
         spent.checks = times.checks - was.checks;
         spent.shots = times.shots - was.shots;
+        spent.inputs = session.InputSeconds() - inputsWere;
+        spent.prints = times.prints - was.prints;
+        spent.notices = times.notices - was.notices;
         spent.Print(what, SecondsSince(start));
     }
 
@@ -1758,7 +1857,7 @@ protected:
         const std::vector<std::string> before = FiguresOf(Shot(run, "signed-in"));
         // During the session the watch list's prices move within seconds.
         if (during)
-            session.RunUntil([&] { return FiguresOf(Probe()) != before; }, kFrozenDeadlineSeconds);
+            LookUntil([&] { return FiguresOf(Probe()) != before; }, kFrozenDeadlineSeconds);
         CloseSignalBoxes();
         WaitForData(kFirstPageDataSeconds);
         JourneyShot& later = Shot(run, "signed-in-later");
@@ -1815,14 +1914,27 @@ protected:
     std::string printKey;
     std::string print;
     std::set<std::string> visited;
+    // The screens the run's shots showed, and whether the last shot showed
+    // one for the first time; per row of buttons, its last presses in a row
+    // that showed none, and the rows the walk left (RowWalked).
+    std::set<std::string> screensShown;
+    bool lastShowedNew = false;
+    std::map<std::string, int> repeatedPresses;
+    std::set<std::string> rowsLeft;
     bool signalBoxShot = false;
     int noticesSent = 0;
     std::string heldAt;
 
     // The address a shot waited on last, for the note of a slow wait.
     std::string lastAwaited;
+    // How long the window had asked nothing when it asked again during a wait.
+    std::vector<std::pair<double, std::string>> lateAsks;
     // The market is in its session at the time the journey plays.
     bool during = true;
+    // The whole walk (MORV_JOURNEY_WALK=whole, as tools/journey walks it),
+    // or the test suite's, which walks fewer repeats of a screen the walk
+    // has shown already (kRepeatedPresses, WalkStockKinds).
+    bool whole = Env("MORV_JOURNEY_WALK", "") == "whole";
     std::unique_ptr<JourneyReport> report =
         std::make_unique<JourneyReport>(Env("MORV_JOURNEY_REPORT", MORV_BINARY_DIR "/journey"));
     std::string run;
@@ -1888,7 +2000,19 @@ TEST_F(Journey, EveryScreen)
         }
     }
     SignOut();
+    times.inputs = session.InputSeconds();
     times.Print("the whole walk", SecondsSince(start));
+    {
+        std::sort(lateAsks.begin(), lateAsks.end());
+        int over = 0;
+        for (const auto& gap : lateAsks)
+            over += gap.first >= 0.2 ? 1 : 0;
+        std::printf("journey: %zu asks after a quiet; %d after 0.2 s or more; the longest quiet %.2f s\n",
+                    lateAsks.size(), over, lateAsks.empty() ? 0.0 : lateAsks.back().first);
+        // The longest: what a shorter quiet (kQuietSeconds) would picture too early.
+        for (size_t i = lateAsks.size() > 5 ? lateAsks.size() - 5 : 0; i < lateAsks.size(); ++i)
+            std::printf("journey: a quiet of %.2f s before %s\n", lateAsks[i].first, lateAsks[i].second.c_str());
+    }
     ASSERT_TRUE(report->Write());
     std::printf("journey: report in %s/report.html\n", report->Folder().c_str());
     const std::string fresh = NewFindings();

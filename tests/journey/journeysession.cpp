@@ -59,6 +59,22 @@ size_t Utf8Length(unsigned char lead)
 
 }  // namespace
 
+// Adds the wall time of an input call (not of one inside another) to the
+// session's input time.
+class JourneyInputTimer {
+public:
+    explicit JourneyInputTimer(JourneySession& session) : session_(session) { ++session_.inputDepth_; }
+    ~JourneyInputTimer()
+    {
+        if (--session_.inputDepth_ == 0)
+            session_.inputSeconds_ += std::chrono::duration<double>(Wall::now() - start_).count();
+    }
+
+private:
+    JourneySession& session_;
+    Wall::time_point start_ = Wall::now();
+};
+
 JourneySession::JourneySession() = default;
 
 JourneySession::~JourneySession() { Stop(); }
@@ -240,16 +256,20 @@ bool JourneySession::RunUntil(const std::function<bool()>& ready, double seconds
 
 void JourneySession::ClickAt(int x, int y, int button)
 {
+    const JourneyInputTimer timed(*this);
     Touched();
     GameForm* form = Form();
     if (!form)
         return;
+    // The move and the press come in one batch, as X hands them over when
+    // the hand moves and presses at once; the release a turn later. Each
+    // turn that draws costs a whole frame in software, so a click takes the
+    // two turns a real one spans, and the waits after it do the rest.
     form->WindowProc(Pointer(WindowEvent::Type::MouseMove, x, y, button));
-    Frames(1);
     form->WindowProc(Pointer(WindowEvent::Type::MouseDown, x, y, button));
     Frames(1);
     form->WindowProc(Pointer(WindowEvent::Type::MouseUp, x, y, button));
-    Frames(2);
+    Frames(1);
 }
 
 void JourneySession::Click(const Control* control)
@@ -260,6 +280,7 @@ void JourneySession::Click(const Control* control)
 
 void JourneySession::DoubleClickAt(int x, int y)
 {
+    const JourneyInputTimer timed(*this);
     ClickAt(x, y);
     if (GameForm* form = Form()) {
         form->WindowProc(Pointer(WindowEvent::Type::DoubleClick, x, y, 0));
@@ -270,6 +291,7 @@ void JourneySession::DoubleClickAt(int x, int y)
 
 void JourneySession::Wheel(int x, int y, int notches)
 {
+    const JourneyInputTimer timed(*this);
     Touched();
     if (GameForm* form = Form()) {
         WindowEvent event = Pointer(WindowEvent::Type::Wheel, x, y, 0);
@@ -281,6 +303,7 @@ void JourneySession::Wheel(int x, int y, int notches)
 
 void JourneySession::Type(const std::string& text)
 {
+    const JourneyInputTimer timed(*this);
     Touched();
     GameForm* form = Form();
     for (size_t i = 0; form && i < text.size();) {
@@ -296,6 +319,7 @@ void JourneySession::Type(const std::string& text)
 
 void JourneySession::Key(int virtualKey)
 {
+    const JourneyInputTimer timed(*this);
     Touched();
     if (GameForm* form = Form()) {
         WindowEvent down;
@@ -306,7 +330,7 @@ void JourneySession::Key(int virtualKey)
         up.type = WindowEvent::Type::KeyUp;
         form->WindowProc(up);
     }
-    Frames(2);
+    Frames(1);
 }
 
 bool JourneySession::Resize(int width, int height)

@@ -89,6 +89,9 @@ public:
     // The window resized the way a desktop resizes it (X), until its context
     // follows; false when it did not.
     bool Resize(int width, int height);
+    // Wall time spent in the input calls above (the turns each takes for
+    // the window to follow), for the log of where a walk's time goes.
+    double InputSeconds() const { return inputSeconds_; }
 
     // The visible, not closing screens of the window, back to front, with
     // their visible children after each.
@@ -125,4 +128,7 @@ private:
     int restartPort_ = 0;
     std::chrono::steady_clock::time_point idleSince_ = std::chrono::steady_clock::now();
     int idleTurns_ = 0;
+    double inputSeconds_ = 0.0;
+    int inputDepth_ = 0;
+    friend class JourneyInputTimer;
 };
