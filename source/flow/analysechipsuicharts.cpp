@@ -190,7 +190,10 @@ void AnalyseChipsUI::PaintPriceChart(Control* panel)
         running += barWidth_;
         if (charts_.date && !bar.texts[kAxisLabel].empty() && running >= static_cast<float>(charts_.date->Width)) {
             charts_.date->Caption = bar.texts[kAxisLabel];
-            charts_.date->Left = static_cast<int>(cx - static_cast<float>(charts_.date->Width) / 2 + L);
+            // Centred under its bar, but not out past the chart's left edge,
+            // where the axis figures end.
+            charts_.date->Left =
+                std::max(panel->Left, static_cast<int>(cx - static_cast<float>(charts_.date->Width) / 2 + L));
             charts_.date->Top = static_cast<int>(T + H);
             charts_.date->Paint();
             running = 0;

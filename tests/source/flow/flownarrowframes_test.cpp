@@ -271,7 +271,17 @@ TEST_F(FlowNarrowFramesTest, ChipsChartFiguresAndCaptionsReadInFullOnTheStockPag
             Frames(2);
             context->RequestFrame();
             int figures = 0;
-            for (const ShapeDisplay::DrawnText& t : DrawnTexts()) {
+            const std::vector<ShapeDisplay::DrawnText> drawn = DrawnTexts();
+            // The axis figures and the dates under the charts run into no
+            // other text where they meet at the charts' left edge.
+            std::vector<ShapeDisplay::DrawnText> corner;
+            for (const ShapeDisplay::DrawnText& t : drawn)
+                if (t.box.right > separator->Left && t.box.left < chart->Left + 40 && t.box.bottom > chart->Top &&
+                    t.box.top < volume->Top + volume->Height)
+                    corner.push_back(t);
+            for (const std::string& fault : TextFaults(corner, [](const std::string&) { return true; }))
+                ADD_FAILURE() << fault;
+            for (const ShapeDisplay::DrawnText& t : drawn) {
                 const int y = (t.box.top + t.box.bottom) / 2;
                 const bool besideCharts = y >= chart->Top - t.box.Height() && y <= volume->Top + volume->Height + 2;
                 // The axis figures: texts between the half's left edge and the charts.
