@@ -339,10 +339,15 @@ bool RTContext::Tick()
         display_->ReleaseIdleTexts(kIdleTextureMs);
         // So does the memory kept from large replies that none took again.
         NodeArena::ReleaseKept(kIdleTextureMs);
-        // At rest once, after the last picture: trimming a heap that nothing
-        // used since only hands the next frame's pages back and forth.
-        if (quiet_ ? pictures_ != picturesAtTrim_ : static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs)
+        // Once the window has rested a whole round, after its last picture;
+        // else (pictures every second or every frame) once a minute. A heap
+        // trimmed between pictures a second apart only hands the next
+        // picture's pages back and forth.
+        const bool drewSinceTrim = pictures_ != picturesAtTrim_;
+        const bool restedRound = quiet_ && pictures_ == picturesAtHousekeeping_;
+        if (drewSinceTrim && (restedRound || static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs))
             trimWanted_ = true;
+        picturesAtHousekeeping_ = pictures_;
     }
     if (releaseUnshown_ && static_cast<uint32_t>(now - releaseUnshownAt_) >= kUnshownMs) {
         releaseUnshown_ = false;

@@ -299,14 +299,17 @@ private:
     // Textures unused this long go; the check runs this often.
     static constexpr uint32_t kIdleTextureMs = 60000;
     static constexpr uint32_t kHousekeepingMs = 10000;
-    // A window that never rests trims the heap this often.
+    // A window that never rests a whole housekeeping round trims the heap
+    // this often.
     static constexpr uint32_t kBusyTrimMs = 60000;
     // After screens were deleted, the heap is trimmed at most this often.
     static constexpr uint32_t kClosedTrimMs = 1000;
     uint32_t lastHousekeeping_ = 0;
     uint32_t lastTrim_ = 0;
-    // The picture count at the last trim: a window at rest trims once.
+    // The picture count at the last trim (a window at rest trims once) and
+    // at the last housekeeping (none drawn since: the window rested).
     uint64_t picturesAtTrim_ = 0;
+    uint64_t picturesAtHousekeeping_ = 0;
     uint64_t deletedSeen_ = 0;
     bool trimWanted_ = false;
     // ReleaseUnshownSoon: asked for, and when.

@@ -332,17 +332,22 @@ TEST_F(RTContextQuietTest, TheRestCheckCatchesAnUnmarkedChange)
 
 // The heap's free pages go back once when the window comes to rest (and not
 // again while it draws nothing: that would hand the same pages back and
-// forth), and still once a minute while a live effect never lets it rest.
+// forth), and once a minute while a live effect never lets it rest or a
+// price a second never lets it rest a whole round.
 TEST_F(RTContextQuietTest, TheHeapIsTrimmedAtRestAndNowAndThenWhenNeverAtRest)
 {
     struct Case {
         const char* name;
         bool live;
+        bool priceEverySecond;
         unsigned long fewest, most;  // trims over 130 s
     };
     const Case cases[] = {
-        {"at rest", false, 1, 1},
-        {"a live effect on show", true, 2, 3},
+        {"at rest", false, false, 1, 1},
+        {"a live effect on show", true, false, 2, 3},
+        // The window rests between pictures a second apart: not a trim
+        // after each, which would hand the same pages back and forth.
+        {"a price every second", false, true, 2, 3},
     };
     Clock::SetManual(true);
     for (const Case& c : cases) {
@@ -354,9 +359,16 @@ TEST_F(RTContextQuietTest, TheHeapIsTrimmedAtRestAndNowAndThenWhenNeverAtRest)
         Clock::Advance(70000);
         context->Tick();
         const unsigned long before = HeapRelease::TrimCount();
+        // Frames 40 ms apart, as the window's loop runs them.
         for (int second = 0; second < 130; ++second) {
-            Clock::Advance(1000);
-            context->Tick();
+            if (c.priceEverySecond) {
+                control->SetFill(second % 2 ? kRed : kGreen);
+                ChangeMark::Set();
+            }
+            for (int frame = 0; frame < 25; ++frame) {
+                Clock::Advance(40);
+                context->Tick();
+            }
         }
         const unsigned long trims = HeapRelease::TrimCount() - before;
         EXPECT_GE(trims, c.fewest);
