@@ -91,6 +91,7 @@ def listbox(name, left, top, width, height, headers, item_height=30, show_header
     return obj(name, 8, left, top, width, height,
                "        <Color>ff1a1210</Color>\n        <BevelStyle>BEVEL_NONE</BevelStyle>\n"
                "        <Headers>%s</Headers>\n        <ShowHeader>%s</ShowHeader>\n"
+               "        <HeaderColor>ff2a201c</HeaderColor>\n"
                "        <HeaderHeight>%d</HeaderHeight>\n        <ItemHeight>%d</ItemHeight>\n"
                "        <ItemWidth>%d</ItemWidth>\n        <AutoItemHeight>false</AutoItemHeight>\n"
                "        <AutoItemWidth>false</AutoItemWidth>\n        <Selectable>true</Selectable>\n"
