@@ -147,6 +147,23 @@ protected:
         const YRObject* object = ui ? ui->GetProject().FindObject(name) : nullptr;
         return object ? object->GetControl() : nullptr;
     }
+    // The signed-in window on its watch list of 1104, 1107 and 1109, with
+    // 1107 chosen.
+    void OpenWatchListOn1107(MainFrameUI*& frame)
+    {
+        frame = OpenMainWindow();
+        frame->ShowFirstMenuPage();
+        Frames(2);
+        auto* list = Find<ViewStockUI>(context.Get());
+        ASSERT_NE(list, nullptr);
+        list->SetSymbols({"1104", "1107", "1109"}, true);
+        Frames(3);
+        auto* pageFrame = Find<ViewPageframeUI>(context.Get());
+        ASSERT_NE(pageFrame, nullptr);
+        pageFrame->SelectStock("1107");
+        Frames(2);
+    }
+
     template <class T>
     static T* Find(RTContext* context)
     {
@@ -264,17 +281,8 @@ TEST_F(OtherWindowsTest, TheWatchListsWindowButtonsOpenWindowsThatShowTheirPageW
 
 TEST_F(OtherWindowsTest, TheTopBarsBrowseButtonShowsTheBrowsePageOfTheListsStock)
 {
-    MainFrameUI* frame = OpenMainWindow();
-    frame->ShowFirstMenuPage();
-    Frames(2);
-    auto* list = Find<ViewStockUI>(context.Get());
-    ASSERT_NE(list, nullptr);
-    list->SetSymbols({"1104", "1107", "1109"}, true);
-    Frames(3);
-    auto* pageFrame = Find<ViewPageframeUI>(context.Get());
-    ASSERT_NE(pageFrame, nullptr);
-    pageFrame->SelectStock("1107");
-    Frames(2);
+    MainFrameUI* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWatchListOn1107(frame));
 
     Click(Named(frame, "BrowseButton"));
     Frames(2);
@@ -292,17 +300,8 @@ TEST_F(OtherWindowsTest, TheTopBarsBrowseButtonShowsTheBrowsePageOfTheListsStock
 // the watch list: its stock, and the next button steps to the list's next.
 TEST_F(OtherWindowsTest, FromAPageOfNoStocksTheBrowseButtonBrowsesTheWatchList)
 {
-    MainFrameUI* frame = OpenMainWindow();
-    frame->ShowFirstMenuPage();
-    Frames(2);
-    auto* list = Find<ViewStockUI>(context.Get());
-    ASSERT_NE(list, nullptr);
-    list->SetSymbols({"1104", "1107", "1109"}, true);
-    Frames(3);
-    auto* pageFrame = Find<ViewPageframeUI>(context.Get());
-    ASSERT_NE(pageFrame, nullptr);
-    pageFrame->SelectStock("1107");
-    Frames(2);
+    MainFrameUI* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWatchListOn1107(frame));
     Click(frame->GetMenuButton(7));
     Frames(2);
     ASSERT_NE(frame->GetActivePage(), nullptr);
