@@ -780,7 +780,7 @@ void CustomRealtimeChartUI::ChartPaint::HourTicks()
             if (ui.CursorTimeBoxMeets(panel, labelLeft, labelLeft + date->Width))
                 continue;
             date->Caption = tick.text;
-            PaintControlMoved(date, ClampToInt(static_cast<double>(left + labelX)) - date->Left,
+            PaintControlMoved(date, labelLeft - date->Left,
                               panel->Top + panel->Height - date->Top);
         }
     }
