@@ -229,8 +229,8 @@ WARM_PAUSE = 0.05
 # The stocks a rise/fall band names at most, and a ranking list's stocks.
 UPDOWN_LIST_MOST = 50
 RANKING_SIZE = 20
-TOP_CATEGORIES = ["q", "f", "d", "t"]
-TOP_PERIODS = ["1", "2", "3", "5", "10", "20", "60"]
+TOP_CATEGORIES = list(flowrows.TOP_GROUPS)
+TOP_PERIODS = [str(p) for p in flowrows.TOP_PERIODS]
 
 
 def _json(data, status=200):
@@ -551,9 +551,9 @@ class FundamentalsService:
             rows = flowrows.indicator_rows(symbol, rows)
         if name == "BU1-10002a":
             # Dated as the daily candles, with the figures the period candles sum.
-            for back, row in enumerate(rows):
-                row[0] = flowrows.day(back)
-                for column, value in flowrows.figures(symbol, row[0]).items():
+            for row, key in zip(rows, flowrows.corporate_keys(symbol, len(rows))):
+                row[0] = key
+                for column, value in flowrows.corporate_figures(symbol, key).items():
                     if column < len(row):
                         row[column] = str(value)
         return _json({"Data": rows})
@@ -589,7 +589,7 @@ class FundamentalsService:
         if path == "api/data/BU1-10005b":
             return _json({"Data": market_totals()})
         if path == "api/data/BU1-10004b":
-            return _json({"Data": self.top_lists(rng)})
+            return _json({"Data": self.top_lists()})
         if path == "api/data/BU1-14399b":
             return _json({"Data": grouppages.bond_dates(self.today_bonds(self.rows("BU1-14399b", "", 40)))})
         if path.startswith("api/strategy/"):
@@ -770,15 +770,10 @@ class FundamentalsService:
         """{symbol: (change %, turnover)} now of the stocks the live market has at hand."""
         return breadth.live_changes(breadth.pool())
 
-    def top_lists(self, rng):
-        rows = []
-        for category in TOP_CATEGORIES:
-            for side in ("B", "S"):
-                for period in TOP_PERIODS:
-                    for s in rng.sample(self.stocks, 10):
-                        value = rng.randint(1, 99999) * (1 if side == "B" else -1)
-                        rows.append([s["StockNo"], s["Name"], _date(0), str(value), side, period, category])
-        return rows
+    def top_lists(self):
+        """The institutional top lists of the stocks the market has at hand, made of
+        their institutional rows (flowrows.top_lists)."""
+        return flowrows.top_lists(breadth.pool())
 
     # ---- broker analysis ----
 
