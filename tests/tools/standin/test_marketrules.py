@@ -560,6 +560,9 @@ class MarketRulesTest(LiveMarketCase):
             with self.subTest(moving=name):
                 for kind in ("quotes", "sellbuy", "flow", "sectors", "summary", "totals"):
                     self.assertNotEqual(self.seen[name][kind], self.seen[name + " later"][kind], kind)
+                # The index's institutional line is the day's so far, as the totals are.
+                self.assertNotEqual(self.seen[name]["corporate"]["TAIEX"][0],
+                                    self.seen[name + " later"]["corporate"]["TAIEX"][0])
         for kind in ("flow", "sectors", "totals"):
             self.assertNotEqual(self.seen["monday 20:00"][kind], self.seen["sunday"][kind], kind)
         self.assertNotEqual(self.seen["monday 20:00"]["corporate"]["TAIEX"][0],
@@ -897,6 +900,17 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertTrue(clock.is_trading_day(day_of(bar["date"])), (name, what, bar))
                     stamp = datetime.datetime.strptime(bar["date"] + bar["hhmm"], "%Y%m%d%H%M")
                     self.assertLessEqual(day_of(bar["date"]), now.date(), (name, what, bar))
+            # The futures page's chips (BU1-10012a): one row a trading day whose figures
+            # are out, newest first, open interest never negative, the retail sides
+            # splitting their whole by the chip ratio.
+            keys = [row[0] for row in got["txf_chips"]]
+            self.assertEqual(keys, sorted(set(keys), reverse=True), name)
+            self.assertEqual(keys[0], got["corporate_long"][STOCKS[0]][0][0], name)
+            for row in got["txf_chips"]:
+                self.assertTrue(clock.is_trading_day(day_of(row[0])) and day_of(row[0]) <= now.date(), (name, row[0]))
+                self.assertTrue(all(int(v) >= 0 for v in row[5:13] + row[15:17]), (name, row))
+                whole = int(row[15]) + int(row[16])
+                self.assertAlmostEqual(int(row[15]), whole * (1 + float(row[13]) / 100.0) / 2, delta=1, msg=row)
             for coid, rows in got["warrant_candles"].items():
                 for row in rows:
                     candle("BU1-10041a", row, 3)
