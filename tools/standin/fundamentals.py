@@ -15,7 +15,9 @@ show it, is in COLUMNS below: the one catalogue the generator builds its rows fr
                                                      symbols dated as txfchips.py says)
     GET  /kez2-api/api/data/BU1-10012a/TXF/<n>       index-futures chips (dated as txfchips.py says)
     GET  /kez2-api/api/data/BU1-10010a/0050/1        basket constituents
-    GET  /kez2-api/api/data/BU1-10004b               institutional top lists
+    GET  /kez2-api/api/data/BU1-10004b               institutional top lists: each group's largest
+                                                     nets over 1 .. 60 days of the stocks at hand,
+                                                     summed from their institutional rows (flowrows.py)
     GET  /kez2-api/api/data/BU1-14399b               today's convertible bonds
     GET  /kez2-api/api/strategy/KEZS-1002[45]b       net buying (B) and selling (S) rows: the
                                                      newest day's largest foreign (10024) or
