@@ -482,10 +482,20 @@ class FundamentalsService:
             # institutional rows: the groups' nets and the margin and short changes.
             key = flowrows.day(0)
             out[0][1], out[0][2] = key, "%s/%s/%s" % (key[:4], key[4:6], key[6:])
+            figures = flowrows.figures(symbol, key)
+            trading = flowrows.day_trading(symbol, key)
             if name == "BU1-10030b":
-                figures = flowrows.figures(symbol, key)
                 for column, source in ((3, 5), (6, 12), (9, 19), (10, 27), (8, 29)):
                     out[0][column] = str(figures[source])
+                if trading is not None:
+                    # The other figures are lots of the day too: parts of its volume.
+                    volume = trading[0]
+                    for column in (4, 5, 7):
+                        out[0][column] = str(int(volume * rng.uniform(-0.25, 0.25)))
+                    out[0][11] = str(int(volume * rng.uniform(0.0, 0.25)))
+            elif trading is not None:
+                # The day-trade volume is the day trades of the institutional row.
+                out[0][10] = str(figures[30])
         return out
 
     def _guard(self, request, need_token=True):

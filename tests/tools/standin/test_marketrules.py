@@ -835,6 +835,7 @@ class MarketRulesTest(LiveMarketCase):
                 for column in range(3, 12):
                     self.assertLessEqual(abs(int(chips[column])), volume, (name, symbol, column, chips, volume))
                 self.assertTrue(0 <= int(second[10]) <= volume, (name, symbol, second, volume))
+                self.assertEqual(int(second[10]), int(newest[30]), (name, symbol))
                 for row in got["indicators"][symbol]:
                     self.assertIn(row[0], rows, (name, symbol))
                     self.assertEqual(int(row[6]), int(rows[row[0]][19]), (name, symbol, row[0]))
