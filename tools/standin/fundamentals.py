@@ -750,8 +750,24 @@ class FundamentalsService:
             return refused
         sector_id = urllib.parse.unquote(request.path.rsplit("/", 1)[-1])
         rng = random.Random(_seed(request.path))
+        # A sector's members are stocks of its industry or concept, where the stock
+        # table has it; others any stocks.
+        own = self.sector_stocks(sector_id) or self.stocks
         return _json({"data": [{"symbol": s["StockNo"], "name": s["Name"], "sector": sector_id}
-                               for s in rng.sample(self.stocks, 15)]})
+                               for s in rng.sample(own, min(15, len(own)))]})
+
+    # Sector names that name their industry otherwise than by its first characters.
+    INDUSTRY_NAMES = {"電腦週邊": "電腦及週邊設備業"}
+
+    def sector_stocks(self, sector):
+        """The stocks of the table in a ranked sector (its id "Snn" or its name): those
+        of the industry it names (the table's industry name starts with it) or of the
+        concept (the table's classification); [] for a sector the table lacks."""
+        if len(sector) == 3 and sector[0] == "S" and sector[1:].isdigit() and 1 <= int(sector[1:]):
+            sector = self.SECTOR_NAMES[(int(sector[1:]) - 1) % len(self.SECTOR_NAMES)]
+        industry = self.INDUSTRY_NAMES.get(sector, sector)
+        return [s for s in self.stocks
+                if s.get("IndustryName", "").startswith(industry) or s.get("Classification") == sector]
 
     def up_down(self, path, rng):
         """The rise/fall bands of the market at the clock's minute (breadth.py): the

@@ -222,8 +222,9 @@ class MarketRulesTest(LiveMarketCase):
         for path, word in zip(("api/realtime/mainSectorStock/", "api/realtime/sectorStock/",
                                "api/sc/groupSharesSymbol/", "api/sc/conceptSymbol/"),
                               ("mainSector", "sector", "groupShares", "concept")):
-            first = got["sectors"]["api/realtime/%sLongRanking" % word][0]["id"]
-            got["members"][path + first] = self.get(path + urllib.parse.quote(first))["data"]
+            first = got["sectors"]["api/realtime/%sLongRanking" % word][0]
+            got["members"][path + first["id"]] = self.get(path + urllib.parse.quote(first["id"]))["data"]
+            got.setdefault("sector_names", {})[path + first["id"]] = first["name"]
         got["notices_now"] = self.get("api/sc/disposalNoticeMatch", "POST", {"symbols": list(STOCKS)})["data"]
         got["reference"] = {path: self.get(path) for path in (
             "api/data/BU25-14693b", "api/data/BU25-15023b", "api/data/E4-13028b", "api/data/BU1-12734b",
@@ -992,11 +993,16 @@ class MarketRulesTest(LiveMarketCase):
                 self.assertIn(row[2], stocks, row)
                 self.assertTrue(clock.is_trading_day(day_of(row[0])) and day_of(row[0]) <= now.date(), row)
             self.assertEqual(got["trading_day"]["isTradingDay"], "1" if clock.is_trading_day(now.date()) else "0")
+            # A sector's members are of its industry or concept, as the stock list says.
             for path, items in got["members"].items():
                 self.assertTrue(items, path)
                 self.assertEqual(len({i["symbol"] for i in items}), len(items), path)
+                sector = got["sector_names"][path]
                 for item in items:
                     self.assertIn(item["symbol"], stocks, (path, item))
+                    row = stocks[item["symbol"]]
+                    if any(sector in (r[3][:len(sector)], r[5]) for r in stocks.values()):
+                        self.assertIn(sector, (row[3][:len(sector)], row[5]), (name, path, item, row[3], row[5]))
             for word, days in got["summaries"].items():
                 for entry in days:
                     for row in entry["summary"]:
