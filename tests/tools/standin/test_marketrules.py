@@ -174,7 +174,7 @@ class MarketRulesTest(LiveMarketCase):
         got["band_trend"] = self.get("api/realtime/upDownTrendline")
         got["warrant_flows"] = self.get("api/realtime/warrantMoneyFlowAll")["data"]
         got["futures_ranking"] = self.get("api/kestrova/stockFuturesVolumeRanking")["data"]
-        got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS}
+        got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS + ("all",)}
         got["spot_history"] = self.get("api/data/BU1-10003a/GB999/12")["Data"]
         got["branch_tops"] = [self.get("api/broker/latestTop10?brokerId=" + urllib.parse.quote(branch), "POST")
                               for branch in ("9A00 A", "1020 B")]
