@@ -169,21 +169,24 @@ def _market_nets(key):
     return {row[0]: float(row[5]) for row in rows}
 
 
-def _market_figures(key, rng):
+def _market_figures(key, rng, nets=None):
     """The whole market's figures of a day: the three groups' nets in lots with their
     sum in column 26 and their amounts in thousands of NT$ (with the live market the
-    market totals' nets of that day, at an average lot's price); the margin and short balances drift from day to day as
-    balances do."""
+    market totals' nets of that day, or `nets` {group key: millions} when given, at an
+    average lot's price of the day); the margin and short balances drift from day to
+    day as balances do."""
     out = {}
-    nets = _market_nets(key) if LIVE else None
+    if nets is None and LIVE:
+        nets = _market_nets(key)
     for group, amount, spread, market_key in zip(GROUP_COLUMNS, AMOUNT_COLUMNS, (40000, 6000, 10000),
                                                  MARKET_GROUP_KEYS):
         if nets is None:
             out[group] = int(rng.gauss(0.0, spread / 2.0))
             out[amount] = round(out[group] * rng.uniform(60.0, 100.0), 2)
             continue
-        # An average lot's price of the day, NT$ a share.
-        price = rng.uniform(60.0, 100.0)
+        # An average lot's price of the day, NT$ a share: the day's, however much
+        # of the day the nets are.
+        price = random.Random("lot-price/%s/%s" % (key, market_key)).uniform(60.0, 100.0)
         # The groups' nets of the whole day (in millions of NT$, as the market
         # totals serve them) turned into lots: the index's line in lots and the
         # totals in money tell of one day's trading.
@@ -195,6 +198,34 @@ def _market_figures(key, rng):
     out[37] = int(6.5e6 * (1 + 0.12 * math.sin(day / 23.0)) + rng.uniform(-2e4, 2e4))
     out[32] = int(2.7e5 * (1 + 0.2 * math.sin(day / 17.0 + 1.0)) + rng.uniform(-3e3, 3e3))
     out[33] = round(out[37] * MARGIN_LOT_AMOUNT * rng.uniform(0.98, 1.02), 2)
+    return out
+
+
+def corporate_keys(symbol, count):
+    """The date keys of a symbol's institutional rows, newest first: the days whose
+    figures are out; the market index's (with the live market) start at the day the
+    screens show, whose figures are the investor groups' estimates so far until the
+    day's are out (index_so_far), as the market totals beside its line are."""
+    keys = [day(back) for back in range(count)]
+    if LIVE and symbol == MARKET_INDEX and count:
+        first = shown().strftime("%Y%m%d")
+        if first > keys[0]:
+            keys = [first] + keys[:-1]
+    return keys
+
+
+def corporate_figures(symbol, key):
+    """The institutional figures of a row corporate_keys dates: figures(), or for the
+    market index's day whose figures are not out yet its estimates so far."""
+    if not (LIVE and symbol == MARKET_INDEX and key > day(0)):
+        return figures(symbol, key)
+    import fundamentals  # here: fundamentals' own imports reach this module
+    out = dict(figures(symbol, key))
+    nets = {row[0]: float(row[5]) for row in fundamentals.market_totals()}
+    out.update(_market_figures(key, random.Random("flow/%s/%s" % (symbol, key)), nets))
+    # The balances are those of the day's figures: only the nets are so far.
+    for column in (32, 33, 37):
+        out[column] = figures(symbol, key)[column]
     return out
 
 
@@ -361,3 +392,46 @@ def strategy_picks(foreign, count, symbols):
     buys = sorted((r for r in rows if r[1] > 0), key=lambda r: -r[1])[:count]
     sells = sorted((r for r in rows if r[1] < 0), key=lambda r: r[1])[:count]
     return buys + sells
+
+
+# The institutional top lists (BU1-10004b): per category (q the three groups together,
+# f the foreign investors, d the dealers, t the investment trusts) the net columns it
+# adds up, and the periods in trading days (the rows' days) a list sums.
+TOP_GROUPS = {"q": GROUP_COLUMNS, "f": (GROUP_COLUMNS[0],), "d": (GROUP_COLUMNS[2],), "t": (GROUP_COLUMNS[1],)}
+TOP_PERIODS = (1, 2, 3, 5, 10, 20, 60)
+# The stocks a day's lists rank, and the most a list names.
+TOP_SAMPLE = 24
+TOP_SIZE = 10
+
+
+def period_net(symbol, columns, days):
+    """A stock's net (lots) of the given group columns over its newest `days` rows."""
+    total = 0
+    for back in range(days):
+        values = figures(symbol, day(back))
+        total += sum(values[c] for c in columns)
+    return total
+
+
+def top_lists(symbols):
+    """The institutional top lists of the newest day whose figures are out, as rows
+    [symbol, name, date, net lots, side, period, category]: for each category and
+    period, of a day's sample of `symbols` (stocks of the table that trade), the largest
+    net buyers (B) and the largest net sellers (S) over the period, each net the sum of
+    the stock's institutional rows of those days (a part of what it traded then). A
+    list's rows come in code order, as the data centre sends them: the screens rank."""
+    import livemarket
+    key = day(0)
+    traded = sorted(s for s in symbols if day_trading(s, key) is not None)
+    picked = sorted(random.Random("top-lists/%s" % key).sample(traded, min(TOP_SAMPLE, len(traded))))
+    rows = []
+    for category, columns in TOP_GROUPS.items():
+        for side in ("B", "S"):
+            sign = 1 if side == "B" else -1
+            for period in TOP_PERIODS:
+                nets = [(symbol, period_net(symbol, columns, period)) for symbol in picked]
+                best = sorted((n for n in nets if sign * n[1] > 0), key=lambda n: (-sign * n[1], n[0]))[:TOP_SIZE]
+                for symbol, net in sorted(best):
+                    name = (livemarket.stock_row(symbol) or {}).get("Name", symbol)
+                    rows.append([symbol, name, key, str(net), side, str(period), category])
+    return rows

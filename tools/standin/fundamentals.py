@@ -15,7 +15,9 @@ show it, is in COLUMNS below: the one catalogue the generator builds its rows fr
                                                      symbols dated as txfchips.py says)
     GET  /kez2-api/api/data/BU1-10012a/TXF/<n>       index-futures chips (dated as txfchips.py says)
     GET  /kez2-api/api/data/BU1-10010a/0050/1        basket constituents
-    GET  /kez2-api/api/data/BU1-10004b               institutional top lists
+    GET  /kez2-api/api/data/BU1-10004b               institutional top lists: each group's largest
+                                                     nets over 1 .. 60 days of the stocks at hand,
+                                                     summed from their institutional rows (flowrows.py)
     GET  /kez2-api/api/data/BU1-14399b               today's convertible bonds
     GET  /kez2-api/api/strategy/KEZS-1002[45]b       net buying (B) and selling (S) rows: the
                                                      newest day's largest foreign (10024) or
@@ -229,8 +231,8 @@ WARM_PAUSE = 0.05
 # The stocks a rise/fall band names at most, and a ranking list's stocks.
 UPDOWN_LIST_MOST = 50
 RANKING_SIZE = 20
-TOP_CATEGORIES = ["q", "f", "d", "t"]
-TOP_PERIODS = ["1", "2", "3", "5", "10", "20", "60"]
+TOP_CATEGORIES = list(flowrows.TOP_GROUPS)
+TOP_PERIODS = [str(p) for p in flowrows.TOP_PERIODS]
 
 
 def _json(data, status=200):
@@ -480,10 +482,20 @@ class FundamentalsService:
             # institutional rows: the groups' nets and the margin and short changes.
             key = flowrows.day(0)
             out[0][1], out[0][2] = key, "%s/%s/%s" % (key[:4], key[4:6], key[6:])
+            figures = flowrows.figures(symbol, key)
+            trading = flowrows.day_trading(symbol, key)
             if name == "BU1-10030b":
-                figures = flowrows.figures(symbol, key)
                 for column, source in ((3, 5), (6, 12), (9, 19), (10, 27), (8, 29)):
                     out[0][column] = str(figures[source])
+                if trading is not None:
+                    # The other figures are lots of the day too: parts of its volume.
+                    volume = trading[0]
+                    for column in (4, 5, 7):
+                        out[0][column] = str(int(volume * rng.uniform(-0.25, 0.25)))
+                    out[0][11] = str(int(volume * rng.uniform(0.0, 0.25)))
+            elif trading is not None:
+                # The day-trade volume is the day trades of the institutional row.
+                out[0][10] = str(figures[30])
         return out
 
     def _guard(self, request, need_token=True):
@@ -551,9 +563,9 @@ class FundamentalsService:
             rows = flowrows.indicator_rows(symbol, rows)
         if name == "BU1-10002a":
             # Dated as the daily candles, with the figures the period candles sum.
-            for back, row in enumerate(rows):
-                row[0] = flowrows.day(back)
-                for column, value in flowrows.figures(symbol, row[0]).items():
+            for row, key in zip(rows, flowrows.corporate_keys(symbol, len(rows))):
+                row[0] = key
+                for column, value in flowrows.corporate_figures(symbol, key).items():
                     if column < len(row):
                         row[column] = str(value)
         return _json({"Data": rows})
@@ -589,7 +601,7 @@ class FundamentalsService:
         if path == "api/data/BU1-10005b":
             return _json({"Data": market_totals()})
         if path == "api/data/BU1-10004b":
-            return _json({"Data": self.top_lists(rng)})
+            return _json({"Data": self.top_lists()})
         if path == "api/data/BU1-14399b":
             return _json({"Data": grouppages.bond_dates(self.today_bonds(self.rows("BU1-14399b", "", 40)))})
         if path.startswith("api/strategy/"):
@@ -738,8 +750,24 @@ class FundamentalsService:
             return refused
         sector_id = urllib.parse.unquote(request.path.rsplit("/", 1)[-1])
         rng = random.Random(_seed(request.path))
+        # A sector's members are stocks of its industry or concept, where the stock
+        # table has it; others any stocks.
+        own = self.sector_stocks(sector_id) or self.stocks
         return _json({"data": [{"symbol": s["StockNo"], "name": s["Name"], "sector": sector_id}
-                               for s in rng.sample(self.stocks, 15)]})
+                               for s in rng.sample(own, min(15, len(own)))]})
+
+    # Sector names that name their industry otherwise than by its first characters.
+    INDUSTRY_NAMES = {"電腦週邊": "電腦及週邊設備業"}
+
+    def sector_stocks(self, sector):
+        """The stocks of the table in a ranked sector (its id "Snn" or its name): those
+        of the industry it names (the table's industry name starts with it) or of the
+        concept (the table's classification); [] for a sector the table lacks."""
+        if len(sector) == 3 and sector[0] == "S" and sector[1:].isdigit() and 1 <= int(sector[1:]):
+            sector = self.SECTOR_NAMES[(int(sector[1:]) - 1) % len(self.SECTOR_NAMES)]
+        industry = self.INDUSTRY_NAMES.get(sector, sector)
+        return [s for s in self.stocks
+                if s.get("IndustryName", "").startswith(industry) or s.get("Classification") == sector]
 
     def up_down(self, path, rng):
         """The rise/fall bands of the market at the clock's minute (breadth.py): the
@@ -770,15 +798,10 @@ class FundamentalsService:
         """{symbol: (change %, turnover)} now of the stocks the live market has at hand."""
         return breadth.live_changes(breadth.pool())
 
-    def top_lists(self, rng):
-        rows = []
-        for category in TOP_CATEGORIES:
-            for side in ("B", "S"):
-                for period in TOP_PERIODS:
-                    for s in rng.sample(self.stocks, 10):
-                        value = rng.randint(1, 99999) * (1 if side == "B" else -1)
-                        rows.append([s["StockNo"], s["Name"], _date(0), str(value), side, period, category])
-        return rows
+    def top_lists(self):
+        """The institutional top lists of the stocks the market has at hand, made of
+        their institutional rows (flowrows.top_lists)."""
+        return flowrows.top_lists(breadth.pool())
 
     # ---- broker analysis ----
 

@@ -12,6 +12,7 @@ With it on:
       (BU1-12181a and BU1-12179a the weekly and monthly ones made of them),
       priceVolumeSum/<s> its volume by price; sellBuy/<s> and POST api/stock/sellBuy
       the day's lots so far at the ask and at the bid (together its volume);
+      lastAverageVolume/<s> the average lots of its last five whole trading days;
       kestrova/sellBuyMinutes/<s> each whole minute's change and net money bought; the order
       book topic's sizes follow the quote's trade, so they stand still when it does;
     - the School feed host's pool histories (poolHistoryV5, shortPoolHistoryV5) mark
@@ -776,6 +777,21 @@ def price_volume(symbol, days):
 
 # ---- the demo account's groups ----
 
+# The whole trading days the average volume of the last days is taken over.
+AVERAGE_DAYS = 5
+
+
+def last_average_volume(symbol, now=None):
+    """The average lots a day of the stock's last AVERAGE_DAYS whole trading days before
+    the day the screens show, or None for a code without a stock's days."""
+    if stock_row(symbol) is None or warrant_terms(symbol) is not None:
+        return None
+    shown = marketclock.stock_day(now)[0]
+    days = marketclock.trading_days_back(marketclock.previous_trading_day(shown), AVERAGE_DAYS)
+    lots = [daily_bar(symbol, d, marketclock.CLOSE, shown)[4] for d in days]
+    return int(round(sum(lots) / float(len(lots))))
+
+
 def demo_groups():
     return [dict(g, stockList=[dict(s) for s in g["stockList"]]) for g in _demo_groups()]
 
@@ -992,6 +1008,8 @@ class LiveMarket:
                 return None
             buy, sell = sell_buy(symbol)
             return {"symbol": symbol, "sell": sell, "buy": buy, "total": buy + sell}
+        if kind == "lastAverageVolume" and isinstance(data, (int, float)):
+            return last_average_volume(urllib.parse.unquote(symbol))
         if kind != "matchDetails" or not isinstance(data, list):
             return None
         day, until = marketclock.stock_day()

@@ -92,7 +92,13 @@ def default_issues(symbol, words, live):
         # A cheap stock's warrants stand for more shares, so that they trade above a tick.
         ratio = round(min(1.0, ratio * max(1.0, 50.0 / spot)), 3)
         strike = livemarket.on_grid(spot * share)
+        # A warrant matures on a business day and last trades a few days before.
         maturity = day + datetime.timedelta(days=days)
+        while not marketclock.is_trading_day(maturity):
+            maturity += datetime.timedelta(days=1)
+        last_trade = maturity - datetime.timedelta(days=4)
+        while not marketclock.is_trading_day(last_trade):
+            last_trade -= datetime.timedelta(days=1)
         years = days / 365.0
         price = max(0.01, ratio * livemarket.option_value(side, spot, strike, SIGMA, years))
         delta = livemarket.option_delta(side, spot, strike, SIGMA, years)
@@ -104,7 +110,7 @@ def default_issues(symbol, words, live):
         name = "%s%s%02d%s%02d" % (symbol, issuer, i + 1, words[0 if side > 0 else 1], i + 1)
         issues.append({"coid": code, "tsenm_c": name,
                        "wartp_type": "C" if side > 0 else "P", "lst_d": LISTED,
-                       "zltrade_d": (maturity - datetime.timedelta(days=4)).strftime("%Y/%m/%d"),
+                       "zltrade_d": last_trade.strftime("%Y/%m/%d"),
                        "mat_d": maturity.strftime("%Y/%m/%d"), "iss_size": rng.randint(1000, 20000),
                        "outstand_ratio": "%.2f" % rng.uniform(0, 60), "l_ex_prc1": "%.2f" % strike,
                        "share1": "%.3f" % ratio, "aivolt": "%.2f" % (SIGMA * 100), "delta": "%.3f" % delta,

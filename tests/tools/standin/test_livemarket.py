@@ -547,7 +547,8 @@ class LiveMarketServerTest(LiveMarketCase):
             ("index candles", keys(api_rows("api/data/BU1-10001a/TAIEX/120"))[::-1], "before"),
             ("investor candles", keys(api_rows("api/data/BU1-10001a/Y9999/120"))[::-1], "shown"),
             ("institutional", keys(api_rows("api/data/BU1-10002a/2330/60")), "figures"),
-            ("market institutional", keys(api_rows("api/data/BU1-10002a/TAIEX/60")), "figures"),
+            # The index's line is the day shown so far, as the market totals beside it.
+            ("market institutional", keys(api_rows("api/data/BU1-10002a/TAIEX/60")), "shown"),
             ("main force", keys(api_rows("api/data/BU1-12189a/2330/60")), "figures"),
             ("investor history", keys(api_rows("api/data/BU1-10003a/Y9999/60")), "figures"),
             ("futures chips", keys(api_rows("api/data/BU1-10012a/TXF/60")), "figures"),

@@ -174,11 +174,66 @@ class MarketRulesTest(LiveMarketCase):
         got["band_trend"] = self.get("api/realtime/upDownTrendline")
         got["warrant_flows"] = self.get("api/realtime/warrantMoneyFlowAll")["data"]
         got["futures_ranking"] = self.get("api/kestrova/stockFuturesVolumeRanking")["data"]
-        got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS}
+        got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS + ("all",)}
         got["spot_history"] = self.get("api/data/BU1-10003a/GB999/12")["Data"]
         got["branch_tops"] = [self.get("api/broker/latestTop10?brokerId=" + urllib.parse.quote(branch), "POST")
                               for branch in ("9A00 A", "1020 B")]
+        self.gather_the_rest(got)
         return got
+
+    def gather_the_rest(self, got):
+        """The other kinds the program asks for: the institutional top lists with the
+        institutional rows and candles of their stocks, the chip figures and
+        indicators, the futures' candles and minutes, the warrants, the sectors'
+        members and summaries, the reference tables and the company reports."""
+        got["top_lists"] = self.get("api/data/BU1-10004b")["Data"]
+        listed = sorted({row[0] for row in got["top_lists"]})
+        got["top_corporate"] = {s: self.get("api/data/BU1-10002a/%s/60" % s)["Data"] for s in listed}
+        got["top_candles"] = {s: self.get("api/data/BU1-10001a/%s/80" % s)["Data"] for s in listed}
+        for symbol in STOCKS:
+            got["corporate"].setdefault(symbol, self.get("api/data/BU1-10002a/%s/5" % symbol)["Data"])
+        got["corporate_long"] = {s: self.get("api/data/BU1-10002a/%s/30" % s)["Data"] for s in STOCKS}
+        got["chip_figures"] = {s: (self.get("api/data/BU1-10030b/" + s)["Data"],
+                                   self.get("api/data/BU1-10029b/" + s)["Data"]) for s in STOCKS}
+        got["indicators"] = {s: self.get("api/data/BU1-12189a/%s/5" % s)["Data"] for s in STOCKS}
+        got["group_flows"] = {s: self.get("api/realtime/gow/sellBuyGroup/" + s) for s in STOCKS}
+        got["average_volume"] = {s: self.get("api/stock/lastAverageVolume/" + s) for s in STOCKS}
+        got["futures_candles"] = {name: self.get("api/data/%s/%s/12" % (name, code))["Data"] for name, code in (
+            ("BU1-10025a", "TX"), ("BU1-10026a", "TX"), ("BU1-10027a", "TX"),
+            ("BU25-304988a", "TX%04d%02d" % (got["now"].year, got["now"].month)),
+            ("BU25-304989a", "ZTXA"), ("BU25-304990a", "ZTXA"))}
+        got["futures_minutes"] = {name: self.get("api/futures/%s/%d" % (name, interval)) for name, interval in (
+            ("txfMkHistory", 1), ("txfMkAfterHoursHistory", 5))}
+        got["txf_chips"] = self.get("api/data/BU1-10012a/TXF/20")["Data"]
+        codes = [row[0] for row in self.get("api/data/E4-13028b")["Data"][:4]]
+        got["stock_futures"] = {"codes": codes,
+                                "quotes": self.get("api/futures/stockFuturesMatch", "POST", {"codes": codes})["data"]}
+        got["warrants"] = {s: self.get("api/warrant/iss/symbol/" + s)["data"] for s in STOCKS}
+        got["warrant_candles"] = {}
+        for symbol in STOCKS:
+            for item in got["warrants"][symbol][:2]:
+                got["warrant_candles"][item["coid"]] = self.get("api/data/BU1-10041a/%s/5" % item["coid"])["Data"]
+        got["warrant_quotes"] = {item["symbol"]: item for item in self.get(
+            "api/stock/match", "POST", {"symbols": sorted(got["warrant_candles"])})["data"]}
+        got["trading_day"] = self.get("api/isTradingDay")
+        got["summaries"] = {word: self.get("api/realtime/%sSummary" % word)["data"]
+                            for word in ("mainSector", "sector", "groupShares", "concept")}
+        got["members"] = {}
+        for path, word in zip(("api/realtime/mainSectorStock/", "api/realtime/sectorStock/",
+                               "api/sc/groupSharesSymbol/", "api/sc/conceptSymbol/"),
+                              ("mainSector", "sector", "groupShares", "concept")):
+            first = got["sectors"]["api/realtime/%sLongRanking" % word][0]
+            got["members"][path + first["id"]] = self.get(path + urllib.parse.quote(first["id"]))["data"]
+            got.setdefault("sector_names", {})[path + first["id"]] = first["name"]
+        got["notices_now"] = self.get("api/sc/disposalNoticeMatch", "POST", {"symbols": list(STOCKS)})["data"]
+        got["reference"] = {path: self.get(path) for path in (
+            "api/data/BU25-14693b", "api/data/BU25-15023b", "api/data/E4-13028b", "api/data/BU1-12734b",
+            "api/data/BU1-12995b", "api/data/BU1-12735b", "api/data/BU1-13277b", "api/data/D6-12981b",
+            "api/data/BU1-14955b", "api/data/BU1-10009b", "api/sc/brokerIds", "api/sc/brokerTags")}
+        got["basket"] = self.get("api/data/BU1-10010a/0050/1")["Data"]
+        got["reports"] = {s: {name: self.get("api/data/%s/%s/%d" % (name, s, count))["Data"] for name, count in (
+            ("BU25-14681a", 1), ("BU25-15026a", 8), ("BU25-15027a", 24), ("BU25-15031a", 20))} for s in STOCKS}
+        got["events"] = {s: self.get("api/data/D7-14600b/" + s)["Data"] for s in STOCKS + ("",)}
 
     def at_every_time(self, check):
         """Runs check(name, replies) on the replies of each clock time."""
@@ -320,8 +375,7 @@ class MarketRulesTest(LiveMarketCase):
         # The market page shows the index's 法人買賣超 in lots (張) beside the groups'
         # money: each group's net of the index's row is lots at a share price a
         # market has, its amount the market totals' net of that day in thousands.
-        compared = []
-
+        # Both are of the day the screens show, so far in the session.
         def check(name, got):
             rows = got["corporate"]["TAIEX"]
             for row in rows:
@@ -330,18 +384,12 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertEqual(lots > 0, thousands > 0, (row[0], column))
                     if abs(lots) >= 100:
                         self.assertTrue(10.0 <= thousands / lots <= 400.0, (row[0], column, lots, thousands))
-            # Out of the session the totals are the whole of the day they show.
-            day, until = clock.stock_day(got["now"])
-            if until < clock.CLOSE or day_of(rows[0][0]) != day:
-                return
-            compared.append(name)
+            self.assertEqual(day_of(rows[0][0]), clock.stock_day(got["now"])[0], name)
             nets = {row[0]: float(row[5]) for row in got["totals"]}
             for (column, amount), key in zip(((5, 8), (12, 15), (19, 22)), ("Y9999", "X9999", "Z9999")):
                 self.assertAlmostEqual(float(rows[0][amount]) / 1000.0, nets[key], delta=0.011,
                                        msg=(name, rows[0][0], key))
         self.at_every_time(check)
-        self.assertIn("monday 20:00", compared)
-        self.assertIn("sunday", compared)
 
     def test_flows_stay_within_the_days_turnover(self):
         # The School panel's 買賣超 (buy less sell, at the price) never outgrows
@@ -513,6 +561,9 @@ class MarketRulesTest(LiveMarketCase):
             with self.subTest(moving=name):
                 for kind in ("quotes", "sellbuy", "flow", "sectors", "summary", "totals"):
                     self.assertNotEqual(self.seen[name][kind], self.seen[name + " later"][kind], kind)
+                # The index's institutional line is the day's so far, as the totals are.
+                self.assertNotEqual(self.seen[name]["corporate"]["TAIEX"][0],
+                                    self.seen[name + " later"]["corporate"]["TAIEX"][0])
         for kind in ("flow", "sectors", "totals"):
             self.assertNotEqual(self.seen["monday 20:00"][kind], self.seen["sunday"][kind], kind)
         self.assertNotEqual(self.seen["monday 20:00"]["corporate"]["TAIEX"][0],
@@ -736,6 +787,274 @@ class MarketRulesTest(LiveMarketCase):
                 self.assertAlmostEqual(sum(nets[:2]), flows[1] - flows[0], delta=0.05, msg=name)
                 self.assertAlmostEqual(sum(nets[:9]), flows[2] - flows[0], delta=0.1, msg=name)
         self.at_every_time(check)
+
+    def test_the_top_lists_nets_are_the_institutional_rows(self):
+        # The 法人 boards (BU1-10004b): each list's net of a stock is the sum of its
+        # group's nets in the stock's institutional rows over the list's days (q the
+        # three groups), of the side's sign, a part of what the stock traded in those
+        # days; dated as the newest institutional row; each stock once a list.
+        groups = {"q": (5, 12, 19), "f": (5,), "t": (12,), "d": (19,)}
+
+        def check(name, got):
+            lists = {}
+            for row in got["top_lists"]:
+                lists.setdefault((row[6], row[4], row[5]), []).append(row)
+            self.assertEqual(len(lists), 4 * 2 * 7, name)
+            for (category, side, period), rows in lists.items():
+                self.assertLessEqual(len(rows), 10)
+                self.assertEqual(len({r[0] for r in rows}), len(rows), (category, side, period))
+                for row in rows:
+                    corporate = got["top_corporate"][row[0]]
+                    self.assertEqual(row[2], corporate[0][0], row)
+                    days = corporate[:int(period)]
+                    net = sum(int(r[c]) for r in days for c in groups[category])
+                    self.assertEqual(int(row[3]), net, (name, row))
+                    self.assertEqual(int(row[3]) > 0, side == "B", row)
+                    self.assertNotEqual(int(row[3]), 0, row)
+                    lots = {r[0]: int(r[7]) for r in got["top_candles"][row[0]]}
+                    traded = sum(lots[r[0]] for r in days)
+                    self.assertLessEqual(abs(int(row[3])), traded, (name, row))
+        self.at_every_time(check)
+
+    def test_a_stocks_chip_figures_are_its_institutional_rows(self):
+        # The chips panel (BU1-10030b, BU1-10029b) and the main-force indicators
+        # (BU1-12189a) speak of the newest institutional day: the same nets and
+        # margin changes, lots within what the stock traded that day, ratios of it.
+        def check(name, got):
+            for symbol in STOCKS:
+                rows = {row[0]: row for row in got["corporate_long"][symbol]}
+                lots = {r[0]: int(r[7]) for r in got["candles"][symbol]}
+                chips, second = (kind[0] for kind in got["chip_figures"][symbol])
+                newest = got["corporate_long"][symbol][0]
+                for row in (chips, second):
+                    self.assertEqual(row[0], symbol)
+                    self.assertEqual(row[1], newest[0], (name, symbol))
+                    self.assertEqual(row[2], "%s/%s/%s" % (row[1][:4], row[1][4:6], row[1][6:]))
+                for column, source in ((3, 5), (6, 12), (9, 19), (10, 27), (8, 29)):
+                    self.assertEqual(int(chips[column]), int(newest[source]), (name, symbol, column))
+                volume = lots[newest[0]]
+                for column in range(3, 12):
+                    self.assertLessEqual(abs(int(chips[column])), volume, (name, symbol, column, chips, volume))
+                self.assertTrue(0 <= int(second[10]) <= volume, (name, symbol, second, volume))
+                self.assertEqual(int(second[10]), int(newest[30]), (name, symbol))
+                for row in got["indicators"][symbol]:
+                    self.assertIn(row[0], rows, (name, symbol))
+                    self.assertEqual(int(row[6]), int(rows[row[0]][19]), (name, symbol, row[0]))
+                    self.assertEqual(int(row[5]), int(rows[row[0]][27]), (name, symbol, row[0]))
+                    for column in (7, 11, 12, 13, 8, 9, 10, 14, 29):
+                        self.assertTrue(-100.0 <= float(row[column]) <= 100.0, (name, symbol, column, row[column]))
+        self.at_every_time(check)
+
+    def test_the_groups_minutes_are_parts_of_the_minutes_trading(self):
+        # The intraday page's group bands (gow/sellBuyGroup): each minute of the day
+        # shown, up to the clock, the groups' buying together and their selling
+        # together each within the minute's lots. The average volume of the last days
+        # is among those days' volumes.
+        def check(name, got):
+            day, until = clock.stock_day(got["now"])
+            key = day.strftime("%Y%m%d")
+            for symbol in STOCKS:
+                bars = {b["hhmm"]: int(b["volume"]) for b in got["minutes"][symbol][1] if b["date"] == key}
+                buys, sells = {}, {}
+                for rows in got["group_flows"][symbol].values():
+                    for row in rows:
+                        self.assertEqual(row["date"], key, row)
+                        self.assertTrue(row["buy"] >= 0 and row["sell"] >= 0, row)
+                        buys[row["hhmm"]] = buys.get(row["hhmm"], 0) + row["buy"]
+                        sells[row["hhmm"]] = sells.get(row["hhmm"], 0) + row["sell"]
+                for hhmm in buys:
+                    start = int(hhmm[:2]) * 60 + int(hhmm[2:]) + 1
+                    volume = bars.get("%02d%02d" % (start // 60, start % 60))
+                    self.assertIsNotNone(volume, (name, symbol, hhmm))
+                    self.assertLessEqual(buys[hhmm], volume, (name, symbol, hhmm))
+                    self.assertLessEqual(sells[hhmm], volume, (name, symbol, hhmm))
+                days = [int(r[7]) for r in got["candles"][symbol] if day_of(r[0]) < day][-20:]
+                average = float(got["average_volume"][symbol])
+                self.assertTrue(min(days) <= average <= max(days), (name, symbol, average, min(days), max(days)))
+        self.at_every_time(check)
+
+    def test_futures_and_warrant_candles_are_candles_of_past_trading_days(self):
+        # The index futures' candles (day and night sessions, weeks, months), their
+        # minute bars and a warrant's candles: lows under highs, no negative volume,
+        # on trading days not later than the clock; a warrant's newest candle closes
+        # at its quote's price and is never in the future.
+        prices = {"BU1-10025a": 3, "BU1-10026a": 3, "BU1-10027a": 3, "BU25-304988a": 4, "BU25-304989a": 5,
+                  "BU25-304990a": 5, "BU1-10041a": 3}
+
+        def candle(what, row, at):
+            o, h, l, c = (float(v) for v in row[at:at + 4])
+            self.assertTrue(l <= min(o, c) and max(o, c) <= h, (what, row))
+
+        def check(name, got):
+            now = got["now"]
+            for what, rows in got["futures_candles"].items():
+                self.assertTrue(rows, what)
+                for row in rows:
+                    candle(what, row, prices[what])
+                    self.assertGreaterEqual(int(row[candles_volume(what)]), 0, (what, row))
+                    self.assertLess(day_of(row[0]).weekday(), 5, (name, what, row[0]))
+                    self.assertLessEqual(day_of(row[0]), now.date() + datetime.timedelta(days=3), (name, what, row[0]))
+            for what, bars in got["futures_minutes"].items():
+                self.assertTrue(bars, what)
+                for bar in bars:
+                    o, h, l, c, v = (float(bar[k]) for k in ("open", "high", "low", "close", "volume"))
+                    self.assertTrue(v >= 0 and l <= min(o, c) and max(o, c) <= h, (what, bar))
+                    self.assertTrue(clock.is_trading_day(day_of(bar["date"])), (name, what, bar))
+                    stamp = datetime.datetime.strptime(bar["date"] + bar["hhmm"], "%Y%m%d%H%M")
+                    self.assertLessEqual(day_of(bar["date"]), now.date(), (name, what, bar))
+            # The futures page's chips (BU1-10012a): one row a trading day whose figures
+            # are out, newest first, open interest never negative, the retail sides
+            # splitting their whole by the chip ratio.
+            keys = [row[0] for row in got["txf_chips"]]
+            self.assertEqual(keys, sorted(set(keys), reverse=True), name)
+            self.assertEqual(keys[0], got["corporate_long"][STOCKS[0]][0][0], name)
+            for row in got["txf_chips"]:
+                self.assertTrue(clock.is_trading_day(day_of(row[0])) and day_of(row[0]) <= now.date(), (name, row[0]))
+                self.assertTrue(all(int(v) >= 0 for v in row[5:13] + row[15:17]), (name, row))
+                whole = int(row[15]) + int(row[16])
+                self.assertAlmostEqual(int(row[15]), whole * (1 + float(row[13]) / 100.0) / 2, delta=1, msg=row)
+            for coid, rows in got["warrant_candles"].items():
+                for row in rows:
+                    candle("BU1-10041a", row, 3)
+                    self.assertTrue(clock.is_trading_day(day_of(row[0])), (name, coid, row[0]))
+                    self.assertLessEqual(day_of(row[0]), now.date(), (name, coid, row[0]))
+                quote = got["warrant_quotes"].get(coid)
+                if rows and quote is not None and not clock.pre_open(now):
+                    self.assertEqual(rows[0][0], clock.stock_day(now)[0].strftime("%Y%m%d"), (name, coid))
+                    self.assertAlmostEqual(float(rows[0][6]), float(quote["match"].split(",")[0]), delta=0.001,
+                                           msg=(name, coid))
+        self.at_every_time(check)
+
+    def test_the_warrants_and_stock_futures_are_of_their_stocks(self):
+        # A stock's warrants (warrant/iss): listed on a trading day already, last
+        # traded before they mature, a call's delta positive and a put's negative,
+        # shares outstanding a part of the issue. A stock future's quote lies within
+        # its limits and its day's range.
+        def check(name, got):
+            today = got["now"].date()
+            for symbol in STOCKS:
+                for item in got["warrants"][symbol]:
+                    listed, last, matures = (datetime.datetime.strptime(item[k], "%Y/%m/%d").date()
+                                             for k in ("lst_d", "zltrade_d", "mat_d"))
+                    self.assertTrue(clock.is_trading_day(listed) and listed <= today, (name, item))
+                    self.assertTrue(listed < last <= matures, (name, item))
+                    self.assertLess(last.weekday(), 5, item)
+                    self.assertEqual(float(item["delta"]) > 0, item["wartp_type"] == "C", item)
+                    self.assertTrue(0.0 <= float(item["outstand_ratio"]) <= 100.0, item)
+            quotes = got["stock_futures"]["quotes"]
+            self.assertTrue(quotes, name)
+            for item in quotes:
+                match = item["match"].split(",")
+                up, down, reference = (float(v) for v in item["bullBearRefPx"].split(","))
+                high, low = (float(v) for v in item["dayHighLow"].split(","))
+                price = float(match[0])
+                self.assertTrue(down <= low <= price <= high <= up, (name, item))
+                self.assertTrue(clock.is_trading_day(day_of(match[4])), (name, item))
+                self.assertLessEqual(datetime.datetime.strptime(match[4], "%Y%m%d%H%M%S"), got["now"], (name, item))
+        self.at_every_time(check)
+
+    def test_the_reference_tables_agree_with_each_other_and_the_clock(self):
+        # The daily refresh's tables: each names stocks of the stock list, dated on
+        # trading days not after the clock (a measure's end may be to come); the
+        # broker groups name brokers of the broker list; the valuation's ratios are
+        # possible; the basket's members are distinct stocks; the market says whether
+        # it trades today; the sectors' members are stocks, each once.
+        def check(name, got):
+            now = got["now"]
+            reference = got["reference"]
+            stocks = {row[0]: row for row in reference["api/data/BU25-14693b"]["Data"]}
+            self.assertTrue(stocks)
+            for path in ("api/data/BU25-15023b", "api/data/BU1-12734b", "api/data/BU1-12995b",
+                         "api/data/BU1-12735b", "api/data/BU1-13277b", "api/data/D6-12981b",
+                         "api/data/BU1-14955b", "api/data/BU1-10009b"):
+                for row in reference[path]["Data"]:
+                    self.assertIn(row[0], stocks, (path, row))
+            for path in ("api/data/BU1-12734b", "api/data/BU1-12995b"):
+                for row in reference[path]["Data"]:
+                    first, last = (datetime.datetime.strptime(v, "%Y/%m/%d").date() for v in row[2:4])
+                    self.assertTrue(clock.is_trading_day(first) and first <= now.date(), (name, path, row))
+                    self.assertTrue(first <= last and last.weekday() < 5, (name, path, row))
+            for row in reference["api/data/BU1-10009b"]["Data"]:
+                day = datetime.datetime.strptime(row[2], "%Y/%m/%d").date()
+                self.assertTrue(clock.is_trading_day(day) and day <= now.date(), (name, row))
+                per, rate, book = (float(v) for v in row[3:6])
+                self.assertTrue(per >= 0 and 0 <= rate <= 30 and book > 0, row)
+            for row in reference["api/data/BU25-15023b"]["Data"]:
+                stamp = datetime.datetime.strptime(row[2], "%Y/%m/%d %H:%M:%S")
+                self.assertLessEqual(stamp, now, (name, row))
+            for row in reference["api/data/E4-13028b"]["Data"]:
+                self.assertIn(row[1], stocks, row)
+            brokers = {text.split("-")[0] for text in reference["api/sc/brokerIds"]["data"]}
+            for tag in reference["api/sc/brokerTags"]["data"]:
+                self.assertTrue(set(tag["brokers"]) <= brokers, (tag["name"], set(tag["brokers"]) - brokers))
+            members = [row[2] for row in got["basket"]]
+            self.assertEqual(len(members), len(set(members)))
+            for row in got["basket"]:
+                self.assertIn(row[2], stocks, row)
+                self.assertTrue(clock.is_trading_day(day_of(row[0])) and day_of(row[0]) <= now.date(), row)
+            self.assertEqual(got["trading_day"]["isTradingDay"], "1" if clock.is_trading_day(now.date()) else "0")
+            # A sector's members are of its industry or concept, as the stock list says.
+            for path, items in got["members"].items():
+                self.assertTrue(items, path)
+                self.assertEqual(len({i["symbol"] for i in items}), len(items), path)
+                sector = got["sector_names"][path]
+                for item in items:
+                    self.assertIn(item["symbol"], stocks, (path, item))
+                    row = stocks[item["symbol"]]
+                    if any(sector in (r[3][:len(sector)], r[5]) for r in stocks.values()):
+                        self.assertIn(sector, (row[3][:len(sector)], row[5]), (name, path, item, row[3], row[5]))
+            for word, days in got["summaries"].items():
+                for entry in days:
+                    for row in entry["summary"]:
+                        changes = [float(v) for v in row.values() if isinstance(v, str) and _number(v)
+                                   and "." in v and abs(float(v)) <= 100]
+                        self.assertTrue(all(-10.0 <= c <= 10.0 for c in changes), (word, row))
+            for item in got["notices_now"]:
+                stamp = datetime.datetime.strptime(item["start_time"], "%Y/%m/%d %H:%M:%S")
+                self.assertLessEqual(stamp, now, (name, item))
+        self.at_every_time(check)
+
+    def test_company_reports_and_events_are_dated_as_they_come_out(self):
+        # A company's profile: founded before it listed, listed on a trading day in
+        # the past. Its monthly revenue's changes are those of its figures; months and
+        # quarters are those already reported. Its calendar's and the market's events
+        # fall on trading days.
+        def check(name, got):
+            now = got["now"]
+            for symbol in STOCKS:
+                reports = got["reports"][symbol]
+                profile = reports["BU25-14681a"][0]
+                founded = day_of(profile[7])
+                listed = day_of(profile[8] or profile[9])
+                self.assertTrue(founded < listed <= now.date() and clock.is_trading_day(listed), (symbol, profile))
+                revenue = reports["BU25-15027a"]
+                for newer, older in zip(revenue, revenue[1:]):
+                    self.assertEqual(int(newer[0][:4]) * 12 + int(newer[0][4:]),
+                                     int(older[0][:4]) * 12 + int(older[0][4:]) + 1, symbol)
+                    if float(older[1]) > 0:
+                        self.assertAlmostEqual(float(newer[3]), (float(newer[1]) / float(older[1]) - 1) * 100,
+                                               delta=0.01, msg=(symbol, newer[0]))
+                for row in revenue:
+                    if float(row[2]) > 0:
+                        self.assertAlmostEqual(float(row[5]), (float(row[1]) / float(row[2]) - 1) * 100, delta=0.01,
+                                               msg=(symbol, row[0]))
+                    month_end = datetime.date(int(row[0][:4]) + int(row[0][4:]) // 12, int(row[0][4:]) % 12 + 1, 1)
+                    self.assertLessEqual(month_end, now.date(), (symbol, row[0]))
+                for row in reports["BU25-15026a"]:
+                    year, quarter = int(row[0][:4]), int(row[0][4:])
+                    self.assertTrue(1 <= quarter <= 4, row[0])
+                    self.assertLessEqual(datetime.date(year + quarter // 4, quarter * 3 % 12 + 1, 1), now.date(), row[0])
+                for row in reports["BU25-15031a"]:
+                    self.assertLess(int(row[0]), now.year, row[0])
+            for symbol, rows in got["events"].items():
+                for row in rows:
+                    self.assertTrue(clock.is_trading_day(day_of(row[2])), (symbol, row))
+                    self.assertEqual(row[4], "%s-%s-%s" % (row[2][:4], row[2][4:6], row[2][6:]), row)
+        self.at_every_time(check)
+
+
+def candles_volume(name):
+    return tool("candles").VOLUME_COLUMN[name]
 
 
 def _number(text):
