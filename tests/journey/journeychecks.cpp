@@ -186,10 +186,17 @@ bool ScrolledPartlyOut(const ShapeDisplay::DrawnText& t, const ShapeRect& limit,
     return false;
 }
 
+int LayerOf(const JourneyShot& shot, size_t text) { return text < shot.layer.size() ? shot.layer[text] : 0; }
+
 void CheckTexts(JourneyShot& shot, const std::vector<JourneyList>& lists, const std::vector<JourneyScrollView>& views)
 {
     const ShapeRect window(0, 0, shot.width, shot.height);
-    std::vector<std::pair<ShapeRect, const ShapeDisplay::DrawnText*>> shown;
+    struct Shown {
+        ShapeRect first;
+        const ShapeDisplay::DrawnText* second;
+        size_t index;
+    };
+    std::vector<Shown> shown;
     for (size_t i = 0; i < shot.texts.size(); ++i) {
         const ShapeDisplay::DrawnText& t = shot.texts[i];
         if (Blank(t.text) || (i < shot.covered.size() && shot.covered[i]))
@@ -220,7 +227,7 @@ void CheckTexts(JourneyShot& shot, const std::vector<JourneyList>& lists, const 
             shot.findings.push_back({byWindow ? "outside" : "clipped", t.text,
                                      "text " + Where(t.box) + " clip " + Where(limit)});
         }
-        shown.push_back({seen, &t});
+        shown.push_back({seen, &t, i});
     }
     // Texts over texts: more than a sliver of two visible boxes shared.
     std::set<std::string> reported;
@@ -233,6 +240,12 @@ void CheckTexts(JourneyShot& shot, const std::vector<JourneyList>& lists, const 
                 continue;
             const ShapeDisplay::DrawnText& ta = *shown[i].second;
             const ShapeDisplay::DrawnText& tb = *shown[j].second;
+            // A notice or dialog over a page hides what lies under it: a
+            // line of the page reaching in under its edge is covered there,
+            // not overlapped (whether the box covers a control is a check of
+            // its own).
+            if (LayerOf(shot, shown[i].index) != LayerOf(shot, shown[j].index))
+                continue;
             // Against the texts' whole heights: a row scrolled all but a
             // sliver out of view does not cover the row next to it.
             const int lower = std::min(ta.box.Height(), tb.box.Height());
@@ -308,6 +321,7 @@ bool WithinOverPage(UI* ui, const std::set<const UI*>& warrantPages)
 void MarkCovered(JourneySession& session, JourneyShot& shot, const std::vector<const Control*>& painters)
 {
     shot.covered.assign(shot.texts.size(), false);
+    shot.layer.assign(shot.texts.size(), 0);
     RTContext* context = session.Context();
     UIManager* manager = context ? context->GetUIManager() : nullptr;
     if (!manager)
@@ -322,9 +336,14 @@ void MarkCovered(JourneySession& session, JourneyShot& shot, const std::vector<c
             found = owners.emplace(painters[i], manager->FindUIOfControl(painters[i])).first;
         ownerOf[i] = found->second;
     }
+    int layer = 0;
     for (UI* cover : session.VisibleScreens()) {
         if (!OverPageByDesign(cover))
             continue;
+        ++layer;
+        for (size_t i = 0; i < ownerOf.size() && i < shot.layer.size(); ++i)
+            if (ownerOf[i] == cover)
+                shot.layer[i] = layer;
         // Where the dialog's own drawing begins, and what its top controls span.
         size_t first = ownerOf.size();
         for (size_t i = 0; i < ownerOf.size() && first == ownerOf.size(); ++i)

@@ -36,6 +36,11 @@ struct JourneyShot {
     std::vector<ShapeDisplay::DrawnRect> rects;
     // For each text, whether a dialog drawn after it covers it.
     std::vector<bool> covered;
+    // For each text, the box it belongs to among the dialogs, menus and
+    // notices drawn over the pages (1, 2, ... in drawing order), or 0 for the
+    // pages under them. Texts of different layers do not overlap: the upper
+    // one hides the lower where they meet.
+    std::vector<int> layer;
     std::vector<JourneyFinding> findings;
     // Wall time of the frame drawn for the shot (with its picture read and
     // written, when it has one) and of its checks.

@@ -212,6 +212,35 @@ ShapeDisplay::DrawnText Text(const std::string& text, const ShapeRect& box)
 
 int Empty(const JourneyShot& shot) { return Findings(shot, {"empty"}); }
 
+// A School notice resting over the calendar's list at 1536 x 864: a row of
+// the list runs on under the box's left edge, beneath the box's second line.
+TEST(JourneyChecks, ALineUnderANoticesEdgeIsCoveredNotOverlapped)
+{
+    const ShapeRect row(959, 776, 1170, 806);
+    const ShapeRect noticeLine(1104, 761, 1192, 798);
+    struct Case {
+        const char* what;
+        std::vector<int> layer;
+        int overlaps;
+    } cases[] = {
+        {"the row on the page, the line in the notice", {0, 1}, 0},
+        {"the other way round", {1, 0}, 0},
+        {"both on the page", {0, 0}, 1},
+        {"both in one notice", {1, 1}, 1},
+        {"in two boxes, one over the other", {1, 2}, 0},
+        {"layers not known (none drawn over the page)", {}, 1},
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        shot.width = 1536;
+        shot.height = 864;
+        shot.texts = {Text("外資連2日買超晞灝動力", row), Text("10:45）", noticeLine)};
+        shot.layer = c.layer;
+        CheckShotTexts(shot, {});
+        EXPECT_EQ(Findings(shot, {"overlap"}), c.overlaps) << c.what;
+    }
+}
+
 // 無資料 where a page awaits its data is a finding; the same word as a cell
 // of a table that holds its rows (an ETF's newest dividend not yet filled,
 // 1536 x 864) is a figure the row lacks.
