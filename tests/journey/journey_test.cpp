@@ -239,10 +239,17 @@ protected:
         // A page that still says it has no data, or draws rows without
         // their quotes, is given the time its data needs (WaitForData), then
         // pictured again in the same file: the picture is its own look.
-        const bool nodata = std::any_of(taken.findings.begin(), taken.findings.end(),
-                                        [](const JourneyFinding& f) { return f.kind == "nodata"; });
-        if (nodata || RowsAwaitingQuotes() > 0) {
-            WaitForData();
+        // A look in between may find the page between two states (a pool's
+        // list not yet in, with no stock chosen, so nothing said "no data"):
+        // the page is given the rest of that time while its picture still
+        // says so.
+        auto nodata = [](const JourneyShot& shot) {
+            return std::any_of(shot.findings.begin(), shot.findings.end(),
+                               [](const JourneyFinding& f) { return f.kind == "nodata"; });
+        };
+        const auto dataAsked = std::chrono::steady_clock::now();
+        while ((nodata(taken) || RowsAwaitingQuotes() > 0) && SecondsSince(dataAsked) < kDataDeadlineSeconds) {
+            WaitForData(kDataDeadlineSeconds - SecondsSince(dataAsked));
             taken = TakeShot(session, name, png);
             times.pictures += taken.drawSeconds;
             times.checks += taken.checkSeconds;
