@@ -15,10 +15,14 @@ PanelExpander::PanelExpander(CustomUI* owner, YRObject* panel, int height, bool 
     if (!owner_ || !p)
         return;
     YRProject& project = owner_->GetProject();
+    // The screen's ground (the anchor it is placed by) stays whatever its
+    // size: a screen squeezed to the section's height would otherwise lose
+    // its ground with the section, and get it back over its other controls.
+    const YRObject* ground = owner_->GetCreateContext().Anchor;
     for (int i = 0; i < project.ObjectCount(); ++i) {
         YRObject* object = project.GetObject(i);
         Control* c = object->GetControl();
-        if (object == panel_ || !c)
+        if (object == panel_ || object == ground || !c)
             continue;
         const long long bottom = static_cast<long long>(c->Top) + c->Height;
         if (c->Top >= p->Top && bottom <= static_cast<long long>(p->Top) + height_ && InColumn(*c))

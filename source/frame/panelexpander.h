@@ -8,7 +8,8 @@ class YRObject;
 
 // An openable section of a loaded layout: the controls inside a panel's
 // band (panel top to panel top + height, and inside the panel's column when
-// asked) are taken off the screen while the section is closed, and the
+// asked), except the screen's ground (its create context's anchor), are
+// taken off the screen while the section is closed, and the
 // controls below move up by the height; opening puts everything back.
 // Created right after the owner's layout is loaded; while closed the
 // collected objects belong to the expander, which gives them back to the

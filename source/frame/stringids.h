@@ -224,6 +224,7 @@ constexpr int kWindLine = 10031;
 constexpr int kWindTotal = 10032;
 constexpr int kSeriesIcon = 10036;
 constexpr int kSeriesNameFirst = 11067;   // the minute chart's overlay lines' names, one per line
+constexpr int kBatteryWatchLine = 11070;  // the battery page's battery and watch figures in their colours
 constexpr int kPriceVolumeLine = 10040;   // a minute's time, price and volume
 constexpr int kLiveFiveDay = 10041;
 constexpr int kFiveDay = 10042;

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -362,6 +363,23 @@ void BatteryViewUI::UpdateCursor()
             description_->Document.Add(StringPreset::GetString(StringId::kPricesLine, MinuteText(r.time), price(r.open),
                                                                price(r.high), price(r.low), price(r.close)));
             description_->Document.Add(StringPreset::GetString(StringId::kVolumeLine, r.volume));
+            // The figures the main chart writes at the bars where they
+            // change, named in the colours it writes them in: as they stand
+            // at the read-out bar ("-" before the School gave one).
+            const size_t at = IsLocked() ? static_cast<size_t>(cursorIndex_) : bars_.size() - 1;
+            int battery = -1, watch = -1;
+            for (size_t i = 0; i <= at; ++i) {
+                if (bars_[i].battery >= 0)
+                    battery = bars_[i].battery;
+                if (bars_[i].watch >= 0)
+                    watch = bars_[i].watch;
+            }
+            auto figure = [](int value) { return value >= 0 ? std::to_string(value) : std::string("-"); };
+            auto colour = [](const Label* label) {
+                return ColorToHex((label ? label->Font.textColor : kWhite).ToRGBA32());
+            };
+            description_->Document.Add(StringPreset::GetString(StringId::kBatteryWatchLine, colour(batteryLabel_),
+                                                               figure(battery), colour(watchLabel_), figure(watch)));
         }
         if (candleInfo_)
             candleInfo_->Document.Add(StringPreset::GetString(StringId::kAverages5And20,

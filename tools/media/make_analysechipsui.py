@@ -133,11 +133,14 @@ def layout():
     out.append(listbox("ChipsViewer", 440, 110, 290, 160, ["summary"], 32, False))
     out.append(panel("LeftSeperatePanel0", 0, 276, 740, 2, "ff4c4c4c"))
     out.append(panel("LeftSeperatePanel1", 738, 44, 2, H - 44, "ff4c4c4c"))
-    for i, caption in enumerate(["買超券商", "賣超券商", "張數", "均價"]):
-        out.append(label("TopLabel%d" % i, 10 + 180 * i, 280, 170, 26, 16, "ffbdbdbd", caption=caption))
-    top15 = ["券商", "買賣超", "比例", "均價"]
-    out.append(listbox("Top15BuyListBox", 10, 310, 360, H - 310, top15))
-    out.append(listbox("Top15SellListBox", 375, 310, 360, H - 310, top15))
+    # Each top-15 table titled over its own width by its side; the tables'
+    # own headers name the columns, so labels 2 and 3 stay empty.
+    for i, caption in enumerate(["買超券商", "賣超券商"]):
+        out.append(label("TopLabel%d" % i, 10 + 365 * i, 280, 360, 26, 16, "ffbdbdbd", caption=caption))
+    for i in (2, 3):
+        out.append(label("TopLabel%d" % i, 10 + 365 * (i - 2), 280, 0, 26, 16, "ffbdbdbd", caption=""))
+    out.append(listbox("Top15BuyListBox", 10, 310, 360, H - 310, ["券商", "買超", "比例", "均價"]))
+    out.append(listbox("Top15SellListBox", 375, 310, 360, H - 310, ["券商", "賣超", "比例", "均價"]))
     # Chips function, right column: the charts, the strength bar and the shares.
     out.append(viewer("PriceViewer", 960, 46, 510, 30))
     out.append(panel("RightChartPanel", 800, 80, 660, 300, "ff1a1210"))

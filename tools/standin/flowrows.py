@@ -241,6 +241,30 @@ def week_key(back):
     return friday.strftime("%Y%m%d")
 
 
+def _week_end(when):
+    """The last trading day of the calendar week of `when`."""
+    import marketclock
+    end = when + datetime.timedelta(days=4 - when.weekday())
+    while not marketclock.is_trading_day(end):
+        end -= datetime.timedelta(days=1)
+    return end
+
+
+def holding_week_key(back):
+    """The key of the weekly holding record `back` weeks before the newest: a week's
+    holdings are counted over the whole week, so they come out once its last trading
+    day's figures are out (newest()) and are keyed by that day; with the live market a
+    week still trading has none yet (on a Wednesday the newest is the Friday before)."""
+    if not LIVE:
+        return day(7 * back)
+    out = newest()
+    end = _week_end(out)
+    if end != out:
+        # This week has not ended: the newest whole week is the one before.
+        end = _week_end(out - datetime.timedelta(days=out.weekday() + 1))
+    return _week_end(end - datetime.timedelta(days=7 * back)).strftime("%Y%m%d")
+
+
 def month_key(back):
     """The key of the monthly row `back` months before the newest: the month's last day
     (the current month's: the newest day, with the live market the day shown)."""

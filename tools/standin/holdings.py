@@ -2,11 +2,12 @@
 together as the client joins them.
 
 The generic rows of fundamentals.py are reshaped here for one stock:
-    BU1-10013a   holding distribution, newest week first, keyed by the weekly candles'
-                 dates (candles.py, flowrows.week_key) and covering the newest 30 of them,
-                 so older candles have no week; levels add up to the holders, the shares
-                 and 100 %
-    BU25-15030a  insiders' holdings keyed by the same candle dates, the total above the
+    BU1-10013a   holding distribution, newest week first, keyed by the last trading day
+                 of each whole week (flowrows.holding_week_key: a week still trading has
+                 none yet), the dates of those weeks' candles (candles.py), and covering
+                 the newest 30 of them, so older candles have no week; levels add up to
+                 the holders, the shares and 100 %
+    BU25-15030a  insiders' holdings keyed by the same weeks' dates, the total above the
                  three insiders' parts
     BU1-10016a   top holders, set B: months "yyyy/mm", ranks 1..10 as keys
     BU1-10020a   top holders, set A: the same keys; some changes are the data centre's
@@ -81,7 +82,7 @@ def _distribution(symbol, rows):
     out = []
     for back in range(weeks):
         row = list(rows[back])
-        row[0] = flowrows.week_key(back)
+        row[0] = flowrows.holding_week_key(back)
         holders, shares = by_week[weeks - 1 - back]
         row[3] = str(sum(holders))
         row[4] = str(whole)
@@ -107,7 +108,7 @@ def _insiders(symbol, rows):
     out = []
     for back, source in enumerate(rows):
         row = list(source)
-        row[0] = flowrows.week_key(back)
+        row[0] = flowrows.holding_week_key(back)
         row[1:5] = [str(p) for p in weekly[len(rows) - 1 - back]]
         row[5] = str(whole)
         out.append(row)

@@ -309,6 +309,59 @@ TEST_F(FlowNarrowFramesTest, ChipsChartFiguresAndCaptionsReadInFullOnTheStockPag
     }
 }
 
+// The chips page's two top-15 tables, the buyers' and the sellers', each
+// read as its own side where a person reads them: the caption over the
+// table and the table's net column name that side and not the other, at
+// every window size.
+TEST_F(FlowNarrowFramesTest, EachTopFifteenTableIsTitledByItsOwnSide)
+{
+    struct Side {
+        const char* table;
+        std::vector<std::string> names;  // the caption over it, its net column
+        const char* other;               // the other side's word
+    };
+    const Side sides[] = {{"Top15BuyListBox", {"買超券商", "買超"}, "賣"}, {"Top15SellListBox", {"賣超券商", "賣超"}, "買"}};
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* watch = ShowMenuPage<CustomStockFrameUI>(0, "CustomStockFrameUI");
+        ASSERT_NE(watch, nullptr);
+        ViewPageframeUI* pages = watch->GetPageFrame();
+        ASSERT_NE(pages, nullptr);
+        pages->SelectStock("2330");
+        Frames(2);
+        auto* page = ShowPage<AnalyseChipsUI>(*pages);
+        ASSERT_NE(page, nullptr);
+        Click(page->GetWidget("FuncButton0"));
+        Frames(2);
+        context->RequestFrame();
+        const std::vector<ShapeDisplay::DrawnText> drawn = DrawnTexts();
+        for (const Side& side : sides) {
+            SCOPED_TRACE(side.table);
+            auto* table = dynamic_cast<ListBox*>(page->GetWidget(side.table));
+            ASSERT_NE(table, nullptr);
+            ASSERT_TRUE(table->Visible);
+            // From the caption line above the table down to its header row.
+            const int top = table->Top - 2 * table->HeaderHeight;
+            const int bottom = table->Top + table->HeaderHeight;
+            std::vector<std::string> over;
+            for (const ShapeDisplay::DrawnText& t : drawn) {
+                const int x = (t.box.left + t.box.right) / 2;
+                const int y = (t.box.top + t.box.bottom) / 2;
+                if (x >= table->Left && x < table->Left + table->Width && y >= top && y < bottom)
+                    over.push_back(t.text);
+            }
+            for (const std::string& name : side.names)
+                EXPECT_NE(std::find(over.begin(), over.end(), name), over.end()) << name << " is not over the table";
+            for (const std::string& text : over)
+                EXPECT_EQ(text.find(side.other), std::string::npos) << text << " names the other side";
+        }
+        CloseWindow();
+    }
+}
+
 // The chips page beside the industry heat map shows one column: its row of
 // function, period, range and notice buttons lies within that column, in
 // the window, no button over another and every caption in full, in the

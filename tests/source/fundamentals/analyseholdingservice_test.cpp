@@ -10,8 +10,12 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/stringids.h"
 #include "source/fundamentals/analyseshareholderui.h"
 #include "source/fundamentals/analysesupervisorui.h"
+#include "source/market/stringpreset.h"
+#include "support/standinserver.h"
+#include "support/stringtable.h"
 
 #include <string>
 #include <vector>
@@ -81,6 +85,37 @@ TEST_F(ShareholderService, PageZeroAsksCandlesInsidersAndDistributionAndJoinsThe
         Frame(0.02f);
     EXPECT_TRUE(DataSets().empty());
     EXPECT_EQ(page->GetWeekRows().size(), 30u);
+}
+
+// The living market on a Wednesday morning: the week still trades, so its
+// holdings are not counted yet.
+class ShareholderMidWeek : public ShareholderService {
+protected:
+    static void SetUpTestSuite()
+    {
+        services = new StandinServer;
+        ASSERT_TRUE(services->Start(std::string(), {"--live-market", "--now", "2026/12/16 10:30:00"}))
+            << services->Log();
+        ASSERT_TRUE(LoadMediaStrings());
+    }
+};
+
+TEST_F(ShareholderMidWeek, TheNewestWeekIsTheLastWholeOneKeyedByItsFriday)
+{
+    page->SetVisible(true);
+    ASSERT_TRUE(Pump([this] { return !page->GetWeekRows().empty(); }));
+    const auto& rows = page->GetWeekRows();
+    // The week of Wednesday 12/16 has its candle, but no holdings yet.
+    EXPECT_EQ(rows.back().Key, "20261211");
+    for (const auto& row : rows) {
+        EXPECT_LE(row.Key, "20261211");
+        EXPECT_GT(row.Holders, 0) << row.Key;
+    }
+    const ListBox* weeks = Widget<ListBox>("DistribListBox");
+    ASSERT_FALSE(weeks->Items.empty());
+    EXPECT_EQ(weeks->Items[0], StringPreset::GetString(StringId::kFormatMonthDay, 12, 11));
+    for (size_t i = 0; i < weeks->Items.size(); i += 6)
+        EXPECT_NE(weeks->Items[i], StringPreset::GetString(StringId::kFormatMonthDay, 12, 16)) << i / 6;
 }
 
 TEST_F(ShareholderService, PagesOneAndTwoListHoldersAndInsiders)

@@ -9,6 +9,8 @@
 
 #include "Vexo/ui/uievent.h"
 #include "source/frame/pagefactory.h"
+#include "source/frame/stringids.h"
+#include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/realtimepages.h"
 
@@ -246,6 +248,50 @@ TEST_F(BatteryViewTest, ReadOutsDescribeTheLastBarOrTheLockedCursor)
     ASSERT_TRUE(page->IsLocked());
     EXPECT_EQ(page->GetCursorIndex(), 1);
     EXPECT_NE(Text(page->GetDescription()).find("09:10"), std::string::npos);
+}
+
+// The read-out names the figures the chart writes at its bars, in their
+// colours, as they stand at the read-out bar: a bar where neither changed
+// takes the last ones before it.
+TEST_F(BatteryViewTest, TheReadOutNamesTheBatteryAndWatchFiguresOfItsBar)
+{
+    struct Case {
+        const char* what;
+        std::vector<Figure> figures;
+        int lockedBar;  // -1: the last bar
+        const char* battery;
+        const char* watch;
+    };
+    const Case cases[] = {
+        {"the last bar's own change", {{905, 3, 2}, {910, 3, 2}, {915, 4, 2}}, -1, "4", "5"},
+        {"a bar without a change keeps the one before", {{905, 3, 2}, {910, 3, 2}, {915, 4, 2}}, 1, "3", "5"},
+        {"the code table alone changed", {{905, 3, 2}, {910, 3, 0}}, -1, "3", "3"},
+        {"before the School's first figure", {{915, 1, 1}}, 1, "-", "-"},
+        {"no figures at all", {}, -1, "-", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatteryViewUI* page = OpenBattery(Day(3, 600, 1), c.figures);
+        ASSERT_EQ(page->GetBars().size(), 3u);
+        if (c.lockedBar >= 0) {
+            Control* candles = page->GetCandlePanel();
+            const int x = static_cast<int>(page->BarX(page->GetBars()[static_cast<size_t>(c.lockedBar)]));
+            candles->handlers.onDoubleClick(candles, 0, x, 10);
+            ASSERT_EQ(page->GetCursorIndex(), c.lockedBar);
+        }
+        auto colour = [page](const char* name) {
+            const auto* label = dynamic_cast<const Label*>(page->GetWidget(name));
+            return label ? ColorToHex(label->Font.textColor.ToRGBA32()) : std::string("(no label)");
+        };
+        const std::string expected = StringPreset::GetString(StringId::kBatteryWatchLine, colour("BatteryLabel"),
+                                                             std::string(c.battery), colour("WatchLabel"),
+                                                             std::string(c.watch));
+        const std::string text = Text(page->GetDescription());
+        EXPECT_NE(text.find(expected), std::string::npos) << text;
+        page->Close();
+        frame->Close();
+        school->ClearSubscriptions();
+    }
 }
 
 TEST_F(BatteryViewTest, TheCursorFollowsThePointerByTheBarBands)

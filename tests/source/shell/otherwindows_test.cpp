@@ -4,6 +4,8 @@
 // that go through the window's event path, then drawn and read back.
 #include "support/contextwindow.h"
 
+#include "Vexo/display/decodedpicture.h"
+#include "Vexo/display/pngfile.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/uilist.h"
@@ -11,6 +13,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/listbox.h"
 #include "platform/windowevent.h"
 #include "source/dialogs/dialogpages.h"
 #include "source/frame/mainthreadqueue.h"
@@ -33,6 +36,11 @@
 #include "source/shell/mainframeui.h"
 #include "source/shell/viewpageframeliteui.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -140,6 +148,28 @@ protected:
         other->Frame();
         form->MakeCurrent();
         return sink;
+    }
+
+    // The other window of that title drawn once more and read back.
+    bool WindowPicture(const std::string& title, DecodedPicture& picture)
+    {
+        GameForm* other = GameForm::FindByTitle(title);
+        auto* sink = other ? dynamic_cast<RTContext*>(other->EventSink()) : nullptr;
+        if (!sink)
+            return false;
+        char folder[] = "/tmp/otherwindows-XXXXXX";
+        if (!mkdtemp(folder))
+            return false;
+        const std::string path = std::string(folder) + "/window.png";
+        int w = 0, h = 0;
+        other->GetClientSize(w, h);
+        sink->RequestScreenshot(0, 0, w, h, path);
+        other->Frame();
+        form->MakeCurrent();
+        const bool read = ReadPngFile(path, picture, false, false) && picture.channels >= 3;
+        std::remove(path.c_str());
+        rmdir(folder);
+        return read;
     }
 
     static Control* Named(const UI* ui, const char* name)
@@ -275,7 +305,36 @@ TEST_F(OtherWindowsTest, TheWatchListsWindowButtonsOpenWindowsThatShowTheirPageW
                 }
                 EXPECT_LT(bookAt, groundAt) << "the book lies under a ground of the page";
             }
+            // Each of its shown widgets over its own ground: a window lower
+            // than the layout must not bring the ground back over the list.
+            const Control* ground = Named(book, "BgPanel");
+            ASSERT_NE(ground, nullptr);
+            ASSERT_TRUE(ground->Visible);
+            const size_t groundAt = std::find(order.begin(), order.end(), ground) - order.begin();
+            ASSERT_LT(groundAt, order.size()) << "the book's ground is not drawn";
+            const YRProject& project = book->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                const Control* c = project.GetObject(i)->GetControl();
+                if (!c || c == ground || !c->Visible)
+                    continue;
+                const size_t at = std::find(order.begin(), order.end(), c) - order.begin();
+                EXPECT_LT(at, groundAt) << project.GetObject(i)->GetName() << " lies under the book's ground";
+            }
         }
+        // Read back: the trade list's header row has its column names on it,
+        // not the bare ground.
+        DecodedPicture picture;
+        ASSERT_TRUE(WindowPicture(StringPreset::GetString(1102), picture));
+        FivePriceViewUI* trades = chart->GetFivePrice();
+        const Control* list = trades ? trades->GetDetailList() : nullptr;
+        ASSERT_NE(list, nullptr);
+        std::set<uint32_t> colours;
+        for (int y = list->Top + 2; y < list->Top + 28 && y < picture.height; ++y)
+            for (int x = list->Left + 2; x < list->Left + list->Width - 2 && x < picture.width; ++x) {
+                const uint8_t* p = picture.TopRow(y, false) + x * picture.channels;
+                colours.insert(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
+            }
+        EXPECT_GT(colours.size(), 4u) << "the trade list's header is not drawn";
     }
 }
 

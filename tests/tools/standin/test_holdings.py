@@ -39,6 +39,34 @@ class HoldingsTest(unittest.TestCase):
         for row in insiders:
             self.assertGreater(int(row[5]), int(row[2]) + int(row[3]) + int(row[4]))
 
+    def test_a_week_has_holdings_once_it_has_ended(self):
+        # With the live market a week's record comes out with its last trading day's
+        # figures and is keyed by that day: on a Wednesday the newest is the Friday
+        # before, never the Wednesday; from the Friday's figures on, that Friday.
+        cases = (("2026/12/16 10:30:00", "20261211"),   # a Wednesday while trading
+                 ("2026/12/16 15:00:00", "20261211"),   # a Wednesday after the close
+                 ("2026/12/18 10:30:00", "20261211"),   # the Friday, its figures not out
+                 ("2026/12/18 15:00:00", "20261218"),   # the Friday once they are
+                 ("2026/12/19 12:00:00", "20261218"),   # the Saturday after
+                 ("2026/12/21 10:30:00", "20261218"))   # the Monday after
+        flowrows = holdings.flowrows
+        was = flowrows.LIVE
+        flowrows.LIVE = True
+        try:
+            for now, newest in cases:
+                with self.subTest(now=now):
+                    marketclock.set_now(now, held=True)
+                    for name in ("BU1-10013a", "BU25-15030a"):
+                        keys = [row[0] for row in self.rows(name, 8)]
+                        self.assertEqual(keys[0], newest, name)
+                        for key in keys:
+                            day = datetime.date(int(key[:4]), int(key[4:6]), int(key[6:]))
+                            self.assertEqual(day.weekday(), 4, (name, key))
+                        self.assertEqual(keys, sorted(set(keys), reverse=True), name)
+        finally:
+            flowrows.LIVE = was
+            marketclock.set_now(None)
+
     def test_levels_add_up(self):
         for row in self.rows("BU1-10013a", 8):
             self.assertEqual(sum(int(row[5 + 3 * k]) for k in range(15)), int(row[3]))
