@@ -248,6 +248,10 @@ void RTContext::Resize(int width, int height, bool force)
     }
     display_->SetSize(width, height);
     display_->Resize(nullptr);
+    // The surface takes its new size at a swap: this frame and the next
+    // draw the whole window.
+    wholeWanted_ = true;
+    wholeFrames_ = 2;
     uiManager_->SetScreenSize(width, height);
     if (mainFrame_)
         if (CustomUI* frame = mainFrame_->GetFrameScreen())
@@ -302,6 +306,86 @@ void RTContext::ReleaseUnshownSoon()
 {
     releaseUnshown_ = true;
     releaseUnshownAt_ = Clock::TickMs();
+}
+
+bool RTContext::MayLimitFrame(int width, int height) const
+{
+    return keepsPixels_ && !wholeWanted_ && wholeFrames_ == 0 && !shownTiles_.empty() && width == shownWidth_ &&
+           height == shownHeight_;
+}
+
+bool RTContext::ChangedBox(int width, int height, int box[4]) const
+{
+    const std::vector<uint64_t>& tiles = FrameDigest::Tiles();
+    const int columns = FrameDigest::TileColumns();
+    const int rows = FrameDigest::TileRows();
+    if (tiles.size() != shownTiles_.size() || columns <= 0 || rows <= 0)
+        return false;
+    int c0 = columns, r0 = rows, c1 = -1, r1 = -1;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const size_t i = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
+            if (tiles[i] == shownTiles_[i])
+                continue;
+            c0 = std::min(c0, c);
+            c1 = std::max(c1, c);
+            r0 = std::min(r0, r);
+            r1 = std::max(r1, r);
+        }
+    }
+    if (c1 < 0) {
+        box[0] = box[1] = box[2] = box[3] = 0;
+        return true;
+    }
+    const int side = FrameDigest::kTileSide;
+    box[0] = c0 * side;
+    box[1] = r0 * side;
+    box[2] = std::min((c1 + 1) * side, width);
+    box[3] = std::min((r1 + 1) * side, height);
+    const double area = static_cast<double>(box[2] - box[0]) * static_cast<double>(box[3] - box[1]);
+    return area <= kMostOfWindow * static_cast<double>(width) * static_cast<double>(height);
+}
+
+void RTContext::KeepShownTiles(int width, int height, const int box[4], bool whole)
+{
+    const std::vector<uint64_t>& tiles = FrameDigest::Tiles();
+    staleTiles_ = false;
+    // A live effect's drawing is not fingerprinted: what it leaves on the
+    // surface is not known.
+    if (FrameDigest::WasLive() || tiles.empty()) {
+        shownTiles_.clear();
+        return;
+    }
+    if (whole || shownTiles_.size() != tiles.size()) {
+        shownTiles_ = tiles;
+        shownWidth_ = width;
+        shownHeight_ = height;
+        return;
+    }
+    const int columns = FrameDigest::TileColumns();
+    const int side = FrameDigest::kTileSide;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const int c = static_cast<int>(i % static_cast<size_t>(columns));
+        const int r = static_cast<int>(i / static_cast<size_t>(columns));
+        const bool inside = c * side >= box[0] && c * side < box[2] && r * side >= box[1] && r * side < box[3];
+        if (inside) {
+            shownTiles_[i] = tiles[i];
+        } else if (tiles[i] != shownTiles_[i]) {
+            // Drawn differently than the pass before it said, outside the
+            // box: the surface keeps the older pixels there, which the next
+            // frame redraws.
+            shownTiles_[i] = ~tiles[i];
+            staleTiles_ = true;
+        }
+    }
+}
+
+void RTContext::GetLastDrawnBox(int& left, int& top, int& right, int& bottom) const
+{
+    left = drawnBox_[0];
+    top = drawnBox_[1];
+    right = drawnBox_[2];
+    bottom = drawnBox_[3];
 }
 
 bool RTContext::Tick()
@@ -382,39 +466,69 @@ bool RTContext::Tick()
     const uint64_t mark = ChangeMark::Generation();
     const uint32_t restCheck = g_restCheckMs;
     const bool changed = mark != markSeen_;
-    if (!wanted && !changed && !checkNext_ &&
+    if (!wanted && !changed && !checkNext_ && !staleTiles_ &&
         (restCheck == 0 || static_cast<uint32_t>(now - lastBuilt_) < restCheck)) {
         wokeLastFrame_ = false;
         return false;
     }
     lastBuilt_ = now;
     checkNext_ = false;
+    int width = 0, height = 0;
+    display_->GetSize(width, height);
+    // A frame that may keep the pixels it did not change fingerprints its
+    // drawing tile by tile first, even when it is to be drawn in any case.
+    const bool mayLimit = MayLimitFrame(width, height);
     bool woke = false;
-    if (!wanted) {
+    bool dryRan = false;
+    uint64_t dry = 0;
+    if (!wanted || mayLimit) {
         ++builtFrames_;
         FrameDigest::BeginPass(true);
+        if (mayLimit)
+            FrameDigest::TrackTiles(width, height);
         display_->Clear(kClearColour);
         display_->Begin2D();
         uiManager_->Draw();
         display_->End2D();
-        const uint64_t dry = FrameDigest::EndPass();
+        dry = FrameDigest::EndPass();
+        dryRan = true;
         // What the pass itself marked (a timer it advanced) is in its
         // fingerprint already.
         markSeen_ = ChangeMark::Generation();
-        if (dry == digest_ && !FrameDigest::WasLive()) {
+        if (!wanted && dry == digest_ && !FrameDigest::WasLive() && !staleTiles_) {
             wokeLastFrame_ = false;
             return false;
         }
-        woke = true;
+        woke = !wanted;
     }
-    ++builtFrames_;
+    int box[4] = {0, 0, width, height};
+    const bool limited = dryRan && mayLimit && !FrameDigest::WasLive() && ChangedBox(width, height, box);
     frameWanted_ = false;
-    FrameDigest::BeginPass(false, woke);
-    display_->Clear(kClearColour);
-    display_->Begin2D();
-    uiManager_->Draw();
-    display_->End2D();
-    const uint64_t digest = FrameDigest::EndPass();
+    wholeWanted_ = false;
+    if (wholeFrames_ > 0)
+        --wholeFrames_;
+    std::copy(box, box + 4, drawnBox_);
+    uint64_t digest = 0;
+    if (limited && (box[0] >= box[2] || box[1] >= box[3])) {
+        // No tile changed: the surface shows this picture already.
+        digest = dry;
+    } else {
+        ++builtFrames_;
+        FrameDigest::BeginPass(false, dryRan);
+        FrameDigest::TrackTiles(width, height);
+        if (limited) {
+            const ShapeRect limit(box[0], box[1], box[2], box[3]);
+            display_->SetDrawLimit(&limit);
+        }
+        display_->Clear(kClearColour);
+        display_->Begin2D();
+        uiManager_->Draw();
+        display_->End2D();
+        if (limited)
+            display_->SetDrawLimit(nullptr);
+        digest = FrameDigest::EndPass();
+        KeepShownTiles(width, height, box, !limited);
+    }
     markSeen_ = ChangeMark::Generation();
     // One change at rest (a caret's blink, a price) is drawn once and the
     // window rests again; a second change in the next frame is motion, drawn
@@ -756,8 +870,8 @@ void RTContext::OnWindowEvent(GameForm& form, const WindowEvent& event)
 void RTContext::HandleWindowEvent(const WindowEvent& event)
 {
     // Input, a new size or a change of focus: the next frame draws whatever
-    // the fingerprint says.
-    RequestFrame();
+    // the fingerprint says (a new size draws the whole window).
+    frameWanted_ = true;
     switch (event.type) {
     case WindowEvent::Type::KeyDown:
         if (event.key == kEscapeKey)
@@ -810,6 +924,7 @@ void RTContext::OnFrame(GameForm& form)
 {
     RefPtr<RTContext> self(this);
     form_ = &form;
+    SetKeepsPixels(form.KeepsPixels());
     Tick();
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class Clipboard;
 class Control;
@@ -115,8 +116,30 @@ public:
     // keeps only its first page. All of it is rebuilt when next needed.
     void ReleaseUnshownSoon();
     // The next frame draws even if nothing changed (to read its pixels back,
-    // say).
-    void RequestFrame() { frameWanted_ = true; }
+    // say), and draws the whole window.
+    void RequestFrame()
+    {
+        frameWanted_ = true;
+        wholeWanted_ = true;
+    }
+    // Whether the window's surface still holds the last picture when the
+    // next frame starts (a pbuffer, a window whose swaps preserve the back
+    // buffer, or whose buffer age is 1). While it does, a frame draws only
+    // the tiles of the window whose drawing changed since that picture: the
+    // drawing is fingerprinted tile by tile first (FrameDigest), and the
+    // frame is drawn once more scissored to the box around the changed
+    // tiles. A frame after a new size, a lost picture or a live effect, and
+    // one whose changes cover most of the window, draws it whole. The form
+    // tells this before each of its frames; false by default.
+    void SetKeepsPixels(bool keeps) { keepsPixels_ = keeps; }
+    bool KeepsPixels() const { return keepsPixels_; }
+    // The box the last drawn frame was limited to (surface pixels, top-left
+    // origin; the whole surface for a whole frame, empty when no tile
+    // changed).
+    void GetLastDrawnBox(int& left, int& top, int& right, int& bottom) const;
+    // A frame whose changed tiles cover more than this share of the window
+    // draws it whole.
+    static constexpr float kMostOfWindow = 0.6f;
     // Process-wide: every frame draws, changed or not.
     static void SetDrawEveryFrame(bool every);
     static bool DrawsEveryFrame();
@@ -255,6 +278,14 @@ private:
     bool RouteKey(int widgetInput, int eventId, int key);
     // The screen event first; the left button's widget input when no screen took it.
     bool RoutePointer(int widgetInput, int eventId, int button, int x, int y);
+    // Whether the frame about to be built may draw only what changed.
+    bool MayLimitFrame(int width, int height) const;
+    // The box (surface pixels) around the tiles fingerprinted by the pass
+    // just ended that differ from the picture shown; false when it is most
+    // of the window. Empty when none differ.
+    bool ChangedBox(int width, int height, int box[4]) const;
+    // After a pass drawn within box: the tiles now shown.
+    void KeepShownTiles(int width, int height, const int box[4], bool whole);
     // Moves the parts out of the context, for their teardown.
     std::unique_ptr<Parts> TakeParts();
 
@@ -285,6 +316,19 @@ private:
     // Frame skipping: a frame is asked for; the last two pictures had the same
     // fingerprint (frames take a fingerprint first); the last picture's.
     bool frameWanted_ = true;
+    // The next frame draws the whole window (asked for, a new size, a lost
+    // picture); the frames after a new size that draw it whole in any case
+    // (the surface takes its new size at a swap).
+    bool wholeWanted_ = true;
+    int wholeFrames_ = 0;
+    bool keepsPixels_ = false;
+    // The tiles of the picture on the surface, as fingerprinted (empty: not
+    // known), and some of them marked as not matching what is there.
+    std::vector<uint64_t> shownTiles_;
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
+    bool staleTiles_ = false;
+    int drawnBox_[4] = {0, 0, 0, 0};
     bool quiet_ = false;
     bool wokeLastFrame_ = false;
     uint64_t digest_ = 0;
