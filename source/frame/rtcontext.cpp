@@ -515,7 +515,9 @@ bool RTContext::Tick()
     } else {
         ++builtFrames_;
         FrameDigest::BeginPass(false, dryRan);
-        FrameDigest::TrackTiles(width, height);
+        // The tiles of the picture, for the next frame to compare with.
+        if (keepsPixels_)
+            FrameDigest::TrackTiles(width, height);
         if (limited) {
             const ShapeRect limit(box[0], box[1], box[2], box[3]);
             display_->SetDrawLimit(&limit);

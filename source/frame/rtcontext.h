@@ -108,6 +108,8 @@ public:
     // change is marked (ChangeMark: input, posted events and data, timers,
     // main-thread tasks, texture uploads, screens shown or closed, boards
     // reordered) or a rest check is due (SetRestCheckMs; none by default).
+    // On a surface that keeps its pixels (SetKeepsPixels) a picture is drawn
+    // only within the box of the tiles that changed.
     bool Tick();
     // At the end of a session: a second from now, once the screens that
     // follow have been drawn, the pictures and texts that no screen drew
