@@ -314,39 +314,71 @@ bool RTContext::MayLimitFrame(int width, int height) const
            height == shownHeight_;
 }
 
-bool RTContext::ChangedBox(int width, int height, int box[4]) const
+bool RTContext::ChangedBoxes(int width, int height, std::vector<ShapeRect>& boxes) const
 {
+    boxes.clear();
     const std::vector<uint64_t>& tiles = FrameDigest::Tiles();
     const int columns = FrameDigest::TileColumns();
     const int rows = FrameDigest::TileRows();
     if (tiles.size() != shownTiles_.size() || columns <= 0 || rows <= 0)
         return false;
-    int c0 = columns, r0 = rows, c1 = -1, r1 = -1;
+    const int side = FrameDigest::kTileSide;
+    // Bands of rows of tiles with changes, each as wide as its changes.
     for (int r = 0; r < rows; ++r) {
+        int c0 = columns, c1 = -1;
         for (int c = 0; c < columns; ++c) {
             const size_t i = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
-            if (tiles[i] == shownTiles_[i])
-                continue;
-            c0 = std::min(c0, c);
-            c1 = std::max(c1, c);
-            r0 = std::min(r0, r);
-            r1 = std::max(r1, r);
+            if (tiles[i] != shownTiles_[i]) {
+                c0 = std::min(c0, c);
+                c1 = c;
+            }
+        }
+        if (c1 < 0)
+            continue;
+        const ShapeRect row(c0 * side, r * side, (c1 + 1) * side, (r + 1) * side);
+        if (!boxes.empty() && boxes.back().bottom == row.top) {
+            ShapeRect& band = boxes.back();
+            band = ShapeRect(std::min(band.left, row.left), band.top, std::max(band.right, row.right), row.bottom);
+        } else {
+            boxes.push_back(row);
         }
     }
-    if (c1 < 0) {
-        box[0] = box[1] = box[2] = box[3] = 0;
-        return true;
+    // Each box costs a pass over the screens' drawing: neighbours whose
+    // joint box is at most twice their own pixels go as one, and there are
+    // never more than kMaxBoxes.
+    auto area = [](const ShapeRect& r) { return static_cast<int64_t>(r.Width()) * static_cast<int64_t>(r.Height()); };
+    auto joined = [](const ShapeRect& a, const ShapeRect& b) {
+        return ShapeRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                         std::max(a.bottom, b.bottom));
+    };
+    for (;;) {
+        size_t best = boxes.size();
+        int64_t bestCost = 0;
+        for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+            const int64_t cost = area(joined(boxes[i], boxes[i + 1])) - area(boxes[i]) - area(boxes[i + 1]);
+            if (best == boxes.size() || cost < bestCost) {
+                best = i;
+                bestCost = cost;
+            }
+        }
+        if (best == boxes.size())
+            break;
+        const bool cheap = bestCost <= area(boxes[best]) + area(boxes[best + 1]);
+        if (!cheap && boxes.size() <= kMaxBoxes)
+            break;
+        boxes[best] = joined(boxes[best], boxes[best + 1]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(best) + 1);
     }
-    const int side = FrameDigest::kTileSide;
-    box[0] = c0 * side;
-    box[1] = r0 * side;
-    box[2] = std::min((c1 + 1) * side, width);
-    box[3] = std::min((r1 + 1) * side, height);
-    const double area = static_cast<double>(box[2] - box[0]) * static_cast<double>(box[3] - box[1]);
-    return area <= kMostOfWindow * static_cast<double>(width) * static_cast<double>(height);
+    int64_t total = 0;
+    for (ShapeRect& box : boxes) {
+        box.right = std::min(box.right, width);
+        box.bottom = std::min(box.bottom, height);
+        total += area(box);
+    }
+    return static_cast<double>(total) <= kMostOfWindow * static_cast<double>(width) * static_cast<double>(height);
 }
 
-void RTContext::KeepShownTiles(int width, int height, const int box[4], bool whole)
+void RTContext::KeepShownTiles(int width, int height, const std::vector<ShapeRect>& boxes, bool whole)
 {
     const std::vector<uint64_t>& tiles = FrameDigest::Tiles();
     staleTiles_ = false;
@@ -365,15 +397,17 @@ void RTContext::KeepShownTiles(int width, int height, const int box[4], bool who
     const int columns = FrameDigest::TileColumns();
     const int side = FrameDigest::kTileSide;
     for (size_t i = 0; i < tiles.size(); ++i) {
-        const int c = static_cast<int>(i % static_cast<size_t>(columns));
-        const int r = static_cast<int>(i / static_cast<size_t>(columns));
-        const bool inside = c * side >= box[0] && c * side < box[2] && r * side >= box[1] && r * side < box[3];
+        const int x = static_cast<int>(i % static_cast<size_t>(columns)) * side;
+        const int y = static_cast<int>(i / static_cast<size_t>(columns)) * side;
+        bool inside = false;
+        for (const ShapeRect& box : boxes)
+            inside = inside || (x >= box.left && x < box.right && y >= box.top && y < box.bottom);
         if (inside) {
             shownTiles_[i] = tiles[i];
         } else if (tiles[i] != shownTiles_[i]) {
             // Drawn differently than the pass before it said, outside the
-            // box: the surface keeps the older pixels there, which the next
-            // frame redraws.
+            // boxes: the surface keeps the older pixels there, which the
+            // next frame redraws.
             shownTiles_[i] = ~tiles[i];
             staleTiles_ = true;
         }
@@ -382,10 +416,14 @@ void RTContext::KeepShownTiles(int width, int height, const int box[4], bool who
 
 void RTContext::GetLastDrawnBox(int& left, int& top, int& right, int& bottom) const
 {
-    left = drawnBox_[0];
-    top = drawnBox_[1];
-    right = drawnBox_[2];
-    bottom = drawnBox_[3];
+    left = top = right = bottom = 0;
+    for (const ShapeRect& box : drawnBoxes_) {
+        const bool first = left == right;
+        left = first ? box.left : std::min(left, box.left);
+        top = first ? box.top : std::min(top, box.top);
+        right = first ? box.right : std::max(right, box.right);
+        bottom = first ? box.bottom : std::max(bottom, box.bottom);
+    }
 }
 
 bool RTContext::Tick()
@@ -501,27 +539,24 @@ bool RTContext::Tick()
         }
         woke = !wanted;
     }
-    int box[4] = {0, 0, width, height};
-    const bool limited = dryRan && mayLimit && !FrameDigest::WasLive() && ChangedBox(width, height, box);
+    const bool limited = dryRan && mayLimit && !FrameDigest::WasLive() && ChangedBoxes(width, height, drawnBoxes_);
+    if (!limited)
+        drawnBoxes_.assign(1, ShapeRect(0, 0, width, height));
     frameWanted_ = false;
     wholeWanted_ = false;
     if (wholeFrames_ > 0)
         --wholeFrames_;
-    std::copy(box, box + 4, drawnBox_);
-    uint64_t digest = 0;
-    if (limited && (box[0] >= box[2] || box[1] >= box[3])) {
-        // No tile changed: the surface shows this picture already.
-        digest = dry;
-    } else {
+    uint64_t digest = dry;
+    // No tile changed: the surface shows this picture already. Else one
+    // pass per box, each kept to its box.
+    for (size_t b = 0; b < drawnBoxes_.size(); ++b) {
         ++builtFrames_;
-        FrameDigest::BeginPass(false, dryRan);
+        FrameDigest::BeginPass(false, dryRan || b > 0);
         // The tiles of the picture, for the next frame to compare with.
         if (keepsPixels_)
             FrameDigest::TrackTiles(width, height);
-        if (limited) {
-            const ShapeRect limit(box[0], box[1], box[2], box[3]);
-            display_->SetDrawLimit(&limit);
-        }
+        if (limited)
+            display_->SetDrawLimit(&drawnBoxes_[b]);
         display_->Clear(kClearColour);
         display_->Begin2D();
         uiManager_->Draw();
@@ -529,8 +564,9 @@ bool RTContext::Tick()
         if (limited)
             display_->SetDrawLimit(nullptr);
         digest = FrameDigest::EndPass();
-        KeepShownTiles(width, height, box, !limited);
     }
+    if (!drawnBoxes_.empty())
+        KeepShownTiles(width, height, drawnBoxes_, !limited);
     markSeen_ = ChangeMark::Generation();
     // One change at rest (a caret's blink, a price) is drawn once and the
     // window rests again; a second change in the next frame is motion, drawn

@@ -1,6 +1,7 @@
 #pragma once
 #include "Vexo/base/point.h"
 #include "Vexo/base/refcountable.h"
+#include "Vexo/display/shaperect.h"
 #include "Vexo/ui/uievent.h"
 #include "platform/windoweventsink.h"
 
@@ -135,10 +136,14 @@ public:
     // tells this before each of its frames; false by default.
     void SetKeepsPixels(bool keeps) { keepsPixels_ = keeps; }
     bool KeepsPixels() const { return keepsPixels_; }
-    // The box the last drawn frame was limited to (surface pixels, top-left
-    // origin; the whole surface for a whole frame, empty when no tile
-    // changed).
+    // The boxes the last drawn frame was kept to (surface pixels, top-left
+    // origin; the whole surface for a whole frame, none when no tile
+    // changed), and the box around them (empty for none).
+    const std::vector<ShapeRect>& GetLastDrawnBoxes() const { return drawnBoxes_; }
     void GetLastDrawnBox(int& left, int& top, int& right, int& bottom) const;
+    // Changes far apart are drawn as separate boxes, one pass each, at most
+    // this many.
+    static constexpr size_t kMaxBoxes = 3;
     // A frame whose changed tiles cover more than this share of the window
     // draws it whole.
     static constexpr float kMostOfWindow = 0.6f;
@@ -282,12 +287,12 @@ private:
     bool RoutePointer(int widgetInput, int eventId, int button, int x, int y);
     // Whether the frame about to be built may draw only what changed.
     bool MayLimitFrame(int width, int height) const;
-    // The box (surface pixels) around the tiles fingerprinted by the pass
-    // just ended that differ from the picture shown; false when it is most
-    // of the window. Empty when none differ.
-    bool ChangedBox(int width, int height, int box[4]) const;
-    // After a pass drawn within box: the tiles now shown.
-    void KeepShownTiles(int width, int height, const int box[4], bool whole);
+    // The boxes (surface pixels) around the tiles fingerprinted by the pass
+    // just ended that differ from the picture shown; false when they cover
+    // most of the window. None when no tile differs.
+    bool ChangedBoxes(int width, int height, std::vector<ShapeRect>& boxes) const;
+    // After passes drawn within the boxes: the tiles now shown.
+    void KeepShownTiles(int width, int height, const std::vector<ShapeRect>& boxes, bool whole);
     // Moves the parts out of the context, for their teardown.
     std::unique_ptr<Parts> TakeParts();
 
@@ -330,7 +335,7 @@ private:
     int shownWidth_ = 0;
     int shownHeight_ = 0;
     bool staleTiles_ = false;
-    int drawnBox_[4] = {0, 0, 0, 0};
+    std::vector<ShapeRect> drawnBoxes_;
     bool quiet_ = false;
     bool wokeLastFrame_ = false;
     uint64_t digest_ = 0;

@@ -1,5 +1,6 @@
 // A window whose surface keeps its pixels redraws, after a small change, only
-// the box around the tiles whose drawing changed: the picture then equals a
+// the box around the tiles whose drawing changed (a box each for changes far
+// apart): the picture then equals a
 // whole redraw of the same state to the pixel, at several sizes and after a
 // resize, while pixels outside the box are left as they were. A surface that
 // does not keep its pixels, a new size, a lost picture, a live effect and a
@@ -282,9 +283,15 @@ TEST_F(RTContextPartialTest, PixelsOutsideTheBoxAreLeftAndTheWholeWindowIsDrawnW
         const char* name;
         std::function<void(RTContextPartialTest&)> before;  // besides a price in the first cell
         bool whole;  // the whole window is drawn
+        size_t boxes = 1;
     };
     const std::vector<Case> cases = {
         {"a price", nullptr, false},
+        // Far apart: drawn as two boxes, the pixels between them left.
+        {"a price and a picture far from it", [](RTContextPartialTest& t) {
+             const std::vector<uint8_t> green = Square(0, 255, 0);
+             t.texture->Upload(green.data(), 8, 8, true);
+         }, false, 2},
         {"a surface that does not keep its pixels", [](RTContextPartialTest& t) { t.context->SetKeepsPixels(false); },
          true},
         {"a new size", [](RTContextPartialTest& t) { t.context->Resize(t.gl.Width(), t.gl.Height(), true); }, true},
@@ -307,28 +314,46 @@ TEST_F(RTContextPartialTest, PixelsOutsideTheBoxAreLeftAndTheWholeWindowIsDrawnW
             c.before(*this);
         ChangeMark::Set();
         ASSERT_TRUE(context->Tick());
-        std::vector<int> box = DrawnBox();
+        const std::vector<ShapeRect> boxes = context->GetLastDrawnBoxes();
+        ASSERT_EQ(boxes.size(), c.boxes);
         if (c.whole) {
-            EXPECT_EQ(box, (std::vector<int>{0, 0, 256, 160}));
+            EXPECT_EQ(DrawnBox(), (std::vector<int>{0, 0, 256, 160}));
         } else {
             // The first cell's tiles only.
-            EXPECT_EQ(box[0], 0);
-            EXPECT_EQ(box[1], 0);
-            EXPECT_LE(box[2], 96);
-            EXPECT_LE(box[3], 64);
+            EXPECT_EQ(boxes[0].left, 0);
+            EXPECT_EQ(boxes[0].top, 0);
+            EXPECT_LE(boxes[0].right, 96);
+            EXPECT_LE(boxes[0].bottom, 64);
         }
-        // Each pixel of the box drawn again, each one outside it left.
+        // Each pixel of the boxes drawn again, each one outside them left.
         const std::vector<uint32_t> pixels = gl.ReadPixels();
         int leftInside = 0, drawnOutside = 0;
         for (int y = 0; y < 160; ++y)
             for (int x = 0; x < 256; ++x) {
-                const bool inside = x >= box[0] && x < box[2] && y >= box[1] && y < box[3];
+                bool inside = false;
+                for (const ShapeRect& box : boxes)
+                    inside = inside || (x >= box.left && x < box.right && y >= box.top && y < box.bottom);
                 const bool magenta = pixels[static_cast<size_t>(y * 256 + x)] == kMagenta;
                 leftInside += inside && magenta;
                 drawnOutside += !inside && !magenta;
             }
         EXPECT_EQ(leftInside, 0);
         EXPECT_EQ(drawnOutside, 0);
+        if (!c.whole) {
+            // And the window as a whole redraw draws it, apart from what
+            // was painted behind the renderer's back.
+            PaintBehind(0, 0, 256);
+            context->RequestFrame();
+            ASSERT_TRUE(context->Tick());
+            const std::vector<uint32_t> whole = gl.ReadPixels();
+            int differing = 0;
+            for (int y = 0; y < 160; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    const size_t i = static_cast<size_t>(y * 256 + x);
+                    differing += pixels[i] != kMagenta && pixels[i] != whole[i];
+                }
+            EXPECT_EQ(differing, 0);
+        }
         scene = Scene();
         Close();
     }
