@@ -58,6 +58,19 @@ FramePacer& Pacer()
     return pacer;
 }
 
+// Whether a space-separated list holds the word.
+bool HasWord(const char* list, const char* word)
+{
+    const size_t len = std::strlen(word);
+    for (const char* p = list; (p = std::strstr(p, word)) != nullptr; p += len) {
+        const bool starts = p == list || p[-1] == ' ';
+        const bool ends = p[len] == '\0' || p[len] == ' ';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
 bool UsableSide(uint32_t stored, int screenSide)
 {
     int32_t value = static_cast<int32_t>(stored);
@@ -161,14 +174,23 @@ bool GameForm::InitEgl()
     XWindowAttributes windowAttributes{};
     XGetWindowAttributes(display, Handle(), &windowAttributes);
     VisualID visual = windowAttributes.visual ? XVisualIDFromVisual(windowAttributes.visual) : 0;
+    // Among those, one whose swaps can keep the back buffer's pixels: a
+    // frame then redraws only what changed.
     EGLConfig chosen = configs[0];
+    bool matched = false;
     for (EGLint i = 0; i < count; ++i) {
         EGLint id = 0;
-        if (eglGetConfigAttrib(eglDisplay, configs[i], EGL_NATIVE_VISUAL_ID, &id) &&
-            static_cast<VisualID>(id) == visual) {
+        if (!eglGetConfigAttrib(eglDisplay, configs[i], EGL_NATIVE_VISUAL_ID, &id) ||
+            static_cast<VisualID>(id) != visual)
+            continue;
+        EGLint types = 0;
+        eglGetConfigAttrib(eglDisplay, configs[i], EGL_SURFACE_TYPE, &types);
+        const bool preserves = (types & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) != 0;
+        if (!matched || preserves)
             chosen = configs[i];
+        matched = true;
+        if (preserves)
             break;
-        }
     }
     eglConfig_ = chosen;
 
@@ -192,8 +214,32 @@ bool GameForm::InitEgl()
     if (!eglMakeCurrent(eglDisplay, surface, surface, context))
         return FailEgl("eglMakeCurrent");
     eglSwapInterval(eglDisplay, 1);
+    // The buffer age says before each frame whether the back buffer holds
+    // the last picture; without it, a preserving swap keeps it always.
+    const char* extensions = eglQueryString(eglDisplay, EGL_EXTENSIONS);
+    bufferAge_ = extensions && HasWord(extensions, "EGL_EXT_buffer_age");
+    preserved_ = false;
+    if (!bufferAge_) {
+        EGLint types = 0;
+        eglGetConfigAttrib(eglDisplay, chosen, EGL_SURFACE_TYPE, &types);
+        if ((types & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) != 0)
+            eglSurfaceAttrib(eglDisplay, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED);
+        EGLint behaviour = 0;
+        preserved_ = eglQuerySurface(eglDisplay, surface, EGL_SWAP_BEHAVIOR, &behaviour) &&
+                     behaviour == EGL_BUFFER_PRESERVED;
+    }
     eglError_.clear();
     return true;
+}
+
+bool GameForm::KeepsPixels() const
+{
+    if (!eglDisplay_ || !eglSurface_)
+        return false;
+    if (!bufferAge_)
+        return preserved_;
+    EGLint age = 0;
+    return eglQuerySurface(eglDisplay_, eglSurface_, kBufferAge, &age) && age == 1;
 }
 
 void GameForm::ShutdownEgl()

@@ -69,6 +69,11 @@ public:
     void WindowProc(const WindowEvent& event) override;
     void OnExposed() override;
 
+    // Whether the back buffer holds the picture put on the window last (its
+    // buffer age is 1, or swaps preserve it): a frame may then draw only
+    // what changed.
+    bool KeepsPixels() const;
+
     // Pictures put on the window (frames that drew and swapped).
     uint64_t SwapCount() const { return swaps_; }
 
@@ -84,4 +89,8 @@ private:
     void* eglContext_ = nullptr;
     std::string eglError_;
     uint64_t swaps_ = 0;
+    // EGL_EXT_buffer_age is offered; else whether swaps preserve the pixels.
+    bool bufferAge_ = false;
+    bool preserved_ = false;
+    static constexpr int kBufferAge = 0x313D;  // EGL_BUFFER_AGE_EXT
 };

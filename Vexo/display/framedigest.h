@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // A fingerprint of what one frame draws, so a window can tell that its next
 // picture would be the one already on the screen and skip drawing it.
@@ -14,6 +15,15 @@
 //
 // A dry pass (BeginPass(true)) runs the same drawing code with GL left alone:
 // the drawing entry points mix their arguments and return. Main thread only.
+//
+// Besides the whole frame's fingerprint, a pass that tracks tiles
+// (TrackTiles) keeps one per square tile of the surface: each drawing
+// operation, once mixed, is placed (Place, PlacePoints, PlaceArea) on the
+// surface rectangle it may touch, and its words go into every tile there,
+// together with the GL state it draws with that earlier operations set
+// (SetSticky). Two frames whose tile fingerprints agree drew the same pixels
+// in that tile, so a window that keeps its pixels redraws only the tiles
+// that differ. Words mixed and never placed count for the whole surface.
 class FrameDigest {
 public:
     FrameDigest() = delete;
@@ -41,6 +51,35 @@ public:
     // windows as well (ChangeMark).
     static void TouchContent();
     static uint64_t ContentGeneration();
+
+    // Tile fingerprints: this pass keeps them for a surface of width x height
+    // pixels (0: none; set after BeginPass, which turns them off).
+    static constexpr int kTileSide = 32;
+    static void TrackTiles(int width, int height);
+    static int TileColumns();
+    static int TileRows();
+    // The tiles of the last pass that tracked them, row by row from the top.
+    static const std::vector<uint64_t>& Tiles();
+    // Where the display draws: its viewport's top-left corner on the surface
+    // and, when on, the scissor box (surface pixels, top-left origin, right
+    // and bottom exclusive). Operations are placed inside that box.
+    static void SetDrawArea(int originX, int originY, bool clipped, int left, int top, int right, int bottom);
+    // The words mixed since the last placing go into the tiles that the
+    // surface rectangle (right and bottom exclusive) meets within the box.
+    static void Place(int left, int top, int right, int bottom);
+    // The same for the bounding box of count points (x, y floats, stride
+    // bytes apart, 0: packed) in viewport pixels, widened by pad pixels.
+    static void PlacePoints(const float* xy, int count, size_t stride, float pad);
+    // Everywhere the present box lets the operation draw.
+    static void PlaceArea();
+    // GL state that stays for the operations that follow (a colour, a line
+    // width): slot 0..kStickySlots-1 holds its value, mixed into every placed
+    // operation's tiles until it is set again.
+    static constexpr int kStickySlots = 2;
+    static void SetSticky(int slot, uint64_t value);
+    // The line width set last (lines and points are placed that much wider).
+    static void SetLineWidth(float width);
+    static float LineWidth();
 
     // Every draw call sent to GL counts one (the display's and the screens'
     // own arrays alike): what the frame benchmarks check that they drew.

@@ -256,6 +256,7 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const 
     FrameDigest::Mix(scissorOn_ ? 1 : 0);
     if (scissorOn_)
         FrameDigest::MixBytes(scissor_, sizeof scissor_);
+    FrameDigest::PlacePoints(quadXy, 4, 0, 1.0f);
     if (FrameDigest::DryRun())
         return;
     float xy[8];
@@ -273,6 +274,11 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const 
     if (cut && !CutQuad(xy, st ? stCut : nullptr, GetClipRect()))
         return;
     const bool needsScissor = scissorOn_ && !cut;
+    // Within a draw limit a quad is drawn as without it, under a scissor
+    // cut to the limit (its texture coordinates stay those of a whole
+    // frame); one wholly outside goes nowhere.
+    if (limitOn_ && OutsideLimit(xy))
+        return;
 
     QuadState state = wanted;
     const bool opaqueFill = state.texture == 0 && (GetColor() >> 24) == 0xFF;
@@ -412,12 +418,7 @@ bool glesDisplay::BatchInsideScissor() const
 
 void glesDisplay::ApplyScissor()
 {
-    if (!scissorOn_) {
-        glDisable(GL_SCISSOR_TEST);
-        return;
-    }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(scissor_[0], scissor_[1], scissor_[2], scissor_[3]);
+    ScissorTo(scissorOn_ ? scissor_ : nullptr);
 }
 
 void glesDisplay::Flush()
@@ -434,11 +435,10 @@ void glesDisplay::Flush()
     // earlier clip; the clip's own box is back in GL afterwards.
     bool restoreScissor = false;
     if (batch_.scissored) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(batch_.box[0], batch_.box[1], batch_.box[2], batch_.box[3]);
+        ScissorTo(batch_.box);
         restoreScissor = !scissorOn_ || !std::equal(scissor_, scissor_ + 4, batch_.box);
     } else if (!BatchInsideScissor()) {
-        glDisable(GL_SCISSOR_TEST);
+        ScissorTo(nullptr);
         restoreScissor = true;
     }
     const QuadState& s = batch_.state;
@@ -616,12 +616,14 @@ void glesDisplay::Resize(const ShapeRect* rect)
     if (!(next == placedViewport_ && surfaceH == placedSurfaceHeight_))
         Flush();
     ShapeDisplay::Resize(rect);
+    NoteDrawArea();
     ApplyViewport();
 }
 
 void glesDisplay::Clear(uint32_t color)
 {
     FrameDigest::Mix(0xC1EA500000000000ull | color);
+    FrameDigest::PlaceArea();
     if (FrameDigest::DryRun())
         return;
     Flush();
@@ -635,6 +637,7 @@ int glesDisplay::Begin2D()
 {
     Flush();
     BeginTextFrame();
+    NoteDrawArea();
     if (FrameDigest::DryRun()) {
         state_.additive = false;
         return 0;
@@ -703,15 +706,90 @@ bool glesDisplay::SetClipRect(const ShapeRect* rect)
         scissor_[2] = clip.Width();
         scissor_[3] = clip.Height();
     }
+    NoteDrawArea();
     if (FrameDigest::DryRun())
         return true;
     ApplyScissor();
     return true;
 }
 
+void glesDisplay::SetDrawLimit(const ShapeRect* rect)
+{
+    // Quads queued so far were kept to the old limit.
+    if (!FrameDigest::DryRun())
+        Flush();
+    limitOn_ = rect != nullptr;
+    if (rect) {
+        int surfaceW = 0, surfaceH = 0;
+        GetSize(surfaceW, surfaceH);
+        const int left = std::max(rect->left, 0), top = std::max(rect->top, 0);
+        const int right = std::max(left, std::min(rect->right, surfaceW));
+        const int bottom = std::max(top, std::min(rect->bottom, surfaceH));
+        limit_ = ShapeRect(left, top, right, bottom);
+        limitBox_[0] = left;
+        limitBox_[1] = surfaceH - bottom;
+        limitBox_[2] = right - left;
+        limitBox_[3] = bottom - top;
+    }
+    if (!FrameDigest::DryRun())
+        ApplyScissor();
+}
+
+bool glesDisplay::OutsideLimit(const float* xy) const
+{
+    float left = xy[0], top = xy[1], right = xy[0], bottom = xy[1];
+    for (int v = 1; v < 4; ++v) {
+        left = std::min(left, xy[2 * v]);
+        right = std::max(right, xy[2 * v]);
+        top = std::min(top, xy[2 * v + 1]);
+        bottom = std::max(bottom, xy[2 * v + 1]);
+    }
+    const ShapeRect& vp = GetViewport();
+    // A pixel on the edge may still be touched: one more each side.
+    return right + static_cast<float>(vp.left) < static_cast<float>(limit_.left) - 1.0f ||
+           left + static_cast<float>(vp.left) > static_cast<float>(limit_.right) + 1.0f ||
+           bottom + static_cast<float>(vp.top) < static_cast<float>(limit_.top) - 1.0f ||
+           top + static_cast<float>(vp.top) > static_cast<float>(limit_.bottom) + 1.0f;
+}
+
+void glesDisplay::ScissorTo(const int* box) const
+{
+    if (!limitOn_) {
+        if (!box) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box[0], box[1], box[2], box[3]);
+        return;
+    }
+    // GL's origin: x, y of the lower-left corner, width, height.
+    int x0 = limitBox_[0], y0 = limitBox_[1];
+    int x1 = limitBox_[0] + limitBox_[2], y1 = limitBox_[1] + limitBox_[3];
+    if (box) {
+        x0 = std::max(x0, box[0]);
+        y0 = std::max(y0, box[1]);
+        x1 = std::min(x1, box[0] + box[2]);
+        y1 = std::min(y1, box[1] + box[3]);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+}
+
+void glesDisplay::NoteDrawArea() const
+{
+    int surfaceW = 0, surfaceH = 0;
+    GetSize(surfaceW, surfaceH);
+    const ShapeRect& vp = GetViewport();
+    FrameDigest::SetDrawArea(vp.left, vp.top, scissorOn_, scissor_[0], surfaceH - (scissor_[1] + scissor_[3]),
+                             scissor_[0] + scissor_[2], surfaceH - scissor_[1]);
+}
+
 void glesDisplay::SetColor(uint32_t color)
 {
     ShapeDisplay::SetColor(color);
+    // GL's colour once the queue is out, for whatever GL draws next.
+    FrameDigest::SetSticky(0, color);
     if (FrameDigest::DryRun()) {
         state_.blend = (color >> 24) < 0xFF;
         return;
@@ -735,6 +813,7 @@ void glesDisplay::DrawUntextured(float* xy, int n, unsigned mode)
         FrameDigest::Mix(0xD7A3000000000000ull | mode);
         FrameDigest::Mix(GetColor());
         FrameDigest::MixFloats(xy, static_cast<size_t>(n) * 2);
+        FrameDigest::PlacePoints(xy, n, 0, FrameDigest::LineWidth() + 1.0f);
         return;
     }
     Flush();
@@ -748,6 +827,7 @@ void glesDisplay::DrawUntextured(float* xy, int n, unsigned mode)
     FrameDigest::Mix(0xD7A3000000000000ull | mode);
     FrameDigest::Mix(GetColor());
     FrameDigest::MixFloats(xy, static_cast<size_t>(n) * 2);
+    FrameDigest::PlacePoints(xy, n, 0, FrameDigest::LineWidth() + 1.0f);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, xy);
     FrameDigest::CountDrawCall();
@@ -876,6 +956,7 @@ bool glesDisplay::DrawTexturedQuad(glesTexture* t, const ShapeRect* src, const S
     QuadState state = state_;
     state.texture = t->GetName();
     state.linear = IsScaled(t, src, quad.dst) || degrees != 0.0f;
+    FrameDigest::Mix(t->GetContentSerial());
     QueueQuad(state, quad.xy, quad.st);
     return true;
 }
@@ -902,6 +983,9 @@ bool glesDisplay::DrawTexture2(ShapeTexture* texture, const ShapeRect* src, Shap
         FrameDigest::MixFloats(quad.xy, 8);
         FrameDigest::MixFloats(quad.st, 8);
         FrameDigest::MixFloats(mask, 5);
+        FrameDigest::Mix(t->GetContentSerial());
+        FrameDigest::Mix(m->GetContentSerial());
+        FrameDigest::PlacePoints(quad.xy, 4, 0, 1.0f);
         if (FrameDigest::DryRun())
             return true;
     }
@@ -979,11 +1063,15 @@ bool glesDisplay::DrawArrays(ShapeTexture* texture, const float* vertices, int v
         return false;
     FrameDigest::Mix(0xA77A000000000000ull | static_cast<uint32_t>(mode));
     FrameDigest::Mix(GetColor());
-    if (glesTexture* digestTexture = AsGles(texture))
+    if (glesTexture* digestTexture = AsGles(texture)) {
         MixState(digestTexture->GetName(), true, digestTexture->GetBlendMode() == ShapeTexture::BlendAdditive, false,
                  true);
+        FrameDigest::Mix(digestTexture->GetContentSerial());
+    }
     MixStrided(vertices, vertexStride, 2 * sizeof(float), count);
     MixStrided(texCoords, texCoordStride, 2 * sizeof(float), count);
+    FrameDigest::PlacePoints(vertices, count, static_cast<size_t>(std::max(vertexStride, 0)),
+                             FrameDigest::LineWidth() + 1.0f);
     if (FrameDigest::DryRun())
         return true;
     Flush();
@@ -1033,6 +1121,8 @@ bool glesDisplay::DrawColorArrays(const float* vertices, int vertexStride, const
     FrameDigest::Mix(0xC0A7000000000000ull | static_cast<uint32_t>(mode));
     MixStrided(vertices, vertexStride, 2 * sizeof(float), count);
     MixStrided(colors, colorStride, 4, count);
+    FrameDigest::PlacePoints(vertices, count, static_cast<size_t>(std::max(vertexStride, 0)),
+                             FrameDigest::LineWidth() + 1.0f);
     if (FrameDigest::DryRun())
         return true;
     if (mode == GL_TRIANGLES)

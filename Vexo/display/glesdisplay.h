@@ -57,6 +57,12 @@ public:
     // Page side and page limit for texts made from now on (0 pages: each
     // text keeps a texture of its own; negative: the defaults).
     void SetTextAtlasLimits(int pageSide, int maxPages);
+    // Draws only inside a rectangle of the surface (pixels, top-left
+    // origin), whatever the clips set meanwhile, clearing included; null
+    // draws everywhere again. The frame's fingerprints are taken as if
+    // there were no limit.
+    void SetDrawLimit(const ShapeRect* rect);
+    bool HasDrawLimit() const { return limitOn_; }
 
     // Overridable operations.
     bool Init(void* window, int width, int height) override;
@@ -126,8 +132,14 @@ private:
     // Whether a fill and a run of packed texts (one of them the quad, the
     // other the batch) can go out together on the texts' page.
     bool JoinsPage(const QuadState& quad, bool opaqueFill) const;
-    // Puts the scissor in GL as the last clip rectangle set it.
+    // Puts the scissor in GL as the last clip rectangle and the limit set it.
     void ApplyScissor();
+    // Puts a scissor box (GL's origin; null: none) in GL, cut to the limit.
+    void ScissorTo(const int* box) const;
+    // Whether a strip's four vertices lie wholly outside the limit.
+    bool OutsideLimit(const float* xy) const;
+    // Tells the fingerprints where the viewport and the clip's box lie.
+    void NoteDrawArea() const;
     // Whether the batch's quads all lie inside the scissor box.
     bool BatchInsideScissor() const;
     // Puts blending and the alpha test in GL as state says; without one, as
@@ -143,6 +155,10 @@ private:
     // lower-left origin).
     bool scissorOn_ = false;
     int scissor_[4] = {0, 0, 0, 0};
+    // The draw limit: surface pixels, top-left origin, and as a box in GL's.
+    bool limitOn_ = false;
+    ShapeRect limit_;
+    int limitBox_[4] = {0, 0, 0, 0};
     // The viewport last put in GL and the surface height it was put there
     // with: the quads queued since lie in its pixels.
     ShapeRect placedViewport_;

@@ -2,6 +2,8 @@
 
 #include <GLES/gl.h>
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "Vexo/display/boxfilter.h"
@@ -23,12 +25,19 @@ int AllocatedSize(int v)
 // the arithmetic below, and no display can hold them.
 constexpr int kMaxUploadSide = 1 << 15;
 
+// Textures are filled on the main thread only; the counter is safe all the same.
+uint64_t NextContentSerial()
+{
+    static std::atomic<uint64_t> serial{0};
+    return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
 glesTexture::glesTexture(ShapeDisplay* display) : ShapeTexture(display) {}
 
 glesTexture::glesTexture(uint32_t name, int w, int h)
-    : ShapeTexture(nullptr), name_(name), allocWidth_(w), allocHeight_(h)
+    : ShapeTexture(nullptr), name_(name), contentSerial_(NextContentSerial()), allocWidth_(w), allocHeight_(h)
 {
     SetBlendMode(BlendAlpha);
     SetSize(w, h);
@@ -65,6 +74,7 @@ bool glesTexture::Upload(const uint8_t* pixels, int w, int h, bool hasAlpha)
         return false;
     // Whatever was drawn from this texture before is a different picture now.
     FrameDigest::TouchContent();
+    contentSerial_ = NextContentSerial();
     if (atlas_ && hasAlpha) {
         Release();
         bool placed = atlas_->Place(pixels, w, h, slot_);

@@ -24,6 +24,9 @@ public:
     ~glesTexture() override;
 
     uint32_t GetName() const { return name_; }
+    // Changes with every upload and differs between textures: what a
+    // frame's fingerprint takes for the texture's pixels.
+    uint64_t GetContentSerial() const { return contentSerial_; }
     int GetAllocatedWidth() const { return allocWidth_; }
     int GetAllocatedHeight() const { return allocHeight_; }
 
@@ -47,6 +50,7 @@ public:
 
 private:
     uint32_t name_ = 0;
+    uint64_t contentSerial_ = 0;
     int allocWidth_ = 0;
     int allocHeight_ = 0;
     std::shared_ptr<glesTextAtlas> atlas_;

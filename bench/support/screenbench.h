@@ -69,7 +69,8 @@ private:
 };
 
 // A window context of 1920 x 1080 over a pbuffer for one benchmark; one that
-// draws nothing may ask for a smaller pbuffer.
+// draws nothing may ask for a smaller pbuffer. Like a window whose swaps keep
+// the back buffer, it redraws only what changed (RTContext::SetKeepsPixels).
 template <class Body>
 inline void InWindow(benchmark::State& state, Body body, int surfaceWidth = 1920, int surfaceHeight = 1080)
 {
@@ -81,6 +82,8 @@ inline void InWindow(benchmark::State& state, Body body, int surfaceWidth = 1920
     RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
     context->MakeCurrent();
     context->Init(1920, 1080, nullptr);
+    // A pbuffer keeps its pixels: a frame draws only what changed.
+    context->SetKeepsPixels(true);
     body(*context);
     context->Shutdown();
     context.Reset();

@@ -248,6 +248,10 @@ void RTContext::Resize(int width, int height, bool force)
     }
     display_->SetSize(width, height);
     display_->Resize(nullptr);
+    // The surface takes its new size at a swap: this frame and the next
+    // draw the whole window.
+    wholeWanted_ = true;
+    wholeFrames_ = 2;
     uiManager_->SetScreenSize(width, height);
     if (mainFrame_)
         if (CustomUI* frame = mainFrame_->GetFrameScreen())
@@ -302,6 +306,124 @@ void RTContext::ReleaseUnshownSoon()
 {
     releaseUnshown_ = true;
     releaseUnshownAt_ = Clock::TickMs();
+}
+
+bool RTContext::MayLimitFrame(int width, int height) const
+{
+    return keepsPixels_ && !wholeWanted_ && wholeFrames_ == 0 && !shownTiles_.empty() && width == shownWidth_ &&
+           height == shownHeight_;
+}
+
+bool RTContext::ChangedBoxes(int width, int height, std::vector<ShapeRect>& boxes) const
+{
+    boxes.clear();
+    const std::vector<uint64_t>& tiles = FrameDigest::Tiles();
+    const int columns = FrameDigest::TileColumns();
+    const int rows = FrameDigest::TileRows();
+    if (tiles.size() != shownTiles_.size() || columns <= 0 || rows <= 0)
+        return false;
+    const int side = FrameDigest::kTileSide;
+    // Bands of rows of tiles with changes, each as wide as its changes.
+    for (int r = 0; r < rows; ++r) {
+        int c0 = columns, c1 = -1;
+        for (int c = 0; c < columns; ++c) {
+            const size_t i = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
+            if (tiles[i] != shownTiles_[i]) {
+                c0 = std::min(c0, c);
+                c1 = c;
+            }
+        }
+        if (c1 < 0)
+            continue;
+        const ShapeRect row(c0 * side, r * side, (c1 + 1) * side, (r + 1) * side);
+        if (!boxes.empty() && boxes.back().bottom == row.top) {
+            ShapeRect& band = boxes.back();
+            band = ShapeRect(std::min(band.left, row.left), band.top, std::max(band.right, row.right), row.bottom);
+        } else {
+            boxes.push_back(row);
+        }
+    }
+    // Each box costs a pass over the screens' drawing: neighbours whose
+    // joint box is at most twice their own pixels go as one, and there are
+    // never more than kMaxBoxes.
+    auto area = [](const ShapeRect& r) { return static_cast<int64_t>(r.Width()) * static_cast<int64_t>(r.Height()); };
+    auto joined = [](const ShapeRect& a, const ShapeRect& b) {
+        return ShapeRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                         std::max(a.bottom, b.bottom));
+    };
+    for (;;) {
+        size_t best = boxes.size();
+        int64_t bestCost = 0;
+        for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+            const int64_t cost = area(joined(boxes[i], boxes[i + 1])) - area(boxes[i]) - area(boxes[i + 1]);
+            if (best == boxes.size() || cost < bestCost) {
+                best = i;
+                bestCost = cost;
+            }
+        }
+        if (best == boxes.size())
+            break;
+        const bool cheap = bestCost <= area(boxes[best]) + area(boxes[best + 1]);
+        if (!cheap && boxes.size() <= kMaxBoxes)
+            break;
+        boxes[best] = joined(boxes[best], boxes[best + 1]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+    }
+    int64_t total = 0;
+    for (ShapeRect& box : boxes) {
+        box.right = std::min(box.right, width);
+        box.bottom = std::min(box.bottom, height);
+        total += area(box);
+    }
+    return static_cast<double>(total) <= kMostOfWindow * static_cast<double>(width) * static_cast<double>(height);
+}
+
+void RTContext::KeepShownTiles(int width, int height, const std::vector<ShapeRect>& boxes, bool whole)
+{
+    const std::vector<uint64_t>& tiles = FrameDigest::Tiles();
+    staleTiles_ = false;
+    // A live effect's drawing is not fingerprinted: what it leaves on the
+    // surface is not known.
+    if (FrameDigest::WasLive() || tiles.empty()) {
+        shownTiles_.clear();
+        return;
+    }
+    if (whole || shownTiles_.size() != tiles.size()) {
+        shownTiles_ = tiles;
+        shownWidth_ = width;
+        shownHeight_ = height;
+        return;
+    }
+    const int columns = FrameDigest::TileColumns();
+    const int side = FrameDigest::kTileSide;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const int x = static_cast<int>(i % static_cast<size_t>(columns)) * side;
+        const int y = static_cast<int>(i / static_cast<size_t>(columns)) * side;
+        bool inside = false;
+        for (const ShapeRect& box : boxes)
+            inside = inside || (x >= box.left && x < box.right && y >= box.top && y < box.bottom);
+        if (inside) {
+            shownTiles_[i] = tiles[i];
+        } else if (tiles[i] != shownTiles_[i]) {
+            // Drawn differently than the pass before it said, outside the
+            // boxes: the surface keeps the older pixels there, which the
+            // next frame redraws.
+            shownTiles_[i] = ~tiles[i];
+            staleTiles_ = true;
+        }
+    }
+}
+
+void RTContext::GetLastDrawnBox(int& left, int& top, int& right, int& bottom) const
+{
+    left = top = right = bottom = 0;
+    for (const ShapeRect& box : drawnBoxes_) {
+        const bool first = left == right;
+        left = first ? box.left : std::min(left, box.left);
+        top = first ? box.top : std::min(top, box.top);
+        right = first ? box.right : std::max(right, box.right);
+        bottom = first ? box.bottom : std::max(bottom, box.bottom);
+    }
 }
 
 bool RTContext::Tick()
@@ -382,39 +504,69 @@ bool RTContext::Tick()
     const uint64_t mark = ChangeMark::Generation();
     const uint32_t restCheck = g_restCheckMs;
     const bool changed = mark != markSeen_;
-    if (!wanted && !changed && !checkNext_ &&
+    if (!wanted && !changed && !checkNext_ && !staleTiles_ &&
         (restCheck == 0 || static_cast<uint32_t>(now - lastBuilt_) < restCheck)) {
         wokeLastFrame_ = false;
         return false;
     }
     lastBuilt_ = now;
     checkNext_ = false;
+    int width = 0, height = 0;
+    display_->GetSize(width, height);
+    // A frame that may keep the pixels it did not change fingerprints its
+    // drawing tile by tile first, even when it is to be drawn in any case.
+    const bool mayLimit = MayLimitFrame(width, height);
     bool woke = false;
-    if (!wanted) {
+    bool dryRan = false;
+    uint64_t dry = 0;
+    if (!wanted || mayLimit) {
         ++builtFrames_;
         FrameDigest::BeginPass(true);
+        if (mayLimit)
+            FrameDigest::TrackTiles(width, height);
         display_->Clear(kClearColour);
         display_->Begin2D();
         uiManager_->Draw();
         display_->End2D();
-        const uint64_t dry = FrameDigest::EndPass();
+        dry = FrameDigest::EndPass();
+        dryRan = true;
         // What the pass itself marked (a timer it advanced) is in its
         // fingerprint already.
         markSeen_ = ChangeMark::Generation();
-        if (dry == digest_ && !FrameDigest::WasLive()) {
+        if (!wanted && dry == digest_ && !FrameDigest::WasLive() && !staleTiles_) {
             wokeLastFrame_ = false;
             return false;
         }
-        woke = true;
+        woke = !wanted;
     }
-    ++builtFrames_;
+    const bool limited = dryRan && mayLimit && !FrameDigest::WasLive() && ChangedBoxes(width, height, drawnBoxes_);
+    if (!limited)
+        drawnBoxes_.assign(1, ShapeRect(0, 0, width, height));
     frameWanted_ = false;
-    FrameDigest::BeginPass(false, woke);
-    display_->Clear(kClearColour);
-    display_->Begin2D();
-    uiManager_->Draw();
-    display_->End2D();
-    const uint64_t digest = FrameDigest::EndPass();
+    wholeWanted_ = false;
+    if (wholeFrames_ > 0)
+        --wholeFrames_;
+    uint64_t digest = dry;
+    // No tile changed: the surface shows this picture already. Else one
+    // pass per box, each kept to its box.
+    for (size_t b = 0; b < drawnBoxes_.size(); ++b) {
+        ++builtFrames_;
+        FrameDigest::BeginPass(false, dryRan || b > 0);
+        // The tiles of the picture, for the next frame to compare with.
+        if (keepsPixels_)
+            FrameDigest::TrackTiles(width, height);
+        if (limited)
+            display_->SetDrawLimit(&drawnBoxes_[b]);
+        display_->Clear(kClearColour);
+        display_->Begin2D();
+        uiManager_->Draw();
+        display_->End2D();
+        if (limited)
+            display_->SetDrawLimit(nullptr);
+        digest = FrameDigest::EndPass();
+    }
+    if (!drawnBoxes_.empty())
+        KeepShownTiles(width, height, drawnBoxes_, !limited);
     markSeen_ = ChangeMark::Generation();
     // One change at rest (a caret's blink, a price) is drawn once and the
     // window rests again; a second change in the next frame is motion, drawn
@@ -756,8 +908,8 @@ void RTContext::OnWindowEvent(GameForm& form, const WindowEvent& event)
 void RTContext::HandleWindowEvent(const WindowEvent& event)
 {
     // Input, a new size or a change of focus: the next frame draws whatever
-    // the fingerprint says.
-    RequestFrame();
+    // the fingerprint says (a new size draws the whole window).
+    frameWanted_ = true;
     switch (event.type) {
     case WindowEvent::Type::KeyDown:
         if (event.key == kEscapeKey)
@@ -810,6 +962,7 @@ void RTContext::OnFrame(GameForm& form)
 {
     RefPtr<RTContext> self(this);
     form_ = &form;
+    SetKeepsPixels(form.KeepsPixels());
     Tick();
 }
 

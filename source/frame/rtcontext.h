@@ -1,6 +1,7 @@
 #pragma once
 #include "Vexo/base/point.h"
 #include "Vexo/base/refcountable.h"
+#include "Vexo/display/shaperect.h"
 #include "Vexo/ui/uievent.h"
 #include "platform/windoweventsink.h"
 
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class Clipboard;
 class Control;
@@ -107,6 +109,8 @@ public:
     // change is marked (ChangeMark: input, posted events and data, timers,
     // main-thread tasks, texture uploads, screens shown or closed, boards
     // reordered) or a rest check is due (SetRestCheckMs; none by default).
+    // On a surface that keeps its pixels (SetKeepsPixels) a picture is drawn
+    // only within the box of the tiles that changed.
     bool Tick();
     // At the end of a session: a second from now, once the screens that
     // follow have been drawn, the pictures and texts that no screen drew
@@ -115,8 +119,34 @@ public:
     // keeps only its first page. All of it is rebuilt when next needed.
     void ReleaseUnshownSoon();
     // The next frame draws even if nothing changed (to read its pixels back,
-    // say).
-    void RequestFrame() { frameWanted_ = true; }
+    // say), and draws the whole window.
+    void RequestFrame()
+    {
+        frameWanted_ = true;
+        wholeWanted_ = true;
+    }
+    // Whether the window's surface still holds the last picture when the
+    // next frame starts (a pbuffer, a window whose swaps preserve the back
+    // buffer, or whose buffer age is 1). While it does, a frame draws only
+    // the tiles of the window whose drawing changed since that picture: the
+    // drawing is fingerprinted tile by tile first (FrameDigest), and the
+    // frame is drawn once more scissored to the box around the changed
+    // tiles. A frame after a new size, a lost picture or a live effect, and
+    // one whose changes cover most of the window, draws it whole. The form
+    // tells this before each of its frames; false by default.
+    void SetKeepsPixels(bool keeps) { keepsPixels_ = keeps; }
+    bool KeepsPixels() const { return keepsPixels_; }
+    // The boxes the last drawn frame was kept to (surface pixels, top-left
+    // origin; the whole surface for a whole frame, none when no tile
+    // changed), and the box around them (empty for none).
+    const std::vector<ShapeRect>& GetLastDrawnBoxes() const { return drawnBoxes_; }
+    void GetLastDrawnBox(int& left, int& top, int& right, int& bottom) const;
+    // Changes far apart are drawn as separate boxes, one pass each, at most
+    // this many.
+    static constexpr size_t kMaxBoxes = 3;
+    // A frame whose changed tiles cover more than this share of the window
+    // draws it whole.
+    static constexpr float kMostOfWindow = 0.6f;
     // Process-wide: every frame draws, changed or not.
     static void SetDrawEveryFrame(bool every);
     static bool DrawsEveryFrame();
@@ -255,6 +285,14 @@ private:
     bool RouteKey(int widgetInput, int eventId, int key);
     // The screen event first; the left button's widget input when no screen took it.
     bool RoutePointer(int widgetInput, int eventId, int button, int x, int y);
+    // Whether the frame about to be built may draw only what changed.
+    bool MayLimitFrame(int width, int height) const;
+    // The boxes (surface pixels) around the tiles fingerprinted by the pass
+    // just ended that differ from the picture shown; false when they cover
+    // most of the window. None when no tile differs.
+    bool ChangedBoxes(int width, int height, std::vector<ShapeRect>& boxes) const;
+    // After passes drawn within the boxes: the tiles now shown.
+    void KeepShownTiles(int width, int height, const std::vector<ShapeRect>& boxes, bool whole);
     // Moves the parts out of the context, for their teardown.
     std::unique_ptr<Parts> TakeParts();
 
@@ -285,6 +323,19 @@ private:
     // Frame skipping: a frame is asked for; the last two pictures had the same
     // fingerprint (frames take a fingerprint first); the last picture's.
     bool frameWanted_ = true;
+    // The next frame draws the whole window (asked for, a new size, a lost
+    // picture); the frames after a new size that draw it whole in any case
+    // (the surface takes its new size at a swap).
+    bool wholeWanted_ = true;
+    int wholeFrames_ = 0;
+    bool keepsPixels_ = false;
+    // The tiles of the picture on the surface, as fingerprinted (empty: not
+    // known), and some of them marked as not matching what is there.
+    std::vector<uint64_t> shownTiles_;
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
+    bool staleTiles_ = false;
+    std::vector<ShapeRect> drawnBoxes_;
     bool quiet_ = false;
     bool wokeLastFrame_ = false;
     uint64_t digest_ = 0;

@@ -33,6 +33,7 @@ constexpr int kRoundPoints = 76;
 void LineWidth(float width)
 {
     FrameDigest::MixFloats(&width, 1);
+    FrameDigest::SetLineWidth(width);
     if (!FrameDigest::DryRun())
         glLineWidth(width);
 }
@@ -51,6 +52,7 @@ void DrawPointArray(const float* xy, int count, GLenum mode, bool keepArray)
         return;
     FrameDigest::Mix(0xD0A7000000000000ull | mode);
     FrameDigest::MixFloats(xy, static_cast<size_t>(count) * 2);
+    FrameDigest::PlacePoints(xy, count, 0, FrameDigest::LineWidth() + 1.0f);
     if (FrameDigest::DryRun())
         return;
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -73,8 +75,20 @@ int64_t FloorDiv(int64_t a, int64_t b)
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
+// A colour channel clamped to 0..1 (NaN as 0).
+float ColorScaledUnit(float value) { return std::max(0.0f, std::min(1.0f, value == value ? value : 0.0f)); }
+
 // A colour channel clamped to 0..1 (NaN as 0) and scaled to 0..255.
 float ColorScaled(float value) { return std::max(0.0f, std::min(1.0f, value == value ? value : 0.0f)) * 255.0f; }
+
+// GL's current colour, for the fingerprints of what GL draws with it later.
+void StickColor(const float rgba[4])
+{
+    uint64_t packed = 0;
+    for (int i = 0; i < 4; ++i)
+        packed = packed << 16 | static_cast<uint16_t>(std::nearbyint(ColorScaledUnit(rgba[i]) * 65535.0f));
+    FrameDigest::SetSticky(0, packed ^ 0x5C00000000000000ull);
+}
 
 uint8_t ColorByte(float value) { return static_cast<uint8_t>(ColorScaled(value)); }
 
@@ -105,6 +119,7 @@ void SetDrawColor(const Color* color)
         return;
     const float rgba[4] = {color->r, color->g, color->b, color->a};
     FrameDigest::MixFloats(rgba, 4);
+    StickColor(rgba);
     if (FrameDigest::DryRun())
         return;
     glesDisplay::FlushPending();
@@ -183,6 +198,7 @@ void DrawColoredArrays(const ColoredVertex* vertices, int count, int mode)
         return;
     FrameDigest::Mix(0xC0A7000000000000ull | static_cast<uint32_t>(mode));
     FrameDigest::MixBytes(vertices, static_cast<size_t>(count) * sizeof(ColoredVertex));
+    FrameDigest::PlacePoints(&vertices[0].x, count, sizeof(ColoredVertex), FrameDigest::LineWidth() + 1.0f);
     if (FrameDigest::DryRun())
         return;
     if (mode == GL_TRIANGLES)
@@ -416,6 +432,9 @@ void DrawTexturedFan(Control* control, float x, float y, const std::vector<float
     FrameDigest::MixFloats(rgba, 4);
     FrameDigest::MixFloats(xy.data(), xy.size());
     FrameDigest::MixFloats(uv.data(), uv.size());
+    FrameDigest::Mix(gles ? gles->GetContentSerial() : 0u);
+    FrameDigest::PlacePoints(xy.data(), static_cast<int>(count), 0, 1.0f);
+    StickColor(rgba);
     if (FrameDigest::DryRun())
         return;
     glesDisplay::FlushPending();

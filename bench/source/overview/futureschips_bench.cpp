@@ -94,6 +94,8 @@ void RunFrames(benchmark::State& state, const std::function<std::function<void()
             RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
             context->MakeCurrent();
             context->Init(1920, 1080, nullptr);
+            // The pbuffer keeps its pixels: a frame draws only what changed.
+            context->SetKeepsPixels(true);
             GameCenter center(nullptr);
             GameCenter::SetMain(&center);
             BrisvaneFutureStomp feed;

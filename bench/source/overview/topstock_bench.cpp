@@ -1,7 +1,8 @@
 // The top-stock dialog's frame:
 //   TopStockFrame/N  one frame of the main frame with the top-stock dialog
 //                    over it, 150 subscribed rows each quoted again N times a
-//                    second (0 and 10), at 1920 x 1080 including llvmpipe's
+//                    second (0 and 10; -1: one price moves before each
+//                    frame), at 1920 x 1080 including llvmpipe's
 //                    work (glFinish). Counter cpu_ms: this thread's CPU time
 //                    per frame.
 #include <benchmark/benchmark.h>
@@ -60,8 +61,14 @@ void BM_TopStockFrame(benchmark::State& state)
         feed.Tick(kQuoteFrame);
         for (int i = 0; i < 3; ++i)
             context->Tick();
-        // range(0) quotes a second for each row, spread over the frames.
-        PumpQuoteFrames(state, feed, window, symbols, 90.0, 200);
+        // range(0) quotes a second for each row, spread over the frames. One
+        // price moving (-1) is the first row's, held above every other one so
+        // that it stays at the top of the long board, in view: a row sorted
+        // into the boards' hidden middle would change no picture.
+        if (state.range(0) < 0)
+            PumpQuoteFrames(state, feed, window, {symbols.front()}, 105.0, 20);
+        else
+            PumpQuoteFrames(state, feed, window, symbols, 90.0, 200);
         state.counters["rows"] = static_cast<double>(dialog->GetItems().size());
     });
     MainUI::SetReadyCheck(nullptr);

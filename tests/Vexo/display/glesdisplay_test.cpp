@@ -886,3 +886,62 @@ TEST_F(GlesDisplayCutBatch, PrimitivesDrawnAtOnceAreScissored)
 }
 
 }  // namespace
+
+namespace {
+
+// Under a draw limit every kind of drawing, the clear included, keeps to the
+// limit whatever clip it sets, and inside the limit gives exactly the pixels
+// it gives without one (a quad the limit cuts keeps its texture coordinates).
+TEST_F(GlesDisplay, ADrawLimitKeepsEveryDrawingInsideItAndChangesNothingWithin)
+{
+    auto texture = MakeTexture({{kRed, kGreen, kBlue}, {kYellow, kWhite, kRed}}, ShapeTexture::BlendAlpha);
+    auto draw = [&] {
+        display.Clear(0xFF302010u);
+        display.SetColor(kWhite);
+        display.FillRect(4, 4, 50, 20);
+        const ShapeRect clip(10, 10, 40, 60);
+        display.SetClipRect(&clip);
+        display.SetColor(0xC00000FFu);
+        display.FillRect(0, 30, 64, 20);
+        // Drawn at once, under the clip's scissor.
+        display.SetColor(kYellow);
+        display.DrawLine(0, 0, 63, 50);
+        display.SetClipRect(nullptr);
+        display.SetColor(kWhite);
+        const ShapeRect scaled(5, 30, 59, 60);
+        display.DrawTexture(texture.get(), nullptr, &scaled);
+        const Point fan[] = {{40, 2}, {62, 20}, {30, 40}};
+        display.FillPolygon(fan, 3);
+        const float xy[] = {2, 62, 60, 40, 60, 62};
+        const uint8_t colours[] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255};
+        display.DrawColorArrays(xy, 0, colours, 4, 3, GL_TRIANGLES);
+        display.Flush();
+    };
+    draw();
+    const std::vector<uint32_t> whole = gl.ReadPixels();
+    // Every pixel magenta, then drawn again within the limit.
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const ShapeRect limit(17, 21, 45, 52);
+    display.SetDrawLimit(&limit);
+    draw();
+    display.SetDrawLimit(nullptr);
+    const std::vector<uint32_t> limited = gl.ReadPixels();
+    int wrongInside = 0, drawnOutside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const size_t i = static_cast<size_t>(y * kSize + x);
+            const bool inside = x >= limit.left && x < limit.right && y >= limit.top && y < limit.bottom;
+            wrongInside += inside && limited[i] != whole[i];
+            drawnOutside += !inside && limited[i] != 0xFFFF00FFu;
+        }
+    EXPECT_EQ(wrongInside, 0);
+    EXPECT_EQ(drawnOutside, 0);
+    // Without the limit the clip alone counts again.
+    display.SetColor(kGreen);
+    display.FillRect(0, 0, 4, 4);
+    display.Flush();
+    EXPECT_EQ(Pixel(1, 1), kGreen);
+}
+
+}  // namespace

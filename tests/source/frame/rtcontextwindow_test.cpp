@@ -2,6 +2,7 @@
 // reach the window, and synthetic X events reach the screens and widgets.
 #include "contextwindow.h"
 
+#include "Vexo/display/changemark.h"
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/widgets/edit.h"
@@ -15,6 +16,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -178,6 +180,56 @@ TEST_F(RTContextWindowTest, ResizingTheWindowRescalesTheContext)
     context->GetUIManager()->GetScreenSize(sw, sh);
     EXPECT_EQ(sw, 960);
     EXPECT_EQ(sh, 540);
+}
+
+TEST_F(RTContextWindowTest, AChangeOnAWindowThatKeepsItsPixelsRedrawsItsBoxAndShowsTheWholePicture)
+{
+    OpenWindow(false);
+    ControlManager& controls = context->GetUIManager()->GetControlManager();
+    RefPtr<RecordingControl> changing = RecordingControl::Make("changing", nullptr, 10, 10, 40, 40);
+    RefPtr<RecordingControl> far = RecordingControl::Make("far", nullptr, 300, 200, 40, 40);
+    changing->SetFill(0xFF0000FFu);  // red
+    far->SetFill(0xFF00FF00u);       // green
+    controls.AddControl(changing.Get());
+    controls.AddControl(far.Get());
+    // Drawn, and at rest: the window's events handled, no picture in five frames.
+    int still = 0;
+    for (int i = 0; i < 2000 && still < 5; ++i) {
+        const uint64_t before = context->GetPictureCount();
+        PumpMessagesBriefly();
+        GameForm::TickAll();
+        still = context->GetPictureCount() == before ? still + 1 : 0;
+    }
+    ASSERT_GE(still, 5) << "the window never came to rest";
+    // Mesa keeps the pixels of a window on Xvfb (a preserving swap or a
+    // buffer age of 1); a surface that does not draws each frame whole.
+    const bool keeps = form->KeepsPixels();
+    const uint64_t pictures = context->GetPictureCount();
+    changing->SetFill(0xFFFF0000u);  // blue
+    ChangeMark::Set();
+    for (int i = 0; i < 2000 && context->GetPictureCount() == pictures; ++i)
+        GameForm::TickAll();
+    ASSERT_GT(context->GetPictureCount(), pictures);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    context->GetLastDrawnBox(left, top, right, bottom);
+    int width = 0, height = 0;
+    ASSERT_TRUE(form->GetClientSize(width, height));
+    if (keeps) {
+        EXPECT_LE(right, 64);
+        EXPECT_LE(bottom, 64);
+    } else {
+        EXPECT_EQ(right, width);
+        EXPECT_EQ(bottom, height);
+    }
+    XSync(driver, False);
+    EXPECT_EQ(WindowPixel(30, 30), 0x0000FFu);
+    EXPECT_EQ(WindowPixel(320, 220), 0x00FF00u);
+    for (auto point : {std::make_pair(5, 5), std::make_pair(100, 100), std::make_pair(width - 1, height - 1)})
+        EXPECT_EQ(WindowPixel(point.first, point.second), 0x1B1C26u) << point.first << "," << point.second;
+    RecordProperty("keeps_pixels", keeps ? "yes" : "no");
+    std::printf("the window keeps its pixels: %s\n", keeps ? "yes" : "no");
+    controls.RemoveControl(changing.Get());
+    controls.RemoveControl(far.Get());
 }
 
 TEST_F(RTContextWindowTest, ClosingTheWindowEndsTheContextsScreens)
