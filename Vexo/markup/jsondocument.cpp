@@ -494,7 +494,10 @@ bool JsonDocument::Parse(const std::string& text, size_t* position)
     readable_ = reader.text + reader.size + 1;  // the terminating NUL too
     viewsHeld_ = -1;
     kids_ = nullptr;
+    freshBlock_ = !node_->branch_;
+    ownsNothing_ = true;
     const bool ok = ParseAt(reader, nullptr);
+    MarkUntouched();
     arena_->Close();
     arena_->Release();
     arena_ = nullptr;
@@ -532,6 +535,7 @@ inline MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::
 {
     MarkupNode& child = AddChildValue(raw, unescape);
     child.name_.Transfer(name);
+    ownsNothing_ &= !child.value_.Owned() && !child.name_.Counted();
     return child;
 }
 
@@ -541,7 +545,20 @@ inline MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, 
     MarkupNode& child = AddChildValue(raw, unescape);
     child.name_.Lend(name);
     ++*lent;
+    ownsNothing_ &= !child.value_.Owned() && !name.Counted();
     return child;
+}
+
+bool JsonDocument::OwnsNothing(const MarkupNode& child)
+{
+    const MarkupNode::Branch* branch = child.branch_.get();
+    return !child.value_.Owned() && !child.name_.Counted() &&
+           (!branch || (branch->lent && !branch->comment && branch->untouched.load(std::memory_order_relaxed)));
+}
+
+void JsonDocument::MarkUntouched()
+{
+    if (kids_ && freshBlock_ && ownsNothing_) node_->branch_->untouched.store(true, std::memory_order_relaxed);
 }
 
 __attribute__((always_inline)) inline bool JsonDocument::Expect(Reader& reader, char c) const
@@ -579,8 +596,10 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
             if (escaped) unescaped = JsonUnescape(raw);
             const std::string_view key = escaped ? std::string_view(unescaped) : raw;
             const bool held = ArenaHeld();
-            if (shape && member < shape->ChildCount() && shape->ChildAt(member).Name() == key) {
-                const MarkupNode::SharedName& same = shape->ChildAt(member).name_;
+            // The row before is read in place: a lookup through ChildAt
+            // would take its untouched mark.
+            if (shape && member < shape->ChildCount() && shape->branch_->children[member].Name() == key) {
+                const MarkupNode::SharedName& same = shape->branch_->children[member].name_;
                 if (held && same.Lent())
                     name.Lend(same);
                 else
@@ -596,7 +615,9 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
             if (next < 0 || next == '"') reader.pos = stop;
             if (next == '{') {
                 reader.pos = stop;  // the nested document reads from its '{'
-                ParseNested(reader, AddElement(std::move(name), {}, false), false, nullptr);
+                MarkupNode& element = AddElement(std::move(name), {}, false);
+                ParseNested(reader, element, false, nullptr);
+                ownsNothing_ &= OwnsNothing(element);
             } else if (next == '[' && ParseArray(reader, name)) {
                 closing_ = '}';
             } else if (next == '"' && ReadString(reader, raw, escaped)) {
@@ -646,6 +667,7 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
             const size_t index = node_->ChildCount() - 1;
             const MarkupNode* shape = previousObject == std::string::npos ? nullptr : &node_->ChildAt(previousObject);
             ParseNested(reader, element, next == '[', shape);
+            ownsNothing_ &= OwnsNothing(element);
             if (next == '{') previousObject = index;
         } else if (next == '"' && ReadString(reader, raw, escaped)) {
             AddElement(name, &lent.count, raw, escaped);
@@ -675,7 +697,9 @@ bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array, con
     // the arena while it is open.
     nested.lentBlock_ = viewsHeld_ > 0;
     if (!node.branch_) nested.viewsHeld_ = arena_ ? 1 : 0;
+    nested.freshBlock_ = !node.branch_;
     const bool ok = array ? nested.ParseArray(reader, MarkupNode::SharedName()) : nested.ParseAt(reader, shape);
+    nested.MarkUntouched();
     --reader.depth;
     return ok;
 }

@@ -78,6 +78,13 @@ private:
     MarkupNode::ChildList& MakeKids();
     bool ArenaHeld() { return viewsHeld_ >= 0 ? viewsHeld_ > 0 : FindArenaHeld(); }
     bool FindArenaHeld();
+    // Whether a child read into the arena holds nothing its destructor must
+    // give back: its value inline or a view, its name lent or none, and no
+    // block or a lent one marked untouched.
+    static bool OwnsNothing(const MarkupNode& child);
+    // Marks the node's block untouched when this reader made it and every
+    // child it made owns nothing, so that dropping it skips the walk.
+    void MarkUntouched();
 
     MarkupNode* node_ = nullptr;
     // Where the nodes being read are made; null outside Parse.
@@ -95,6 +102,11 @@ private:
     // The closing character of the structure being read; it stops the
     // search for the next token.
     char closing_ = ',';
+    // Whether the node had no block before this reading (its block holds
+    // only what was read).
+    bool freshBlock_ = false;
+    // Whether every child made so far owns nothing (OwnsNothing).
+    bool ownsNothing_ = true;
 };
 
 // Escapes backslash, double quote, '/', BS, FF, LF, CR and TAB with a

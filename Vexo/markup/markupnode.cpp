@@ -381,7 +381,9 @@ const std::string& MarkupNode::EmptyText()
 const MarkupNode::ChildList& MarkupNode::Children() const
 {
     static const ChildList none;
-    return branch_ ? branch_->children : none;
+    if (!branch_) return none;
+    branch_->Touch();
+    return branch_->children;
 }
 
 const std::string& MarkupNode::Comment() const
@@ -444,6 +446,7 @@ MarkupNode* MarkupNode::FindChild(const char* name)
 MarkupNode* MarkupNode::FindChild(std::string_view name)
 {
     if (!branch_) return nullptr;
+    branch_->Touch();
     ChildList& children = branch_->children;
     branch_->cursor = -1;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -458,6 +461,7 @@ MarkupNode* MarkupNode::FindChild(std::string_view name)
 MarkupNode* MarkupNode::FindNextChild()
 {
     if (!branch_) return nullptr;
+    branch_->Touch();
     ChildList& children = branch_->children;
     int32_t& cursor = branch_->cursor;
     // Children may have been removed since the cursor was set.

@@ -187,6 +187,8 @@ private:
             if (box_ && !Lent() && count) BoxOf(box_)->refs.fetch_add(count, std::memory_order_relaxed);
         }
         bool Lent() const { return box_ & kLentBit; }
+        // Whether this name holds a count its destructor gives back.
+        bool Counted() const { return box_ && !Lent(); }
 
     private:
         struct Box {
@@ -273,6 +275,8 @@ private:
             SetInArena(text, arena);
         }
         void Clear();
+        // Whether a string of its own was made (the destructor frees it).
+        bool Owned() const { return owned_.load(std::memory_order_relaxed) != nullptr; }
         // Moves other's value here keeping a view as a view: only between
         // places in children storage that holds the same arena.
         void TakeKeepingView(StoredText& other) noexcept { Take(other, true); }
@@ -372,20 +376,51 @@ struct MarkupNode::Branch {
         if (arena) arena->Retain();
         return arena;
     }
+    // Children the reader made owning nothing outside the arena, never
+    // handed out since, go with their storage without a walk over them: a
+    // large reply nobody read to the end is dropped at once.
+    ~Branch()
+    {
+        if (untouched.load(std::memory_order_relaxed)) ChildList dropped(std::move(children), children.get_allocator().Dropping());
+    }
+    // Called by everything that hands out a child or the list of them: a
+    // child reached may come to own something (a value made a string of
+    // its own by Value(), a block, a name).
+    void Touch() const
+    {
+        if (untouched.load(std::memory_order_relaxed)) untouched.store(false, std::memory_order_relaxed);
+    }
     NodeArena* home;  // the arena the block lies in (held), or null
     ChildList children;
     std::unique_ptr<std::string> comment;  // rarer still
     int32_t cursor = -1;
     bool lent;
+    // Set by the reader only, once every child it made owns nothing (its
+    // value inline or a view, its name lent, its block lent and untouched)
+    // and the block held nothing before; cleared for good by Touch.
+    mutable std::atomic<bool> untouched{false};
 };
 
 inline size_t MarkupNode::ChildCount() const { return branch_ ? branch_->children.size() : 0; }
-inline MarkupNode& MarkupNode::ChildAt(size_t index) { return branch_->children[index]; }
-inline const MarkupNode& MarkupNode::ChildAt(size_t index) const { return branch_->children[index]; }
+inline MarkupNode& MarkupNode::ChildAt(size_t index)
+{
+    branch_->Touch();
+    return branch_->children[index];
+}
+inline const MarkupNode& MarkupNode::ChildAt(size_t index) const
+{
+    branch_->Touch();
+    return branch_->children[index];
+}
 inline MarkupNode::ChildList& MarkupNode::Children() { return MakeBranch().children; }
 inline void MarkupNode::Reserve(size_t count) { MakeBranch().children.reserve(count); }
 inline int MarkupNode::Cursor() const { return branch_ ? branch_->cursor : -1; }
-inline MarkupNode::ChildList* MarkupNode::Kids() { return branch_ ? &branch_->children : nullptr; }
+inline MarkupNode::ChildList* MarkupNode::Kids()
+{
+    if (!branch_) return nullptr;
+    branch_->Touch();
+    return &branch_->children;
+}
 inline void MarkupNode::TakeKeepingView(MarkupNode& other) noexcept
 {
     value_.TakeKeepingView(other.value_);
@@ -394,7 +429,10 @@ inline void MarkupNode::TakeKeepingView(MarkupNode& other) noexcept
 }
 inline MarkupNode::Branch& MarkupNode::MakeBranch(NodeArena* arena, bool lent)
 {
-    if (branch_) return *branch_;
+    if (branch_) {
+        branch_->Touch();
+        return *branch_;
+    }
     void* place = arena ? arena->Allocate(sizeof(Branch), alignof(Branch)) : nullptr;
     branch_.reset(place ? new (place) Branch(arena, lent) : new Branch(nullptr, false));
     return *branch_;
@@ -413,6 +451,8 @@ inline MarkupNode::BranchPtr MarkupNode::OwnBranch(MarkupNode& other) noexcept
     own->children = std::move(lent.children);
     own->comment = std::move(lent.comment);
     own->cursor = lent.cursor;
+    // The children stay where they were, in storage now held.
+    own->untouched.store(lent.untouched.load(std::memory_order_relaxed), std::memory_order_relaxed);
     other.branch_.reset();
     return own;
 }
