@@ -67,6 +67,24 @@ struct Utf8Check {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The offset of the first byte among the sixteen at p that may end a word
+// (a comma, either closing bracket, a backslash, or any byte up to the
+// space), or 16 when there is none (or no vector instructions to look).
+inline size_t WordStop(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
+    const __m128i bracket = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('}'));
+    const __m128i mark = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, bracket), mark)));
+    return mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
+#else
+    (void)p;
+    return 16;
+#endif
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -579,6 +597,29 @@ __attribute__((always_inline)) inline bool JsonDocument::Expect(Reader& reader, 
     return reader.ExpectSlow(c, closing_);
 }
 
+__attribute__((always_inline)) inline int JsonDocument::Next(Reader& reader, size_t& stop, std::string_view& word) const
+{
+    // After plain blanks, a plain ASCII byte that is neither a comma nor the
+    // closing character is what Peek answers.
+    const char* text = reader.text;
+    size_t at = reader.pos;
+    while (IsBlank(text[at])) ++at;  // the text's NUL ends it
+    const unsigned char b = static_cast<unsigned char>(text[at]);
+    if (at >= reader.size || b >= 0x80 || b == ',' || b == static_cast<unsigned char>(closing_))
+        return reader.Peek(closing_, stop);
+    stop = at;
+    if (b == '"' || b == '{' || b == '[' || at + 16 > reader.size) return b;
+    // A word ending within sixteen bytes at a comma or the closing
+    // character, as ReadBare reads it.
+    const size_t length = WordStop(text + at);
+    if (length == 0 || length == 16) return b;
+    const char end = text[at + length];
+    if (end != ',' && end != closing_) return b;
+    word = reader.View(at, at + length);
+    reader.pos = end == ',' ? at + length + 1 : at + length;
+    return kWord;
+}
+
 bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
 {
     if (!Expect(reader, '{')) return ParseArray(reader, MarkupNode::SharedName());
@@ -611,9 +652,11 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
             }
             result = true;
             size_t stop = 0;
-            const int next = reader.Peek(closing_, stop);
+            const int next = Next(reader, stop, raw);
             if (next < 0 || next == '"') reader.pos = stop;
-            if (next == '{') {
+            if (next == kWord) {
+                if (raw != "null") AddElement(std::move(name), raw, false);  // null: no member
+            } else if (next == '{') {
                 reader.pos = stop;  // the nested document reads from its '{'
                 MarkupNode& element = AddElement(std::move(name), {}, false);
                 ParseNested(reader, element, false, nullptr);
@@ -657,7 +700,12 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
     for (;;) {
         std::string_view raw;
         size_t stop = 0;
-        const int next = reader.Peek(closing_, stop);
+        const int next = Next(reader, stop, raw);
+        if (next == kWord) {
+            // Its comma, if any, is passed: the next look passes commas too.
+            AddElement(name, &lent.count, raw == "null" ? std::string_view() : raw, false);
+            continue;
+        }
         if (next < 0 || next == '"') reader.pos = stop;
         // The array ends here: no word to look for.
         if (next < 0 && stop < reader.size && reader.At(stop) == static_cast<unsigned char>(closing_)) break;
@@ -782,27 +830,20 @@ bool JsonDocument::ReadBare(Reader& reader, std::string_view& word, bool& escape
     }();
     bool slash = false;
     size_t i = start;
-#if defined(__SSE2__)
     // A word of up to fifteen bytes (a number) ends within one load: the
-    // first byte that may end it is found at once (a comma, either closing
-    // bracket, a backslash, or any byte up to the space) and taken when it
-    // does; anything else is left to the walk below.
+    // first byte that may end it is found at once and taken when it does;
+    // anything else is left to the walk below.
     bool found = false;
     if (start + 16 <= reader.size) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reader.text + start));
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
-        const __m128i bracket = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('}'));
-        const __m128i mark = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, bracket), mark)));
-        if (mask) {
-            i = start + static_cast<size_t>(__builtin_ctz(mask));
+        const size_t stop = WordStop(reader.text + start);
+        if (stop < 16) {
+            i = start + stop;
             const char b = reader.text[i];
             found = b == ',' || b == closing_ || IsBlank(b);
         }
         if (!found) i = start;
     }
     if (!found)
-#endif
         for (;; ++i) {
             const unsigned char b = reader.At(i);
             if (!special.at[b]) continue;

@@ -71,6 +71,11 @@ private:
     // JsonUnescape); plain text is used as it stands.
     bool ReadString(Reader& reader, std::string_view& raw, bool& escaped) const;
     bool ReadBare(Reader& reader, std::string_view& word, bool& escaped) const;
+    // What comes next, as Reader::Peek answers without moving; or kWord for
+    // a short word without a backslash ended by a comma or the closing
+    // character, read into word, the reader past it and that comma.
+    static constexpr int kWord = 256;
+    int Next(Reader& reader, size_t& stop, std::string_view& word) const;
     void CheckClosed(Reader& reader, char c) const;
     void MakeRoom(size_t count);
     // The node's children, its block made in the arena on first use.
