@@ -64,6 +64,8 @@ struct BlockMasks {
     uint64_t quote;
     uint64_t backslash;
     uint64_t structural;  // commas and brackets
+    uint64_t comma;
+    uint64_t open;        // opening brackets
     uint64_t plain;       // neither blank, quote, comma nor bracket
 
     explicit BlockMasks(const char* p)
@@ -79,21 +81,24 @@ struct BlockMasks {
         const __m128i tab = _mm_set1_epi8('\t');
         const __m128i lineFeed = _mm_set1_epi8('\n');
         const __m128i carriageReturn = _mm_set1_epi8('\r');
-        quote = backslash = structural = plain = 0;
+        quote = backslash = structural = comma = open = plain = 0;
         __m128i slashes = _mm_setzero_si128();
         for (int k = 0; k < 4; ++k) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
             const __m128i folded = _mm_or_si128(v, caseBit);
             const __m128i q = _mm_cmpeq_epi8(v, quoteByte);
             slashes = _mm_or_si128(slashes, _mm_cmpeq_epi8(v, slashByte));
-            const __m128i s = _mm_or_si128(_mm_cmpeq_epi8(v, commaByte),
-                                           _mm_or_si128(_mm_cmpeq_epi8(folded, openByte), _mm_cmpeq_epi8(folded, closeByte)));
+            const __m128i c = _mm_cmpeq_epi8(v, commaByte);
+            const __m128i o = _mm_cmpeq_epi8(folded, openByte);
+            const __m128i s = _mm_or_si128(c, _mm_or_si128(o, _mm_cmpeq_epi8(folded, closeByte)));
             const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
                                                _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)));
             const __m128i other = _mm_or_si128(_mm_or_si128(q, s), blank);
             const unsigned shift = 16 * static_cast<unsigned>(k);
             quote |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(q))) << shift;
             structural |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(s))) << shift;
+            comma |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(c))) << shift;
+            open |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(o))) << shift;
             plain |= uint64_t(static_cast<uint16_t>(~_mm_movemask_epi8(other))) << shift;
         }
         backslash = static_cast<uint16_t>(_mm_movemask_epi8(slashes));
@@ -220,27 +225,48 @@ void JsonCounts::CountFrom(const char* text, size_t size, size_t from, bool byte
         const uint64_t inside = PrefixXor(masks.quote) ^ (walk.inString ? ~uint64_t(0) : 0);
         // Content: opening quotes, and plain bytes outside strings.
         uint64_t content = (masks.quote & inside) | (masks.plain & ~inside);
-        uint64_t events = masks.structural & ~inside;
-        // The innermost structure's fields are kept in locals while the
-        // block's events are visited, and stored back when one opens or
-        // closes.
+        const uint64_t events = masks.structural & ~inside;
+        const uint64_t commas = events & masks.comma;
+        uint64_t brackets = events & ~commas;
+        const uint64_t opens = brackets & masks.open;
+        // Commas are counted together, the brackets between them visited one
+        // by one. A comma counts when content lies between it and the event
+        // before: it does not when that event is a comma or an opening
+        // bracket (carries run from the byte after each of those over the
+        // bytes that are no event and no content, landing on the next event
+        // or content), nor, first in the block with nothing before it, when
+        // the structure had no content yet.
         Open* top = &walk.open.back();
+        const uint64_t marked = content | events;
+        uint64_t empty = (~marked + ((commas | opens) << 1)) & commas;
+        const uint64_t firstComma = commas & (~commas + 1);
+        if (firstComma && !(marked & (firstComma - 1)) && !top->content) empty |= firstComma;
+        const uint64_t counted = commas & ~empty;
         uint32_t elements = top->elements;
         bool hasContent = top->content;
-        while (events) {
-            const uint64_t bit = events & (~events + 1);
-            hasContent |= (content & (bit - 1)) != 0;
-            content &= ~(bit | (bit - 1));
-            const size_t at = i + static_cast<size_t>(__builtin_ctzll(events));
-            events &= events - 1;
-            const char c = text[at];
-            if (c == ',') {
-                elements += hasContent;
-                hasContent = false;
-                continue;
+        uint64_t below = 0;  // the bits of the events already visited and under them
+        // The bits from below up to (not with) the bit: commas among them
+        // count as found above; content after the last of them, or any
+        // content when there is none, is the structure's content so far.
+        const auto takeCommas = [&](uint64_t upTo) {
+            const uint64_t range = upTo & ~below;
+            const uint64_t rangeCommas = commas & range;
+            elements += static_cast<uint32_t>(__builtin_popcountll(counted & range));
+            if (rangeCommas) {
+                const uint64_t last = uint64_t(1) << (63 - __builtin_clzll(rangeCommas));
+                hasContent = (content & range & ~(last | (last - 1))) != 0;
+            } else {
+                hasContent |= (content & range) != 0;
             }
+        };
+        while (brackets) {
+            const uint64_t bit = brackets & (~brackets + 1);
+            takeCommas(bit - 1);
+            below = bit | (bit - 1);
+            const size_t at = i + static_cast<size_t>(__builtin_ctzll(brackets));
+            brackets &= brackets - 1;
             top->elements = elements;
-            if ((c | 0x20) == '{') {
+            if (opens & bit) {
                 top->content = true;
                 Push(at, walk);
             } else {
@@ -252,8 +278,9 @@ void JsonCounts::CountFrom(const char* text, size_t size, size_t from, bool byte
             elements = top->elements;
             hasContent = top->content;
         }
+        takeCommas(~uint64_t(0));
         top->elements = elements;
-        top->content = hasContent || content;
+        top->content = hasContent;
         walk.inString = inside >> 63;
         i += 64;
     }

@@ -256,7 +256,7 @@ private:
         // a reader's fresh node has: the common short cases in line.
         // wide: eight bytes can be read from text.data() (the text lies
         // inside a larger one), so short text is taken in one load.
-        void SetFresh(std::string_view text, NodeArena* arena, bool wide = false)
+        __attribute__((always_inline)) void SetFresh(std::string_view text, NodeArena* arena, bool wide = false)
         {
             if (text.size() <= kInline) {
                 SetInline(text, wide);
