@@ -536,9 +536,15 @@ bool JsonDocument::Read(std::istream& in)
     return ok;
 }
 
-inline MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unescape)
+__attribute__((always_inline)) inline MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unescape)
 {
-    MarkupNode& child = Kids().emplace_back();
+    MarkupNode::ChildList& kids = Kids();
+    // Past the counted room (the counts are a hint): grown by hand, so that
+    // the values and names read so far stay views and lent rather than
+    // being moved into strings and names of their own.
+    if (kids.size() == kids.capacity()) [[unlikely]]
+        MakeRoom(std::max<size_t>(kids.size(), 2));
+    MarkupNode& child = kids.emplace_back();
     // Values go into the arena as views only where the storage holds it (a
     // node that had children before the read keeps them on the heap).
     NodeArena* arena = ArenaHeld() ? arena_ : nullptr;
@@ -549,7 +555,7 @@ inline MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unesca
     return child;
 }
 
-inline MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::string_view raw, bool unescape)
+__attribute__((always_inline)) inline MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::string_view raw, bool unescape)
 {
     MarkupNode& child = AddChildValue(raw, unescape);
     child.name_.Transfer(name);
@@ -557,7 +563,7 @@ inline MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::
     return child;
 }
 
-inline MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_t* lent, std::string_view raw,
+__attribute__((always_inline)) inline MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_t* lent, std::string_view raw,
                                      bool unescape)
 {
     MarkupNode& child = AddChildValue(raw, unescape);
