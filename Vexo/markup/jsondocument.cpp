@@ -652,7 +652,7 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
                 else
                     name = same;
             } else if (held) {
-                name.AssignLent(escaped ? std::move(unescaped) : std::string(raw), arena_);
+                name.AssignLent(key, arena_);
             } else {
                 name.Assign(escaped ? std::move(unescaped) : std::string(raw));
             }

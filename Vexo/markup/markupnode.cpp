@@ -203,10 +203,14 @@ uintptr_t MarkupNode::SharedName::Shared() const
         Box* twin = box->twin.load(std::memory_order_acquire);
         if (!twin) {
             Box* made = new Box(box->text);
-            if (box->twin.compare_exchange_strong(twin, made, std::memory_order_acq_rel, std::memory_order_acquire))
+            if (box->twin.compare_exchange_strong(twin, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
                 twin = made;
-            else
+                // A box the arena does not destroy hands its twin's count
+                // to the arena itself.
+                if (!box->chained) static_cast<NodeArena*>(box->link)->PushLate(made, &made->link);
+            } else {
                 delete made;
+            }
         }
         box = twin;
     }
@@ -226,28 +230,46 @@ void MarkupNode::SharedName::Assign(std::string text)
     box_ = reinterpret_cast<uintptr_t>(new Box(std::move(text)));
 }
 
-void MarkupNode::SharedName::AssignLent(std::string text, NodeArena* arena)
+void MarkupNode::SharedName::AssignLent(std::string_view text, NodeArena* arena)
 {
     void* place = text.empty() || !arena ? nullptr : arena->Allocate(sizeof(Box), alignof(Box));
     if (!place) {
-        Assign(std::move(text));
+        Assign(std::string(text));
         return;
     }
     Release();
-    Box* box = new (place) Box(std::move(text));
-    void*& head = arena->Finalized(&SharedName::FinalizeLent);
-    box->nextInArena = static_cast<Box*>(head);
-    head = box;
+    Box* box = new (place) Box(text);
+    // Text kept within the string itself needs no destructor to run.
+    const uintptr_t data = reinterpret_cast<uintptr_t>(box->text.data());
+    const uintptr_t self = reinterpret_cast<uintptr_t>(&box->text);
+    if (data >= self && data < self + sizeof box->text) {
+        box->link = arena;
+        arena->SetLateFinalizer(&SharedName::FinalizeTwins);
+    } else {
+        box->chained = true;
+        void*& head = arena->Finalized(&SharedName::FinalizeLent);
+        box->link = head;
+        head = box;
+    }
     box_ = reinterpret_cast<uintptr_t>(box) | kLentBit;
 }
 
 void MarkupNode::SharedName::FinalizeLent(void* head)
 {
     for (Box* box = static_cast<Box*>(head); box;) {
-        Box* next = box->nextInArena;
+        Box* next = static_cast<Box*>(box->link);
         if (Box* twin = box->twin.load(std::memory_order_acquire)) Unhold(twin);
         box->~Box();
         box = next;
+    }
+}
+
+void MarkupNode::SharedName::FinalizeTwins(void* head)
+{
+    for (Box* twin = static_cast<Box*>(head); twin;) {
+        Box* next = static_cast<Box*>(twin->link);
+        Unhold(twin);
+        twin = next;
     }
 }
 

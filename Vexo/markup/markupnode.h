@@ -163,7 +163,7 @@ private:
         void Assign(std::string text);
         // A name in the arena of the document being read, lent to this
         // name: only for a node going into children storage holding it.
-        void AssignLent(std::string text, NodeArena* arena);
+        void AssignLent(std::string_view text, NodeArena* arena);
         // Takes from's name as it is, a lent one staying lent: only into
         // children storage holding the arena it lies in.
         void Transfer(SharedName& from) noexcept
@@ -193,12 +193,21 @@ private:
     private:
         struct Box {
             explicit Box(std::string t) : text(std::move(t)) {}
+            explicit Box(std::string_view t) : text(t) {}
             std::atomic<uint32_t> refs{1};
+            // A lent box whose text lies on the heap is chained in its
+            // arena from the start, and destroyed as the arena goes; one
+            // whose text lies within it is not (short names, most of
+            // them), and only its twin, when one is made, is let go of.
+            bool chained = false;
             std::string text;
             // A lent box's counted copy for names leaving the arena, made
             // on first need; the lent box holds one count on it.
             std::atomic<Box*> twin{nullptr};
-            Box* nextInArena = nullptr;  // the arena's chain of lent boxes
+            // A chained lent box: the one chained before it. A lent box
+            // not chained: its arena. A twin of one not chained: the twin
+            // pushed on the arena's late chain before it.
+            void* link = nullptr;
         };
         static constexpr uintptr_t kLentBit = 1;
         static Box* BoxOf(uintptr_t box) { return reinterpret_cast<Box*>(box & ~kLentBit); }
@@ -215,6 +224,8 @@ private:
         }
         // Runs as an arena goes: destroys its chain of lent boxes.
         static void FinalizeLent(void* head);
+        // The same for the late chain: lets go of the twins on it.
+        static void FinalizeTwins(void* head);
 
         // The box's address, bit 0 set for a lent one.
         uintptr_t box_ = 0;

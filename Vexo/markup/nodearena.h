@@ -86,6 +86,18 @@ public:
         finalize_ = finalize;
         return finalized_;
     }
+    // Objects that come to need finalizing only later, on any thread, open
+    // or closed, go on a second chain: lateFinalize (set while the arena is
+    // open, before anything is pushed) walks it as the arena goes. next is
+    // the object's own link to the one pushed before it.
+    void SetLateFinalizer(Finalizer lateFinalize) { lateFinalize_ = lateFinalize; }
+    void PushLate(void* object, void** next)
+    {
+        void* head = late_.load(std::memory_order_relaxed);
+        do {
+            *next = head;
+        } while (!late_.compare_exchange_weak(head, object, std::memory_order_release, std::memory_order_relaxed));
+    }
 
 private:
     struct Chunk {
@@ -103,6 +115,8 @@ private:
     std::vector<Chunk> chunks_;
     void* finalized_ = nullptr;
     Finalizer finalize_ = nullptr;
+    std::atomic<void*> late_{nullptr};
+    Finalizer lateFinalize_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
     size_t nextChunk_;
