@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -103,7 +106,49 @@ struct BlockMasks {
         }
         backslash = static_cast<uint16_t>(_mm_movemask_epi8(slashes));
     }
+    BlockMasks() = default;
 };
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+#define MORV_COUNT_WIDE 1
+// The same sorting 32 bytes a step, where the processor has the wider
+// instructions (asked once per count).
+__attribute__((target("avx2"))) BlockMasks WideMasks(const char* p)
+{
+    const __m256i quoteByte = _mm256_set1_epi8('"');
+    const __m256i slashByte = _mm256_set1_epi8('\\');
+    const __m256i commaByte = _mm256_set1_epi8(',');
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
+    const __m256i openByte = _mm256_set1_epi8('{');
+    const __m256i closeByte = _mm256_set1_epi8('}');
+    const __m256i space = _mm256_set1_epi8(' ');
+    const __m256i tab = _mm256_set1_epi8('\t');
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    const __m256i carriageReturn = _mm256_set1_epi8('\r');
+    BlockMasks m;
+    m.quote = m.backslash = m.structural = m.comma = m.open = m.plain = 0;
+    for (int k = 0; k < 2; ++k) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+        const __m256i folded = _mm256_or_si256(v, caseBit);
+        const __m256i q = _mm256_cmpeq_epi8(v, quoteByte);
+        const __m256i c = _mm256_cmpeq_epi8(v, commaByte);
+        const __m256i o = _mm256_cmpeq_epi8(folded, openByte);
+        const __m256i s = _mm256_or_si256(c, _mm256_or_si256(o, _mm256_cmpeq_epi8(folded, closeByte)));
+        const __m256i blank =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, space), _mm256_cmpeq_epi8(v, tab)),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(v, lineFeed), _mm256_cmpeq_epi8(v, carriageReturn)));
+        const __m256i other = _mm256_or_si256(_mm256_or_si256(q, s), blank);
+        const unsigned shift = 32 * static_cast<unsigned>(k);
+        m.quote |= uint64_t(static_cast<uint32_t>(_mm256_movemask_epi8(q))) << shift;
+        m.backslash |= uint64_t(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, slashByte)))) << shift;
+        m.structural |= uint64_t(static_cast<uint32_t>(_mm256_movemask_epi8(s))) << shift;
+        m.comma |= uint64_t(static_cast<uint32_t>(_mm256_movemask_epi8(c))) << shift;
+        m.open |= uint64_t(static_cast<uint32_t>(_mm256_movemask_epi8(o))) << shift;
+        m.plain |= uint64_t(static_cast<uint32_t>(~_mm256_movemask_epi8(other))) << shift;
+    }
+    return m;
+}
+#endif
 #endif
 
 }  // namespace
@@ -199,8 +244,15 @@ void JsonCounts::CountFrom(const char* text, size_t size, size_t from, bool byte
     // passed with the rest of the string by a search for its closing quote
     // (long texts are crossed at the speed of that search); a block holding
     // a backslash is walked byte by byte, its strings passed the same way.
+#if defined(MORV_COUNT_WIDE)
+    static const bool wide = __builtin_cpu_supports("avx2");
+#endif
     while (!byteByByte && i + 64 <= size) {
+#if defined(MORV_COUNT_WIDE)
+        const BlockMasks masks = wide ? WideMasks(text + i) : BlockMasks(text + i);
+#else
         const BlockMasks masks(text + i);
+#endif
         if (walk.inString && !masks.quote) {
             i = PastString(text, size, i);
             if (i > size) return;
