@@ -773,7 +773,24 @@ bool JsonDocument::ReadString(Reader& reader, std::string_view& raw, bool& escap
     const size_t size = reader.size;
     const size_t start = reader.pos;
     // Most strings (keys, symbols, dates) are short plain ASCII: their quote
-    // is found byte by byte before any of the general searches is called.
+    // is found in one look at sixteen bytes, or byte by byte, before any of
+    // the general searches is called.
+#if defined(__SSE2__)
+    if (start + 16 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reader.text + start));
+        const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+        // Bytes from 80 up carry their own high bit.
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(marks, v)));
+        if (mask) {
+            const size_t i = start + static_cast<size_t>(__builtin_ctz(mask));
+            if (reader.At(i) == '"') {
+                raw = reader.View(start, i);
+                reader.pos = i + 1;
+                return true;
+            }
+        }
+    }
+#endif
     const size_t near = std::min(size, start + 32);
     for (size_t i = start; i < near; ++i) {
         const unsigned char b = reader.At(i);

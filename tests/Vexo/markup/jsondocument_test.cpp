@@ -998,6 +998,31 @@ TEST(JsonRead, WordsReadAlikeWhereverTheyEnd)
             }
         }
     }
+    // Strings and keys likewise: their closing quote is looked for among
+    // sixteen bytes first, then byte by byte, then by the general search.
+    const std::string strings[] = {"a", "90000", "2025-05-12", "abcdefghijklmno", "abcdefghijklmnop",
+                                   "abcdefghijklmnopq", "a\\\"b", "abcdefghijklmn\\\"", "\\\\", "\\/x",
+                                   "\xE6\x98\x9F\xE6\xB2\xB3", "abcdefghijklmn\xE6\x98\x9F", "a\\u4e2db",
+                                   "\\ud83d\\ude00", std::string(40, 'z') + "\\n" + std::string(3, 'z')};
+    const Place stringPlaces[] = {
+        {"[\"%\"]", "=%"},
+        {"[\"%\",\"%\"]", "=%;=%"},
+        {"[\"%\", 1, \"%\"]", "=%;=1;=%"},
+        {"{\"k\":\"%\",\"j\":\"%\"}", "k=%;j=%"},
+        {"{\"%\":1}", "%=1"},
+        {"[{\"%\":\"%\"},{\"%\":2}]", "{%=%};{%=2}"},
+    };
+    for (const std::string& text : strings) {
+        const std::string value = JsonUnescape(text);
+        for (const Place& place : stringPlaces) {
+            const std::string json = fill(place.text, text);
+            for (const std::string& padded : {json, json + std::string(20, ' ')}) {
+                MarkupNode node;
+                EXPECT_TRUE(JsonDocument(&node).Parse(padded)) << padded;
+                EXPECT_EQ(DumpChildren(node), fill(place.tree, value)) << padded;
+            }
+        }
+    }
     // null: an empty element in arrays, no member in objects.
     for (const std::string& padding : {std::string(), std::string(20, ' ')}) {
         MarkupNode node;
