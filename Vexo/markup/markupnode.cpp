@@ -207,7 +207,7 @@ uintptr_t MarkupNode::SharedName::Shared() const
                 twin = made;
                 // A box the arena does not destroy hands its twin's count
                 // to the arena itself.
-                if (!box->chained) static_cast<NodeArena*>(box->link)->PushLate(made, &made->link);
+                if (!box->Chained()) box->Home()->PushLate(made, &made->link);
             } else {
                 delete made;
             }
@@ -243,10 +243,9 @@ void MarkupNode::SharedName::AssignLent(std::string_view text, NodeArena* arena)
     const uintptr_t data = reinterpret_cast<uintptr_t>(box->text.data());
     const uintptr_t self = reinterpret_cast<uintptr_t>(&box->text);
     if (data >= self && data < self + sizeof box->text) {
-        box->link = arena;
+        box->link = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(arena) | 1);
         arena->SetLateFinalizer(&SharedName::FinalizeTwins);
     } else {
-        box->chained = true;
         void*& head = arena->Finalized(&SharedName::FinalizeLent);
         box->link = head;
         head = box;

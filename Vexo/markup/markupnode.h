@@ -192,22 +192,27 @@ private:
 
     private:
         struct Box {
-            explicit Box(std::string t) : text(std::move(t)) {}
-            explicit Box(std::string_view t) : text(t) {}
-            std::atomic<uint32_t> refs{1};
+            // A counted box.
+            explicit Box(std::string t) : text(std::move(t)), refs(1) {}
+            // A lent box.
+            explicit Box(std::string_view t) : text(t), twin(nullptr) {}
+            std::string text;
+            union {
+                std::atomic<uint32_t> refs;  // a counted box's holders
+                // A lent box's counted copy for names leaving the arena,
+                // made on first need; the lent box holds one count on it.
+                std::atomic<Box*> twin;
+            };
             // A lent box whose text lies on the heap is chained in its
             // arena from the start, and destroyed as the arena goes; one
-            // whose text lies within it is not (short names, most of
-            // them), and only its twin, when one is made, is let go of.
-            bool chained = false;
-            std::string text;
-            // A lent box's counted copy for names leaving the arena, made
-            // on first need; the lent box holds one count on it.
-            std::atomic<Box*> twin{nullptr};
-            // A chained lent box: the one chained before it. A lent box
-            // not chained: its arena. A twin of one not chained: the twin
-            // pushed on the arena's late chain before it.
+            // whose text lies within it is not (short names, most of them),
+            // and only its twin, when one is made, is let go of. link is,
+            // for a chained lent box, the one chained before it; for a lent
+            // box not chained, its arena tagged in bit 0; for a twin of one
+            // not chained, the twin pushed on the arena's late chain before.
             void* link = nullptr;
+            bool Chained() const { return !(reinterpret_cast<uintptr_t>(link) & 1); }
+            NodeArena* Home() const { return reinterpret_cast<NodeArena*>(reinterpret_cast<uintptr_t>(link) & ~uintptr_t(1)); }
         };
         static constexpr uintptr_t kLentBit = 1;
         static Box* BoxOf(uintptr_t box) { return reinterpret_cast<Box*>(box & ~kLentBit); }
