@@ -555,7 +555,8 @@ __attribute__((always_inline)) inline MarkupNode& JsonDocument::AddChildValue(st
     return child;
 }
 
-__attribute__((always_inline)) inline MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::string_view raw, bool unescape)
+__attribute__((always_inline)) inline MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name,
+                                                                           std::string_view raw, bool unescape)
 {
     MarkupNode& child = AddChildValue(raw, unescape);
     child.name_.Transfer(name);
@@ -563,8 +564,9 @@ __attribute__((always_inline)) inline MarkupNode& JsonDocument::AddElement(Marku
     return child;
 }
 
-__attribute__((always_inline)) inline MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_t* lent, std::string_view raw,
-                                     bool unescape)
+__attribute__((always_inline)) inline MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name,
+                                                                           uint32_t* lent, std::string_view raw,
+                                                                           bool unescape)
 {
     MarkupNode& child = AddChildValue(raw, unescape);
     child.name_.Lend(name);
@@ -778,7 +780,8 @@ bool JsonDocument::ReadString(Reader& reader, std::string_view& raw, bool& escap
 #if defined(__SSE2__)
     if (start + 16 <= size) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reader.text + start));
-        const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+        const __m128i marks =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
         // Bytes from 80 up carry their own high bit.
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(marks, v)));
         if (mask) {

@@ -212,7 +212,10 @@ private:
             // not chained, the twin pushed on the arena's late chain before.
             void* link = nullptr;
             bool Chained() const { return !(reinterpret_cast<uintptr_t>(link) & 1); }
-            NodeArena* Home() const { return reinterpret_cast<NodeArena*>(reinterpret_cast<uintptr_t>(link) & ~uintptr_t(1)); }
+            NodeArena* Home() const
+            {
+                return reinterpret_cast<NodeArena*>(reinterpret_cast<uintptr_t>(link) & ~uintptr_t(1));
+            }
         };
         static constexpr uintptr_t kLentBit = 1;
         static Box* BoxOf(uintptr_t box) { return reinterpret_cast<Box*>(box & ~kLentBit); }
@@ -397,7 +400,8 @@ struct MarkupNode::Branch {
     // large reply nobody read to the end is dropped at once.
     ~Branch()
     {
-        if (untouched.load(std::memory_order_relaxed)) ChildList dropped(std::move(children), children.get_allocator().Dropping());
+        if (untouched.load(std::memory_order_relaxed))
+            ChildList dropped(std::move(children), children.get_allocator().Dropping());
     }
     // Called by everything that hands out a child or the list of them: a
     // child reached may come to own something (a value made a string of
