@@ -67,6 +67,24 @@ struct Utf8Check {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The offset of the first byte among the sixteen at p that may end a word
+// (a comma, either closing bracket, a backslash, or any byte up to the
+// space), or 16 when there is none (or no vector instructions to look).
+inline size_t WordStop(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
+    const __m128i bracket = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('}'));
+    const __m128i mark = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, bracket), mark)));
+    return mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
+#else
+    (void)p;
+    return 16;
+#endif
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -494,7 +512,10 @@ bool JsonDocument::Parse(const std::string& text, size_t* position)
     readable_ = reader.text + reader.size + 1;  // the terminating NUL too
     viewsHeld_ = -1;
     kids_ = nullptr;
+    freshBlock_ = !node_->branch_;
+    ownsNothing_ = true;
     const bool ok = ParseAt(reader, nullptr);
+    MarkUntouched();
     arena_->Close();
     arena_->Release();
     arena_ = nullptr;
@@ -515,9 +536,15 @@ bool JsonDocument::Read(std::istream& in)
     return ok;
 }
 
-inline MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unescape)
+__attribute__((always_inline)) inline MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unescape)
 {
-    MarkupNode& child = Kids().emplace_back();
+    MarkupNode::ChildList& kids = Kids();
+    // Past the counted room (the counts are a hint): grown by hand, so that
+    // the values and names read so far stay views and lent rather than
+    // being moved into strings and names of their own.
+    if (kids.size() == kids.capacity()) [[unlikely]]
+        MakeRoom(std::max<size_t>(kids.size(), 2));
+    MarkupNode& child = kids.emplace_back();
     // Values go into the arena as views only where the storage holds it (a
     // node that had children before the read keeps them on the heap).
     NodeArena* arena = ArenaHeld() ? arena_ : nullptr;
@@ -528,20 +555,36 @@ inline MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unesca
     return child;
 }
 
-inline MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::string_view raw, bool unescape)
+__attribute__((always_inline)) inline MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name,
+                                                                           std::string_view raw, bool unescape)
 {
     MarkupNode& child = AddChildValue(raw, unescape);
     child.name_.Transfer(name);
+    ownsNothing_ &= !child.value_.Owned() && !child.name_.Counted();
     return child;
 }
 
-inline MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_t* lent, std::string_view raw,
-                                     bool unescape)
+__attribute__((always_inline)) inline MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name,
+                                                                           uint32_t* lent, std::string_view raw,
+                                                                           bool unescape)
 {
     MarkupNode& child = AddChildValue(raw, unescape);
     child.name_.Lend(name);
     ++*lent;
+    ownsNothing_ &= !child.value_.Owned() && !name.Counted();
     return child;
+}
+
+bool JsonDocument::OwnsNothing(const MarkupNode& child)
+{
+    const MarkupNode::Branch* branch = child.branch_.get();
+    return !child.value_.Owned() && !child.name_.Counted() &&
+           (!branch || (branch->lent && !branch->comment && branch->untouched.load(std::memory_order_relaxed)));
+}
+
+void JsonDocument::MarkUntouched()
+{
+    if (kids_ && freshBlock_ && ownsNothing_) node_->branch_->untouched.store(true, std::memory_order_relaxed);
 }
 
 __attribute__((always_inline)) inline bool JsonDocument::Expect(Reader& reader, char c) const
@@ -562,6 +605,29 @@ __attribute__((always_inline)) inline bool JsonDocument::Expect(Reader& reader, 
     return reader.ExpectSlow(c, closing_);
 }
 
+__attribute__((always_inline)) inline int JsonDocument::Next(Reader& reader, size_t& stop, std::string_view& word) const
+{
+    // After plain blanks, a plain ASCII byte that is neither a comma nor the
+    // closing character is what Peek answers.
+    const char* text = reader.text;
+    size_t at = reader.pos;
+    while (IsBlank(text[at])) ++at;  // the text's NUL ends it
+    const unsigned char b = static_cast<unsigned char>(text[at]);
+    if (at >= reader.size || b >= 0x80 || b == ',' || b == static_cast<unsigned char>(closing_))
+        return reader.Peek(closing_, stop);
+    stop = at;
+    if (b == '"' || b == '{' || b == '[' || at + 16 > reader.size) return b;
+    // A word ending within sixteen bytes at a comma or the closing
+    // character, as ReadBare reads it.
+    const size_t length = WordStop(text + at);
+    if (length == 0 || length == 16) return b;
+    const char end = text[at + length];
+    if (end != ',' && end != closing_) return b;
+    word = reader.View(at, at + length);
+    reader.pos = end == ',' ? at + length + 1 : at + length;
+    return kWord;
+}
+
 bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
 {
     if (!Expect(reader, '{')) return ParseArray(reader, MarkupNode::SharedName());
@@ -579,24 +645,30 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
             if (escaped) unescaped = JsonUnescape(raw);
             const std::string_view key = escaped ? std::string_view(unescaped) : raw;
             const bool held = ArenaHeld();
-            if (shape && member < shape->ChildCount() && shape->ChildAt(member).Name() == key) {
-                const MarkupNode::SharedName& same = shape->ChildAt(member).name_;
+            // The row before is read in place: a lookup through ChildAt
+            // would take its untouched mark.
+            if (shape && member < shape->ChildCount() && shape->branch_->children[member].Name() == key) {
+                const MarkupNode::SharedName& same = shape->branch_->children[member].name_;
                 if (held && same.Lent())
                     name.Lend(same);
                 else
                     name = same;
             } else if (held) {
-                name.AssignLent(escaped ? std::move(unescaped) : std::string(raw), arena_);
+                name.AssignLent(key, arena_);
             } else {
                 name.Assign(escaped ? std::move(unescaped) : std::string(raw));
             }
             result = true;
             size_t stop = 0;
-            const int next = reader.Peek(closing_, stop);
+            const int next = Next(reader, stop, raw);
             if (next < 0 || next == '"') reader.pos = stop;
-            if (next == '{') {
+            if (next == kWord) {
+                if (raw != "null") AddElement(std::move(name), raw, false);  // null: no member
+            } else if (next == '{') {
                 reader.pos = stop;  // the nested document reads from its '{'
-                ParseNested(reader, AddElement(std::move(name), {}, false), false, nullptr);
+                MarkupNode& element = AddElement(std::move(name), {}, false);
+                ParseNested(reader, element, false, nullptr);
+                ownsNothing_ &= OwnsNothing(element);
             } else if (next == '[' && ParseArray(reader, name)) {
                 closing_ = '}';
             } else if (next == '"' && ReadString(reader, raw, escaped)) {
@@ -636,7 +708,12 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
     for (;;) {
         std::string_view raw;
         size_t stop = 0;
-        const int next = reader.Peek(closing_, stop);
+        const int next = Next(reader, stop, raw);
+        if (next == kWord) {
+            // Its comma, if any, is passed: the next look passes commas too.
+            AddElement(name, &lent.count, raw == "null" ? std::string_view() : raw, false);
+            continue;
+        }
         if (next < 0 || next == '"') reader.pos = stop;
         // The array ends here: no word to look for.
         if (next < 0 && stop < reader.size && reader.At(stop) == static_cast<unsigned char>(closing_)) break;
@@ -646,6 +723,7 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
             const size_t index = node_->ChildCount() - 1;
             const MarkupNode* shape = previousObject == std::string::npos ? nullptr : &node_->ChildAt(previousObject);
             ParseNested(reader, element, next == '[', shape);
+            ownsNothing_ &= OwnsNothing(element);
             if (next == '{') previousObject = index;
         } else if (next == '"' && ReadString(reader, raw, escaped)) {
             AddElement(name, &lent.count, raw, escaped);
@@ -675,7 +753,9 @@ bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array, con
     // the arena while it is open.
     nested.lentBlock_ = viewsHeld_ > 0;
     if (!node.branch_) nested.viewsHeld_ = arena_ ? 1 : 0;
+    nested.freshBlock_ = !node.branch_;
     const bool ok = array ? nested.ParseArray(reader, MarkupNode::SharedName()) : nested.ParseAt(reader, shape);
+    nested.MarkUntouched();
     --reader.depth;
     return ok;
 }
@@ -695,7 +775,25 @@ bool JsonDocument::ReadString(Reader& reader, std::string_view& raw, bool& escap
     const size_t size = reader.size;
     const size_t start = reader.pos;
     // Most strings (keys, symbols, dates) are short plain ASCII: their quote
-    // is found byte by byte before any of the general searches is called.
+    // is found in one look at sixteen bytes, or byte by byte, before any of
+    // the general searches is called.
+#if defined(__SSE2__)
+    if (start + 16 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reader.text + start));
+        const __m128i marks =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+        // Bytes from 80 up carry their own high bit.
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(marks, v)));
+        if (mask) {
+            const size_t i = start + static_cast<size_t>(__builtin_ctz(mask));
+            if (reader.At(i) == '"') {
+                raw = reader.View(start, i);
+                reader.pos = i + 1;
+                return true;
+            }
+        }
+    }
+#endif
     const size_t near = std::min(size, start + 32);
     for (size_t i = start; i < near; ++i) {
         const unsigned char b = reader.At(i);
@@ -758,27 +856,20 @@ bool JsonDocument::ReadBare(Reader& reader, std::string_view& word, bool& escape
     }();
     bool slash = false;
     size_t i = start;
-#if defined(__SSE2__)
     // A word of up to fifteen bytes (a number) ends within one load: the
-    // first byte that may end it is found at once (a comma, either closing
-    // bracket, a backslash, or any byte up to the space) and taken when it
-    // does; anything else is left to the walk below.
+    // first byte that may end it is found at once and taken when it does;
+    // anything else is left to the walk below.
     bool found = false;
     if (start + 16 <= reader.size) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reader.text + start));
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
-        const __m128i bracket = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('}'));
-        const __m128i mark = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, bracket), mark)));
-        if (mask) {
-            i = start + static_cast<size_t>(__builtin_ctz(mask));
+        const size_t stop = WordStop(reader.text + start);
+        if (stop < 16) {
+            i = start + stop;
             const char b = reader.text[i];
             found = b == ',' || b == closing_ || IsBlank(b);
         }
         if (!found) i = start;
     }
     if (!found)
-#endif
         for (;; ++i) {
             const unsigned char b = reader.At(i);
             if (!special.at[b]) continue;

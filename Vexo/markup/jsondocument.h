@@ -71,6 +71,11 @@ private:
     // JsonUnescape); plain text is used as it stands.
     bool ReadString(Reader& reader, std::string_view& raw, bool& escaped) const;
     bool ReadBare(Reader& reader, std::string_view& word, bool& escaped) const;
+    // What comes next, as Reader::Peek answers without moving; or kWord for
+    // a short word without a backslash ended by a comma or the closing
+    // character, read into word, the reader past it and that comma.
+    static constexpr int kWord = 256;
+    int Next(Reader& reader, size_t& stop, std::string_view& word) const;
     void CheckClosed(Reader& reader, char c) const;
     void MakeRoom(size_t count);
     // The node's children, its block made in the arena on first use.
@@ -78,6 +83,13 @@ private:
     MarkupNode::ChildList& MakeKids();
     bool ArenaHeld() { return viewsHeld_ >= 0 ? viewsHeld_ > 0 : FindArenaHeld(); }
     bool FindArenaHeld();
+    // Whether a child read into the arena holds nothing its destructor must
+    // give back: its value inline or a view, its name lent or none, and no
+    // block or a lent one marked untouched.
+    static bool OwnsNothing(const MarkupNode& child);
+    // Marks the node's block untouched when this reader made it and every
+    // child it made owns nothing, so that dropping it skips the walk.
+    void MarkUntouched();
 
     MarkupNode* node_ = nullptr;
     // Where the nodes being read are made; null outside Parse.
@@ -95,6 +107,11 @@ private:
     // The closing character of the structure being read; it stops the
     // search for the next token.
     char closing_ = ',';
+    // Whether the node had no block before this reading (its block holds
+    // only what was read).
+    bool freshBlock_ = false;
+    // Whether every child made so far owns nothing (OwnsNothing).
+    bool ownsNothing_ = true;
 };
 
 // Escapes backslash, double quote, '/', BS, FF, LF, CR and TAB with a

@@ -203,10 +203,14 @@ uintptr_t MarkupNode::SharedName::Shared() const
         Box* twin = box->twin.load(std::memory_order_acquire);
         if (!twin) {
             Box* made = new Box(box->text);
-            if (box->twin.compare_exchange_strong(twin, made, std::memory_order_acq_rel, std::memory_order_acquire))
+            if (box->twin.compare_exchange_strong(twin, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
                 twin = made;
-            else
+                // A box the arena does not destroy hands its twin's count
+                // to the arena itself.
+                if (!box->Chained()) box->Home()->PushLate(made, &made->link);
+            } else {
                 delete made;
+            }
         }
         box = twin;
     }
@@ -226,28 +230,45 @@ void MarkupNode::SharedName::Assign(std::string text)
     box_ = reinterpret_cast<uintptr_t>(new Box(std::move(text)));
 }
 
-void MarkupNode::SharedName::AssignLent(std::string text, NodeArena* arena)
+void MarkupNode::SharedName::AssignLent(std::string_view text, NodeArena* arena)
 {
     void* place = text.empty() || !arena ? nullptr : arena->Allocate(sizeof(Box), alignof(Box));
     if (!place) {
-        Assign(std::move(text));
+        Assign(std::string(text));
         return;
     }
     Release();
-    Box* box = new (place) Box(std::move(text));
-    void*& head = arena->Finalized(&SharedName::FinalizeLent);
-    box->nextInArena = static_cast<Box*>(head);
-    head = box;
+    Box* box = new (place) Box(text);
+    // Text kept within the string itself needs no destructor to run.
+    const uintptr_t data = reinterpret_cast<uintptr_t>(box->text.data());
+    const uintptr_t self = reinterpret_cast<uintptr_t>(&box->text);
+    if (data >= self && data < self + sizeof box->text) {
+        box->link = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(arena) | 1);
+        arena->SetLateFinalizer(&SharedName::FinalizeTwins);
+    } else {
+        void*& head = arena->Finalized(&SharedName::FinalizeLent);
+        box->link = head;
+        head = box;
+    }
     box_ = reinterpret_cast<uintptr_t>(box) | kLentBit;
 }
 
 void MarkupNode::SharedName::FinalizeLent(void* head)
 {
     for (Box* box = static_cast<Box*>(head); box;) {
-        Box* next = box->nextInArena;
+        Box* next = static_cast<Box*>(box->link);
         if (Box* twin = box->twin.load(std::memory_order_acquire)) Unhold(twin);
         box->~Box();
         box = next;
+    }
+}
+
+void MarkupNode::SharedName::FinalizeTwins(void* head)
+{
+    for (Box* twin = static_cast<Box*>(head); twin;) {
+        Box* next = static_cast<Box*>(twin->link);
+        Unhold(twin);
+        twin = next;
     }
 }
 
@@ -381,7 +402,9 @@ const std::string& MarkupNode::EmptyText()
 const MarkupNode::ChildList& MarkupNode::Children() const
 {
     static const ChildList none;
-    return branch_ ? branch_->children : none;
+    if (!branch_) return none;
+    branch_->Touch();
+    return branch_->children;
 }
 
 const std::string& MarkupNode::Comment() const
@@ -444,6 +467,7 @@ MarkupNode* MarkupNode::FindChild(const char* name)
 MarkupNode* MarkupNode::FindChild(std::string_view name)
 {
     if (!branch_) return nullptr;
+    branch_->Touch();
     ChildList& children = branch_->children;
     branch_->cursor = -1;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -458,6 +482,7 @@ MarkupNode* MarkupNode::FindChild(std::string_view name)
 MarkupNode* MarkupNode::FindNextChild()
 {
     if (!branch_) return nullptr;
+    branch_->Touch();
     ChildList& children = branch_->children;
     int32_t& cursor = branch_->cursor;
     // Children may have been removed since the cursor was set.

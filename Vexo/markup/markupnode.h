@@ -163,7 +163,7 @@ private:
         void Assign(std::string text);
         // A name in the arena of the document being read, lent to this
         // name: only for a node going into children storage holding it.
-        void AssignLent(std::string text, NodeArena* arena);
+        void AssignLent(std::string_view text, NodeArena* arena);
         // Takes from's name as it is, a lent one staying lent: only into
         // children storage holding the arena it lies in.
         void Transfer(SharedName& from) noexcept
@@ -187,16 +187,35 @@ private:
             if (box_ && !Lent() && count) BoxOf(box_)->refs.fetch_add(count, std::memory_order_relaxed);
         }
         bool Lent() const { return box_ & kLentBit; }
+        // Whether this name holds a count its destructor gives back.
+        bool Counted() const { return box_ && !Lent(); }
 
     private:
         struct Box {
-            explicit Box(std::string t) : text(std::move(t)) {}
-            std::atomic<uint32_t> refs{1};
+            // A counted box.
+            explicit Box(std::string t) : text(std::move(t)), refs(1) {}
+            // A lent box.
+            explicit Box(std::string_view t) : text(t), twin(nullptr) {}
             std::string text;
-            // A lent box's counted copy for names leaving the arena, made
-            // on first need; the lent box holds one count on it.
-            std::atomic<Box*> twin{nullptr};
-            Box* nextInArena = nullptr;  // the arena's chain of lent boxes
+            union {
+                std::atomic<uint32_t> refs;  // a counted box's holders
+                // A lent box's counted copy for names leaving the arena,
+                // made on first need; the lent box holds one count on it.
+                std::atomic<Box*> twin;
+            };
+            // A lent box whose text lies on the heap is chained in its
+            // arena from the start, and destroyed as the arena goes; one
+            // whose text lies within it is not (short names, most of them),
+            // and only its twin, when one is made, is let go of. link is,
+            // for a chained lent box, the one chained before it; for a lent
+            // box not chained, its arena tagged in bit 0; for a twin of one
+            // not chained, the twin pushed on the arena's late chain before.
+            void* link = nullptr;
+            bool Chained() const { return !(reinterpret_cast<uintptr_t>(link) & 1); }
+            NodeArena* Home() const
+            {
+                return reinterpret_cast<NodeArena*>(reinterpret_cast<uintptr_t>(link) & ~uintptr_t(1));
+            }
         };
         static constexpr uintptr_t kLentBit = 1;
         static Box* BoxOf(uintptr_t box) { return reinterpret_cast<Box*>(box & ~kLentBit); }
@@ -213,6 +232,8 @@ private:
         }
         // Runs as an arena goes: destroys its chain of lent boxes.
         static void FinalizeLent(void* head);
+        // The same for the late chain: lets go of the twins on it.
+        static void FinalizeTwins(void* head);
 
         // The box's address, bit 0 set for a lent one.
         uintptr_t box_ = 0;
@@ -254,7 +275,7 @@ private:
         // a reader's fresh node has: the common short cases in line.
         // wide: eight bytes can be read from text.data() (the text lies
         // inside a larger one), so short text is taken in one load.
-        void SetFresh(std::string_view text, NodeArena* arena, bool wide = false)
+        __attribute__((always_inline)) void SetFresh(std::string_view text, NodeArena* arena, bool wide = false)
         {
             if (text.size() <= kInline) {
                 SetInline(text, wide);
@@ -273,6 +294,8 @@ private:
             SetInArena(text, arena);
         }
         void Clear();
+        // Whether a string of its own was made (the destructor frees it).
+        bool Owned() const { return owned_.load(std::memory_order_relaxed) != nullptr; }
         // Moves other's value here keeping a view as a view: only between
         // places in children storage that holds the same arena.
         void TakeKeepingView(StoredText& other) noexcept { Take(other, true); }
@@ -372,20 +395,52 @@ struct MarkupNode::Branch {
         if (arena) arena->Retain();
         return arena;
     }
+    // Children the reader made owning nothing outside the arena, never
+    // handed out since, go with their storage without a walk over them: a
+    // large reply nobody read to the end is dropped at once.
+    ~Branch()
+    {
+        if (untouched.load(std::memory_order_relaxed))
+            ChildList dropped(std::move(children), children.get_allocator().Dropping());
+    }
+    // Called by everything that hands out a child or the list of them: a
+    // child reached may come to own something (a value made a string of
+    // its own by Value(), a block, a name).
+    void Touch() const
+    {
+        if (untouched.load(std::memory_order_relaxed)) untouched.store(false, std::memory_order_relaxed);
+    }
     NodeArena* home;  // the arena the block lies in (held), or null
     ChildList children;
     std::unique_ptr<std::string> comment;  // rarer still
     int32_t cursor = -1;
     bool lent;
+    // Set by the reader only, once every child it made owns nothing (its
+    // value inline or a view, its name lent, its block lent and untouched)
+    // and the block held nothing before; cleared for good by Touch.
+    mutable std::atomic<bool> untouched{false};
 };
 
 inline size_t MarkupNode::ChildCount() const { return branch_ ? branch_->children.size() : 0; }
-inline MarkupNode& MarkupNode::ChildAt(size_t index) { return branch_->children[index]; }
-inline const MarkupNode& MarkupNode::ChildAt(size_t index) const { return branch_->children[index]; }
+inline MarkupNode& MarkupNode::ChildAt(size_t index)
+{
+    branch_->Touch();
+    return branch_->children[index];
+}
+inline const MarkupNode& MarkupNode::ChildAt(size_t index) const
+{
+    branch_->Touch();
+    return branch_->children[index];
+}
 inline MarkupNode::ChildList& MarkupNode::Children() { return MakeBranch().children; }
 inline void MarkupNode::Reserve(size_t count) { MakeBranch().children.reserve(count); }
 inline int MarkupNode::Cursor() const { return branch_ ? branch_->cursor : -1; }
-inline MarkupNode::ChildList* MarkupNode::Kids() { return branch_ ? &branch_->children : nullptr; }
+inline MarkupNode::ChildList* MarkupNode::Kids()
+{
+    if (!branch_) return nullptr;
+    branch_->Touch();
+    return &branch_->children;
+}
 inline void MarkupNode::TakeKeepingView(MarkupNode& other) noexcept
 {
     value_.TakeKeepingView(other.value_);
@@ -394,7 +449,10 @@ inline void MarkupNode::TakeKeepingView(MarkupNode& other) noexcept
 }
 inline MarkupNode::Branch& MarkupNode::MakeBranch(NodeArena* arena, bool lent)
 {
-    if (branch_) return *branch_;
+    if (branch_) {
+        branch_->Touch();
+        return *branch_;
+    }
     void* place = arena ? arena->Allocate(sizeof(Branch), alignof(Branch)) : nullptr;
     branch_.reset(place ? new (place) Branch(arena, lent) : new Branch(nullptr, false));
     return *branch_;
@@ -413,6 +471,8 @@ inline MarkupNode::BranchPtr MarkupNode::OwnBranch(MarkupNode& other) noexcept
     own->children = std::move(lent.children);
     own->comment = std::move(lent.comment);
     own->cursor = lent.cursor;
+    // The children stay where they were, in storage now held.
+    own->untouched.store(lent.untouched.load(std::memory_order_relaxed), std::memory_order_relaxed);
     other.branch_.reset();
     return own;
 }

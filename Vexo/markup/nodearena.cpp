@@ -151,6 +151,7 @@ NodeArena* NodeArena::Create(size_t expectedBytes)
 NodeArena::~NodeArena()
 {
     if (finalized_) finalize_(finalized_);
+    if (void* late = late_.load(std::memory_order_acquire)) lateFinalize_(late);
     for (const Chunk& chunk : chunks_) Keep(chunk.begin, chunk.size, chunk.mapped);
 }
 

@@ -86,6 +86,18 @@ public:
         finalize_ = finalize;
         return finalized_;
     }
+    // Objects that come to need finalizing only later, on any thread, open
+    // or closed, go on a second chain: lateFinalize (set while the arena is
+    // open, before anything is pushed) walks it as the arena goes. next is
+    // the object's own link to the one pushed before it.
+    void SetLateFinalizer(Finalizer lateFinalize) { lateFinalize_ = lateFinalize; }
+    void PushLate(void* object, void** next)
+    {
+        void* head = late_.load(std::memory_order_relaxed);
+        do {
+            *next = head;
+        } while (!late_.compare_exchange_weak(head, object, std::memory_order_release, std::memory_order_relaxed));
+    }
 
 private:
     struct Chunk {
@@ -103,6 +115,8 @@ private:
     std::vector<Chunk> chunks_;
     void* finalized_ = nullptr;
     Finalizer finalize_ = nullptr;
+    std::atomic<void*> late_{nullptr};
+    Finalizer lateFinalize_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
     size_t nextChunk_;
@@ -121,6 +135,10 @@ private:
 // nothing to make or destroy. A copy made while the arena is open (by the
 // reader, the only code running then: the container's own copy, a swap)
 // stays lent; any copy made after holds the arena.
+//
+// A dropping allocator (Dropping()) destroys nothing: a container given one
+// lets its elements go with their storage, for elements known to own nothing
+// (see MarkupNode::Branch). Its copies drop as well.
 template <class T>
 class NodeAllocator {
 public:
@@ -139,10 +157,13 @@ public:
     NodeAllocator(const NodeAllocator<U>& other) noexcept : arena_(CopyOf(other.Arena(), other.IsLent()))
     {
     }
-    NodeAllocator(const NodeAllocator& other) noexcept : arena_(CopyOf(other.Arena(), other.IsLent())) {}
+    NodeAllocator(const NodeAllocator& other) noexcept
+        : arena_(CopyOf(other.Arena(), other.IsLent()) | (other.arena_ & kDropping))
+    {
+    }
     NodeAllocator& operator=(const NodeAllocator& other) noexcept
     {
-        const uintptr_t copy = CopyOf(other.Arena(), other.IsLent());
+        const uintptr_t copy = CopyOf(other.Arena(), other.IsLent()) | (other.arena_ & kDropping);
         Unhold();
         arena_ = copy;
         return *this;
@@ -164,13 +185,29 @@ public:
         ::operator delete(p);
     }
 
-    NodeArena* Arena() const { return reinterpret_cast<NodeArena*>(arena_ & ~kLent); }
+    // Elements are destroyed unless this allocator drops them.
+    template <class U>
+    void destroy(U* p) noexcept
+    {
+        if (!(arena_ & kDropping)) p->~U();
+    }
+    // A copy that destroys nothing.
+    NodeAllocator Dropping() const noexcept
+    {
+        NodeAllocator copy(*this);
+        copy.arena_ |= kDropping;
+        return copy;
+    }
+
+    NodeArena* Arena() const { return reinterpret_cast<NodeArena*>(arena_ & ~kTags); }
     bool IsLent() const { return arena_ & kLent; }
     friend bool operator==(const NodeAllocator& a, const NodeAllocator& b) { return a.Arena() == b.Arena(); }
     friend bool operator!=(const NodeAllocator& a, const NodeAllocator& b) { return a.Arena() != b.Arena(); }
 
 private:
     static constexpr uintptr_t kLent = 1;
+    static constexpr uintptr_t kDropping = 2;
+    static constexpr uintptr_t kTags = kLent | kDropping;
     // The tagged arena of a copy, held when it must be.
     static uintptr_t CopyOf(NodeArena* arena, bool lent)
     {
@@ -185,8 +222,9 @@ private:
     }
     void Unhold()
     {
-        if (arena_ && !(arena_ & kLent)) Arena()->Release();
+        if (NodeArena* arena = Arena())
+            if (!IsLent()) arena->Release();
     }
 
-    uintptr_t arena_ = 0;  // bit 0 set when lent
+    uintptr_t arena_ = 0;  // bit 0 set when lent, bit 1 when dropping
 };

@@ -123,6 +123,30 @@ TEST(JsonCountTest, BlocksAgreeWithBytesOnRandomDocuments)
     }
 }
 
+// The same without backslashes, so that every block of bytes is sorted at
+// once: commas with and without content before them, at every place of a
+// block, next to brackets of both kinds and across block edges.
+TEST(JsonCountTest, BlocksWithoutBackslashesAgreeWithBytes)
+{
+    std::mt19937 rng(2468);
+    const char alphabet[] = "[]{},,,\" \n 1a";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = "[";
+        const size_t length = rng() % (round % 10 == 0 ? 2000 : 300);
+        for (size_t i = 0; i < length; ++i) text += alphabet[rng() % (sizeof alphabet - 1)];
+        ASSERT_EQ(Counted(text, false), Counted(text, true)) << text;
+        // Well-formed tables too, whose counts run through many blocks.
+        if (round % 100 == 0) {
+            std::string table = "{\"Data\":[";
+            for (int row = 0; row < 200; ++row)
+                table += std::string(row ? "," : "") + (rng() % 2 ? " " : "") + "[\"" + std::to_string(rng() % 1000) +
+                         "\"," + std::to_string(rng() % 100) + (rng() % 3 ? ",,x" : "") + "]";
+            table += "]}";
+            ASSERT_EQ(Counted(table, false), Counted(table, true)) << table;
+        }
+    }
+}
+
 // The reader allocates each array's children once from the counts: a table
 // read whole has children storage exactly as large as its rows.
 TEST(JsonCountTest, ReadTablesAreAllocatedOnce)

@@ -856,6 +856,181 @@ TEST(JsonRead, TwoThreadsCopyOneTreeAtOnce)
     EXPECT_EQ(a.ChildCount(), 500u);
 }
 
+// A read tree nobody reached into is dropped without a walk over its nodes.
+// Each case reaches into the tree read from kLongRows one way, makes what it
+// reached own something (Value() makes a string of a long value; a name, a
+// block, a moved or grown list) and lets the tree go: whatever was made must
+// be given back, which the sanitizer build checks.
+const AfterReadCase kReachedCases[] = {
+    {"ValueThroughChildAt",
+     [](MarkupNode& root) { return root.ChildAt(0).ChildAt(2).Value() + "|" + root.ChildAt(2).Value(); },
+     "Taiwan Semi|written\non two lines and then some"},
+    {"ValueThroughConstChildAt",
+     [](MarkupNode& root) {
+         const MarkupNode& tree = root;
+         return tree.ChildAt(1).ChildAt(2).Value();
+     },
+     "Hon Hai Precision"},
+    {"ValuesThroughConstChildren",
+     [](MarkupNode& root) {
+         const MarkupNode& tree = root;
+         std::string out;
+         for (const MarkupNode& row : tree.Children())
+             for (const MarkupNode& cell : row.Children()) out += cell.Value() + ",";
+         return out;
+     },
+     "2330.TW,612.50000,Taiwan Semi,2317.TW,105.00000,Hon Hai Precision,"},
+    {"ValuesThroughFindChild",
+     [](MarkupNode& root) {
+         std::string out;
+         for (MarkupNode* row = root.FindChild("Data"); row; row = root.FindNextChild())
+             out += row->FindChild("")->Value() + ",";
+         return out;
+     },
+     "2330.TW,2317.TW,"},
+    {"ValueSetThroughChild",
+     [](MarkupNode& root) {
+         root.Child("Note")->SetValue(std::string(100, 'n'));
+         return std::to_string(root.Child("Note")->Value().size());
+     },
+     "100"},
+    {"NameAndBlockThroughChildren",
+     [](MarkupNode& root) {
+         MarkupNode& cell = root.Children()[1].Children()[0];
+         cell.SetName("a name of its own, long enough");
+         cell.AddChild("k", "a value long enough to own");
+         return DumpTree(cell);
+     },
+     "a name of its own, long enough=2317.TW{k=a value long enough to own}"},
+    {"RowGrownThroughReserve",
+     [](MarkupNode& root) {
+         root.ChildAt(0).Reserve(100);
+         return root.ChildAt(0).ChildAt(1).Value();
+     },
+     "612.50000"},
+    {"CellMovedIntoARowOfAnother",
+     [](MarkupNode& root) {
+         MarkupNode note = std::move(root.ChildAt(2));
+         root.ChildAt(0).AddChild(std::move(note));
+         return DumpTree(root.ChildAt(0));
+     },
+     "Data{=2330.TW;=612.50000;=Taiwan Semi;Note=written\non two lines and then some}"},
+};
+
+class JsonReachedTest : public ::testing::TestWithParam<AfterReadCase> {};
+
+TEST_P(JsonReachedTest, WhatWasMadeIsGivenBack)
+{
+    MarkupNode root;
+    ASSERT_TRUE(JsonDocument(&root).Parse(kLongRows));
+    EXPECT_EQ(GetParam().act(root), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonReachedTest, ::testing::ValuesIn(kReachedCases),
+                         [](const ::testing::TestParamInfo<AfterReadCase>& info) { return std::string(info.param.name); });
+
+// What the reader itself makes owning something (a value too long to be
+// kept as a view, elements appended to heap children, a table whose counts
+// fell short) is given back when the tree goes untouched.
+TEST(JsonRead, TreesOwningWhatTheyReadAreDroppedWhole)
+{
+    const std::string huge(70000, 'h');
+    const std::string texts[] = {
+        "[[\"a\",\"" + huge + "\"],[\"b\"]]",
+        "{\"k\":{\"v\":\"" + huge + "\"}}",
+        // Members holding arrays add more children than the count promised.
+        R"({"T":[{"k":"a long value here","r":[["1","2"],["3","4"]]}],"a key longer than fifteen bytes":"v"})",
+    };
+    for (const std::string& text : texts) {
+        MarkupNode root;
+        EXPECT_TRUE(JsonDocument(&root).Parse(text));
+        EXPECT_GT(root.ChildCount(), 0u);
+    }
+    MarkupNode held;
+    held.AddChild("old", "kept before the read");
+    ASSERT_TRUE(JsonDocument(&held).Parse(R"([["first long value","second long value"]])"));
+    EXPECT_EQ(held.ChildCount(), 2u);
+}
+
+// Short words are read in the look that finds them when they end within
+// sixteen bytes at a comma or the closing character, and by the general walk
+// otherwise (near the end of the text, a blank or a backslash after them,
+// longer words): each word in each place reads the same either way, the
+// text being read as it stands and with blanks after it that let every word
+// take the short way.
+TEST(JsonRead, WordsReadAlikeWhereverTheyEnd)
+{
+    const char* const words[] = {
+        "0", "-0", "7", "-1", "3.14159", "-0.0", "1e5", "1E+308", "-2.5e-308", "4.9e-324", "0.30000000000000004",
+        "123456789012345", "1234567890123456", "12345678901234567", "123456789012345678901234567890",
+        "-9223372036854775809", "18446744073709551616", "1.7976931348623157e308", "true", "false", "tru", "+1",
+        ".5", "0x1F", "1.5.5", "x\\y", "a\xE6\x98\x9F"};
+    // '%' stands for the word in the text and in the picture of the tree.
+    struct Place {
+        const char* text;
+        const char* tree;
+    };
+    const Place places[] = {
+        {"[%]", "=%"},
+        {"[%,%]", "=%;=%"},
+        {"[%, %]", "=%;=%"},
+        {"[%,\n  %]", "=%;=%"},
+        {"[% ,%]", "=%;=%"},
+        {"[%\n]", "=%"},
+        {"[[%,%],[%]]", "{=%;=%};{=%}"},
+        {"{\"k\":%}", "k=%"},
+        {"{\"k\": %, \"j\":%}", "k=%;j=%"},
+        {"{\"k\":[%,%],\"j\":%}", "k=%;k=%;j=%"},
+        {"{\"rows\":[{\"a\":%,\"b\":%},{\"a\":%,\"b\":%}]}", "rows{a=%;b=%};rows{a=%;b=%}"},
+    };
+    auto fill = [](std::string pattern, const std::string& word) {
+        for (size_t at = pattern.find('%'); at != std::string::npos; at = pattern.find('%', at + word.size()))
+            pattern.replace(at, 1, word);
+        return pattern;
+    };
+    for (const char* word : words) {
+        for (const Place& place : places) {
+            const std::string text = fill(place.text, word);
+            for (const std::string& padded : {text, text + std::string(20, ' ')}) {
+                MarkupNode node;
+                EXPECT_TRUE(JsonDocument(&node).Parse(padded)) << padded;
+                EXPECT_EQ(DumpChildren(node), fill(place.tree, word)) << padded;
+            }
+        }
+    }
+    // Strings and keys likewise: their closing quote is looked for among
+    // sixteen bytes first, then byte by byte, then by the general search.
+    const std::string strings[] = {"a", "90000", "2025-05-12", "abcdefghijklmno", "abcdefghijklmnop",
+                                   "abcdefghijklmnopq", "a\\\"b", "abcdefghijklmn\\\"", "\\\\", "\\/x",
+                                   "\xE6\x98\x9F\xE6\xB2\xB3", "abcdefghijklmn\xE6\x98\x9F", "a\\u4e2db",
+                                   "\\ud83d\\ude00", std::string(40, 'z') + "\\n" + std::string(3, 'z')};
+    const Place stringPlaces[] = {
+        {"[\"%\"]", "=%"},
+        {"[\"%\",\"%\"]", "=%;=%"},
+        {"[\"%\", 1, \"%\"]", "=%;=1;=%"},
+        {"{\"k\":\"%\",\"j\":\"%\"}", "k=%;j=%"},
+        {"{\"%\":1}", "%=1"},
+        {"[{\"%\":\"%\"},{\"%\":2}]", "{%=%};{%=2}"},
+    };
+    for (const std::string& text : strings) {
+        const std::string value = JsonUnescape(text);
+        for (const Place& place : stringPlaces) {
+            const std::string json = fill(place.text, text);
+            for (const std::string& padded : {json, json + std::string(20, ' ')}) {
+                MarkupNode node;
+                EXPECT_TRUE(JsonDocument(&node).Parse(padded)) << padded;
+                EXPECT_EQ(DumpChildren(node), fill(place.tree, value)) << padded;
+            }
+        }
+    }
+    // null: an empty element in arrays, no member in objects.
+    for (const std::string& padding : {std::string(), std::string(20, ' ')}) {
+        MarkupNode node;
+        EXPECT_TRUE(JsonDocument(&node).Parse("{\"a\":null,\"b\":[null,1,null],\"c\": null}" + padding));
+        EXPECT_EQ(DumpChildren(node), "b;b=1;b");
+    }
+}
+
 // A node that had children before the read keeps them on the heap: what
 // the read appends there must not depend on the document's memory, which
 // goes when the read ends (nameless elements hold nothing of it).
