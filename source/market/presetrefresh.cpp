@@ -495,6 +495,7 @@ void Apply(const StepReply& reply, bool sendNext = true)
 struct Run {
     int id = 0;
     int next = 0;   // the step due to be applied; 0: no run
+    bool paused = false;    // waiting for the next turn of the main loop
     std::map<int, std::shared_ptr<StepReply>> held;
 };
 
@@ -508,17 +509,16 @@ void EndRun()
 {
     Run& run = CurrentRun();
     run.next = 0;
+    run.paused = false;
     run.held.clear();
 }
 
-// A reply of the run `id`, on the main thread.
-void Deliver(const std::shared_ptr<StepReply>& reply, int id)
+// Applies the held replies of the run `id` that are due, in step order, on
+// the main thread.
+void Resume(int id)
 {
     Run& run = CurrentRun();
-    if (id != run.id || run.next == 0)
-        return;     // an earlier run's, or one ended meanwhile
-    run.held[reply->step] = reply;
-    while (run.next != 0) {
+    while (id == run.id && run.next != 0) {
         auto due = run.held.find(run.next);
         if (due == run.held.end())
             return;
@@ -537,7 +537,33 @@ void Deliver(const std::shared_ptr<StepReply>& reply, int id)
             }
         }
         ++run.next;
+        if (applied->step == kValuation) {
+            // The stock table is current: the screens waiting for it go on
+            // this turn, and the broker and bond steps, which no first page
+            // shows, are applied from the next.
+            run.paused = true;
+            MainThreadQueue::Post([id]() {
+                Run& later = CurrentRun();
+                if (id != later.id)
+                    return;
+                later.paused = false;
+                if (GameCenter::GetMain())
+                    Resume(id);
+            });
+            return;
+        }
     }
+}
+
+// A reply of the run `id`, on the main thread.
+void Deliver(const std::shared_ptr<StepReply>& reply, int id)
+{
+    Run& run = CurrentRun();
+    if (id != run.id || run.next == 0)
+        return;     // an earlier run's, or one ended meanwhile
+    run.held[reply->step] = reply;
+    if (!run.paused)
+        Resume(id);
 }
 
 } // namespace
