@@ -73,6 +73,9 @@ struct AppState {
     float redrawCountdown = 0.0f;
     uint32_t lastUpdateMs = 0;
     bool updatedOnce = false;
+    // Signed in with a data-centre token when last looked at (the feeds
+    // connect ahead as it becomes so).
+    bool feedsAhead = false;
     std::vector<SecondWindow> secondWindows;
     std::thread preload;
     std::mutex preloadLock;
@@ -218,6 +221,7 @@ void App::Init(int width, int height, const std::string& currentDirectory, const
     TimeUtil::NowTaiwan(s.resetReference);
     s.redrawCountdown = 0.0f;
     s.updatedOnce = false;
+    s.feedsAhead = false;
 
     Step("first-screen");
     CustomUI* first = s.firstScreenFactory ? s.firstScreenFactory() : new UpdateUI;
@@ -293,6 +297,14 @@ void App::Update()
         s.gameCenter->Update(dt);
     if (s.schoolApi)
         s.schoolApi->Update(dt);
+    // Once signed in with a token, the feeds open their sessions while the
+    // first page still waits for its tables, so that its subscriptions go
+    // out as soon as it asks.
+    const bool signedIn = s.gameCenter && GameCenter::GetLoginState() == 2 && !GameCenter::GetToken().empty();
+    if (signedIn && !s.feedsAhead)
+        for (auto& client : s.feedClients)
+            client->ConnectAhead();
+    s.feedsAhead = signedIn;
     for (auto& client : s.feedClients)
         client->Tick(dt);
     CheckDailyReset();
