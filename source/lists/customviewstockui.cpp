@@ -83,7 +83,10 @@ StockInfo* CustomViewStockUI::FindRow(const std::string& code) const
 
 void CustomViewStockUI::ClearRows()
 {
-    if (IsVisible()) {
+    // The restart drops the rows' subscriptions with the rest; a list without
+    // rows has none, and leaves the sessions the feeds opened ahead (signing
+    // in, the first page picks its group into an empty list).
+    if (IsVisible() && !rows_.empty()) {
         if (PageJumps* frame = PageJumps::Current())
             frame->RestartFeeds();
     }

@@ -22,6 +22,7 @@
 #include "source/net/httprequest.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -428,8 +429,9 @@ void ApplyBonds(const StepReply& reply)
     }
 }
 
-// Applies a checked reply and, with sendNext, sends the next step.
-void Apply(const StepReply& reply, bool sendNext = true)
+// Applies a checked reply; false when the run ends with it (a failed or
+// unusable step, or the last one).
+bool ApplyStep(const StepReply& reply)
 {
     GameCenter* center = GameCenter::GetMain();
     if (reply.step == kBonds) {
@@ -439,7 +441,7 @@ void Apply(const StepReply& reply, bool sendNext = true)
                 SaveTable(StockPreset::Table(), StockPreset::FileName());
         }
         PostTo(reply.context, PresetRefresh::kMsgBondsDone, reply.code);
-        return;
+        return false;
     }
     if (!reply.ok) {
         if (reply.step == kStockList) {
@@ -448,13 +450,13 @@ void Apply(const StepReply& reply, bool sendNext = true)
             if (StockPreset::Table().Count() == 0)
                 PostTo(reply.context, PresetRefresh::kMsgStocksEmpty, -1);
         }
-        return;
+        return false;
     }
     if (reply.step == kStockList && !ApplyStockList(reply)) {
         // Nothing listed: the run ends here, the table as it was.
         if (StockPreset::Table().Count() == 0)
             PostTo(reply.context, PresetRefresh::kMsgStocksEmpty, -1);
-        return;
+        return false;
     }
     switch (reply.step) {
     case kStockList: break;
@@ -466,6 +468,15 @@ void Apply(const StepReply& reply, bool sendNext = true)
     }
     if (reply.step == kStockList && StockPreset::Table().Count() == 0)
         PostTo(reply.context, PresetRefresh::kMsgStocksEmpty, -1);
+    return true;
+}
+
+// Applies a checked reply of a lone step and, with sendNext, sends the next.
+void Apply(const StepReply& reply, bool sendNext = true)
+{
+    if (!ApplyStep(reply))
+        return;
+    GameCenter* center = GameCenter::GetMain();
     // The data service is gone at shut-down: the run ends here.
     if (!center || !sendNext)
         return;
@@ -475,7 +486,89 @@ void Apply(const StepReply& reply, bool sendNext = true)
         PresetRefresh::RequestStep(*center, reply.step + 1);
 }
 
+// The refresh run in progress, on the main thread only. Step 1 goes out alone
+// (it proves the token and lays down the stock table the others mark); once
+// it is applied, steps 2 to 13 go out together, and their replies are applied
+// in step order as they become due: one that comes early waits for those
+// before it. A step that fails ends the run, and the replies after it are
+// dropped unapplied, as if never asked.
+struct Run {
+    int id = 0;
+    int next = 0;   // the step due to be applied; 0: no run
+    bool paused = false;    // waiting for the next turn of the main loop
+    std::map<int, std::shared_ptr<StepReply>> held;
+};
+
+Run& CurrentRun()
+{
+    static Run run;
+    return run;
+}
+
+void EndRun()
+{
+    Run& run = CurrentRun();
+    run.next = 0;
+    run.paused = false;
+    run.held.clear();
+}
+
+// Applies the held replies of the run `id` that are due, in step order, on
+// the main thread.
+void Resume(int id)
+{
+    Run& run = CurrentRun();
+    while (id == run.id && run.next != 0) {
+        auto due = run.held.find(run.next);
+        if (due == run.held.end())
+            return;
+        const std::shared_ptr<StepReply> applied = due->second;
+        run.held.erase(due);
+        if (!ApplyStep(*applied)) {
+            EndRun();
+            return;
+        }
+        GameCenter* center = GameCenter::GetMain();
+        if (applied->step == kStockList) {
+            // The data service is gone at shut-down: the run ends here.
+            if (!center || !PresetRefresh::SendRunSteps(*center, id)) {
+                EndRun();
+                return;
+            }
+        }
+        ++run.next;
+        if (applied->step == kValuation) {
+            // The stock table is current: the screens waiting for it go on
+            // this turn, and the broker and bond steps, which no first page
+            // shows, are applied from the next.
+            run.paused = true;
+            MainThreadQueue::Post([id]() {
+                Run& later = CurrentRun();
+                if (id != later.id)
+                    return;
+                later.paused = false;
+                if (GameCenter::GetMain())
+                    Resume(id);
+            });
+            return;
+        }
+    }
+}
+
+// A reply of the run `id`, on the main thread.
+void Deliver(const std::shared_ptr<StepReply>& reply, int id)
+{
+    Run& run = CurrentRun();
+    if (id != run.id || run.next == 0)
+        return;     // an earlier run's, or one ended meanwhile
+    run.held[reply->step] = reply;
+    if (!run.paused)
+        Resume(id);
+}
+
 } // namespace
+
+// ---- the bond record ----} // namespace
 
 // ---- the bond record ----
 
@@ -600,6 +693,7 @@ void PresetRefresh::SetDataFolder(const std::string& folder)
 void PresetRefresh::Reset()
 {
     g_done = false;
+    EndRun();
     Bonds().Clear();
     SetDataFolder(std::string());
 }
@@ -640,14 +734,29 @@ bool PresetRefresh::RefreshStockPresets(GameCenter& center)
         return true;
     }
     g_done = false;
-    return RequestStep(center, kStockList);
+    Run& run = CurrentRun();
+    EndRun();
+    const int id = ++run.id;
+    run.next = kStockList;
+    if (SendStep(center, kStockList, false, id))
+        return true;
+    EndRun();
+    return false;
 }
 
-bool PresetRefresh::RequestConvertibleBonds(GameCenter& center, bool save) { return SendStep(center, kBonds, save); }
+bool PresetRefresh::SendRunSteps(GameCenter& center, int run)
+{
+    for (int step = kPermissions; step <= kBonds; ++step)
+        if (!SendStep(center, step, step == kBonds, run))
+            return false;
+    return true;
+}
 
-bool PresetRefresh::RequestStep(GameCenter& center, int step) { return SendStep(center, step, false); }
+bool PresetRefresh::RequestConvertibleBonds(GameCenter& center, bool save) { return SendStep(center, kBonds, save, 0); }
 
-bool PresetRefresh::SendStep(GameCenter& center, int step, bool save)
+bool PresetRefresh::RequestStep(GameCenter& center, int step) { return SendStep(center, step, false, 0); }
+
+bool PresetRefresh::SendStep(GameCenter& center, int step, bool save, int run)
 {
     const char* path = PathOfStep(step);
     std::string token = GameCenter::GetToken();
@@ -656,14 +765,14 @@ bool PresetRefresh::SendStep(GameCenter& center, int step, bool save)
     auto* request = new HTTPRequest(AppConfig::GetDataCenterApiUrl() + path, 1, false, false);
     request->headers = "Authorization:Bearer " + token;
     request->userText = save ? "1" : "0";
-    request->SetCompletionCallback([step](HTTPRequest* r) { OnReply(r, step); });
+    request->SetCompletionCallback([step, run](HTTPRequest* r) { OnReply(r, step, run); });
     if (center.Send(request, step == kValuation))
         return true;
     request->Release();
     return false;
 }
 
-void PresetRefresh::OnReply(HTTPRequest* request, int step)
+void PresetRefresh::OnReply(HTTPRequest* request, int step, int run)
 {
     GameCenter* center = GameCenter::GetMain();
     if (!request || !center)
@@ -676,9 +785,13 @@ void PresetRefresh::OnReply(HTTPRequest* request, int step)
     reply->ok = center->CheckDataReply(request, tree, reply->code);
     if (reply->ok)
         ReadItems(tree, *reply);
-    MainThreadQueue::Post([reply]() {
+    MainThreadQueue::Post([reply, run]() {
         // After shut-down (the data service gone) a late reply changes nothing.
-        if (GameCenter::GetMain())
+        if (!GameCenter::GetMain())
+            return;
+        if (run != 0)
+            Deliver(reply, run);
+        else
             Apply(*reply);
     });
 }

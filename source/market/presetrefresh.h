@@ -19,10 +19,12 @@ class MarkupNode;
 // morning has passed 08:00, 08:35 or 08:55 since the last complete update,
 // or whenever the stock table is empty.
 //
-// Each reply is checked and read on the worker that ran it; what it changes
-// in the tables is applied on the main thread (MainThreadQueue), where the
-// screens read the tables, and the next step goes out from there. So no
-// screen ever sees a record released under it mid-frame. The chain saves
+// Step 1 goes out alone; once its stock list is applied the other twelve go
+// out together, and their replies are applied in step order (one that comes
+// early waits for those before it). Each reply is checked and read on the
+// worker that ran it; what it changes in the tables is applied on the main
+// thread (MainThreadQueue), where the screens read the tables. So no screen
+// ever sees a record released under it mid-frame. The chain saves
 // "stock.txt", "future.txt" and "broker.txt" into the per-user folder and
 // records the stock and broker update times in the user profile. A step
 // whose reply check fails ends the run; what earlier steps changed stays,
@@ -79,10 +81,11 @@ public:
     PresetRefresh() = delete;
 
     // The decision and step 1: false without a data-centre token, true when
-    // nothing is due (the done flag set), else whether step 1 went out.
+    // nothing is due (the done flag set), else whether step 1 went out. A
+    // new run drops what an earlier one still awaits.
     static bool RefreshStockPresets(GameCenter& center);
-    // One step of the chain (1 to 12); its reply sends the next. False
-    // without a token or when the request is refused.
+    // One step alone (1 to 12), outside a run; its reply sends the next, one
+    // at a time. False without a token or when the request is refused.
     static bool RequestStep(GameCenter& center, int step);
     // Step 13 alone (save: write "stock.txt" afterwards). False without a token.
     static bool RequestConvertibleBonds(GameCenter& center, bool save);
@@ -109,7 +112,12 @@ public:
     // Forgets the done flag, the bonds and the folder (tests).
     static void Reset();
 
+    // Steps 2 to 13 of the run `run`, sent together once its step 1 is
+    // applied; false when one could not go out (the run then ends).
+    static bool SendRunSteps(GameCenter& center, int run);
+
 private:
-    static bool SendStep(GameCenter& center, int step, bool save);
-    static void OnReply(HTTPRequest* request, int step);
+    // run: the refresh run the step belongs to, 0 for a lone step.
+    static bool SendStep(GameCenter& center, int step, bool save, int run);
+    static void OnReply(HTTPRequest* request, int step, int run);
 };

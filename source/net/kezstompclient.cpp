@@ -167,6 +167,19 @@ int KezStompClient::EnsureConnected(const std::string& id, const std::string& de
     return state;
 }
 
+void KezStompClient::ConnectAhead()
+{
+    {
+        CS_Lock::Guard hold(subscriptionLock_);
+        if (state_.load() != kIdle || reconnectArmed_.load())
+            return;
+        state_ = kConnecting;
+        connectRequested_ = true;
+    }
+    if (!inTick_)
+        StartRequestedConnect();
+}
+
 bool KezStompClient::Subscribe(const std::string& id, const std::string& destination)
 {
     bool subscribed = SubscribeLocked(id, destination);

@@ -45,6 +45,11 @@ public:
     // Records the destination as pending and starts a connection when none
     // is being made or in use; answers the state.
     int EnsureConnected(const std::string& id, const std::string& destination);
+    // Opens a session with nothing to subscribe yet, when none is open or
+    // being opened and no reconnection is waiting, so that the first
+    // subscriptions go out as soon as a screen asks for them. A failed
+    // attempt is not tried again until something is asked for.
+    virtual void ConnectAhead();
     // Sends SUBSCRIBE when ready; true when the destination is (now) active.
     bool Subscribe(const std::string& id, const std::string& destination);
     // Registers a data object (owned from now on) under a key of the subclass's choosing.

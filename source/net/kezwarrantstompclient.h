@@ -13,6 +13,8 @@ public:
     static KezWarrantStompClient* Instance();
 
     std::string GetUrl() override;
+    // Few screens show warrants: the feed stays idle until one asks.
+    void ConnectAhead() override {}
 
     static void OnSocketError(WsClient::WebSocket* socket, const WsClient::Error& error);
 };

@@ -73,6 +73,9 @@ struct AppState {
     float redrawCountdown = 0.0f;
     uint32_t lastUpdateMs = 0;
     bool updatedOnce = false;
+    // Signed in with a data-centre token and current tables when last looked
+    // at (the feeds connect ahead as it becomes so).
+    bool feedsAhead = false;
     std::vector<SecondWindow> secondWindows;
     std::thread preload;
     std::mutex preloadLock;
@@ -218,6 +221,7 @@ void App::Init(int width, int height, const std::string& currentDirectory, const
     TimeUtil::NowTaiwan(s.resetReference);
     s.redrawCountdown = 0.0f;
     s.updatedOnce = false;
+    s.feedsAhead = false;
 
     Step("first-screen");
     CustomUI* first = s.firstScreenFactory ? s.firstScreenFactory() : new UpdateUI;
@@ -293,6 +297,16 @@ void App::Update()
         s.gameCenter->Update(dt);
     if (s.schoolApi)
         s.schoolApi->Update(dt);
+    // Once signed in with a token and current tables, the feeds open their
+    // sessions while the first page still waits for the School's lists, so
+    // that its subscriptions go out as soon as it asks. (Not before: the
+    // table steps go out first, and share the workers and the services.)
+    const bool signedIn = s.gameCenter && GameCenter::GetLoginState() == 2 && !GameCenter::GetToken().empty() &&
+                          PresetRefresh::IsDone();
+    if (signedIn && !s.feedsAhead)
+        for (auto& client : s.feedClients)
+            client->ConnectAhead();
+    s.feedsAhead = signedIn;
     for (auto& client : s.feedClients)
         client->Tick(dt);
     CheckDailyReset();

@@ -39,9 +39,11 @@ Every call wants "Authorization: Bearer <token>" (401 otherwise). Rows are made 
 random generator seeded with the symbol and the path, so a reply is the same every time.
 """
 
+import collections
 import datetime
 import json
 import random
+import threading
 import urllib.parse
 
 from httpwire import Reply, bearer_ok
@@ -178,12 +180,38 @@ def _near_level(level, values):
     return [level * (v / last) ** 0.3 if v > 0 else level for v in values]
 
 
+# The rows _drawn_rows made last, by what they follow from: a chart opened
+# again (or by another window) is answered without drawing its rows again.
+_DRAWN = collections.OrderedDict()
+_DRAWN_KEPT = 32
+_DRAWN_LOCK = threading.Lock()
+
+
 def candle_rows(name, symbol, count):
+    columns, key_column, open_column, newest_first = CANDLE_SETS[name]
+    figures_out = flowrows.day(0)
+    key = (name, symbol, count, figures_out, _day(0))
+    with _DRAWN_LOCK:
+        drawn = _DRAWN.get(key)
+        if drawn is not None:
+            _DRAWN.move_to_end(key)
+    if drawn is None:
+        drawn = _drawn_rows(name, symbol, count, figures_out)
+        with _DRAWN_LOCK:
+            _DRAWN[key] = drawn
+            while len(_DRAWN) > _DRAWN_KEPT:
+                _DRAWN.popitem(last=False)
+    # The callers change the rows they get.
+    rows = [list(row) for row in drawn]
+    return _finish_rows(name, symbol, rows, key_column, open_column, newest_first)
+
+
+def _drawn_rows(name, symbol, count, figures_out):
+    """The rows of a data set as drawn from the symbol's own generator, oldest first."""
     columns, key_column, open_column, newest_first = CANDLE_SETS[name]
     rng = random.Random("%s/%s" % (name, symbol))
     price = 20.0 + rng.random() * 400.0
     rows = []
-    figures_out = flowrows.day(0)
     for i in range(count):
         row = [str(round(rng.uniform(0, 100), 2)) for _ in range(columns)]
         open_ = price
@@ -210,6 +238,11 @@ def candle_rows(name, symbol, count):
         if key_column == 1:
             row[0] = symbol
         rows.append(row)
+    return rows
+
+
+def _finish_rows(name, symbol, rows, key_column, open_column, newest_first):
+    """The drawn rows moved to an index's level and given the daily averages."""
     level = index_level(symbol)
     if level is not None and rows:
         # An index's candles end at its level with the swings of an index, not a stock's.

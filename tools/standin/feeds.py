@@ -61,9 +61,10 @@ stock's futures trade with their stock (futuresquotes.py: its bars, then its quo
 A new subscription gets its first messages at once (futures: the bars and a quote),
 not at the market's next round.
 
-A connection in the state: id, path, open, connected (CONNECT answered), headers of
-the upgrade request, subscriptions [[id, destination], ...], frames received
-([{"command", "headers", "body"}], the last 500), pings, pongs, heartbeats (EOL frames
+A connection in the state: id, path, opened (when its upgrade arrived, Unix seconds),
+open, connected (CONNECT answered), headers of the upgrade request, subscriptions
+[[id, destination], ...], frames received ([{"command", "headers", "body", "time"}],
+the last 500; time: when the message carrying the frame arrived, Unix seconds), pings, pongs, heartbeats (EOL frames
 received), beat_ms (the period of the broker's heart-beats agreed with CONNECT, 0: none),
 close_code (the status code of the client's close frame; 0 without one, -1 before one),
 messages_sent, and for the server's own pings pongs_echoed (pongs that carried
@@ -187,6 +188,8 @@ class FeedConnection:
         self.path = request.path
         self.headers = [[k, v] for k, v in request.headers]
         self.open = True
+        # When the upgrade arrived (Unix seconds), as the request log times its records.
+        self.opened = time.time()
         self.connected = False
         self.subscriptions = collections.OrderedDict()
         self.frames = collections.deque(maxlen=MAX_FRAMES_KEPT)
@@ -206,7 +209,8 @@ class FeedConnection:
 
     def describe(self):
         with self.lock:
-            return {"id": self.id, "path": self.path, "open": self.open, "connected": self.connected,
+            return {"id": self.id, "path": self.path, "opened": self.opened, "open": self.open,
+                    "connected": self.connected,
                     "headers": self.headers,
                     "subscriptions": [[k, v] for k, v in self.subscriptions.items()],
                     "frames": [f for f in self.frames], "pings": self.pings, "pongs": self.pongs,
@@ -346,8 +350,11 @@ class FeedConnection:
         frames, beats = stompwire.parse_frames(data)
         with self.lock:
             self.heartbeats += beats
+            arrived = time.time()
             for frame in frames:
-                self.frames.append(frame.as_dict())
+                record = frame.as_dict()
+                record["time"] = arrived
+                self.frames.append(record)
         for frame in frames:
             if frame.command in ("CONNECT", "STOMP"):
                 if self.hub.config["answer_connect"]:

@@ -1291,10 +1291,11 @@ def register(table, state):
             return answer(name, query)
 
         school_host._answer = school_answer
-        # The watch list's first answer walks its stocks' price histories, and the
-        # client waits for it after signing in: walked here beforehand, a year of a
-        # stock at a time, so the requests served meanwhile never wait long.
-        threading.Thread(target=schoolwatch.battery_list, name="standin-school-warm", daemon=True).start()
+        # The watch list's answer walks its stocks' price histories and figures
+        # their days before, and the client waits for it after signing in: done
+        # here beforehand (a year of a stock at a time), and for each stock the
+        # market walks later, so the requests served meanwhile never wait long.
+        threading.Thread(target=schoolwatch.keep_warm, name="standin-school-warm", daemon=True).start()
     feeds = getattr(table.find("/_standin/feed/"), "__self__", None)
     if feeds is not None:
         feeds.market.live = True

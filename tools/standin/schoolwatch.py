@@ -27,9 +27,12 @@ page agree with its quotes and candles.
                                     that pass the list's own rule, farthest first
 
 The covered stocks are those the demo market's lists show (its demo groups and the
-default group) and every stock whose price history the market has already walked: a
-stock's first walk takes a while (about a tenth of a second), so the list does not
-walk every stock of the table while the client waits for it.
+default group) and every stock whose price history the market has already walked and
+whose days before today the School has figured: a stock's first walk takes a while
+(about a tenth of a second) and its five days before more (a twentieth), so the list
+neither walks nor figures stocks while the client waits for it. keep_warm (the living
+market's warming thread) figures the groups' stocks at once and then, in the
+background, each stock the market walks.
 """
 
 import copy
@@ -38,6 +41,8 @@ import functools
 import json
 import math
 import random
+import threading
+import time
 
 import livemarket
 import marketclock
@@ -51,8 +56,21 @@ def _key(day):
     return day.strftime("%Y%m%d")
 
 
-@functools.lru_cache(maxsize=4096)
+# (symbol, day) of the stocks whose days before `day` _before has figured.
+_figured = set()
+_figured_lock = threading.Lock()
+
+
 def _before(symbol, day):
+    """What the School knows of the days before `day` (see _figure_before)."""
+    out = _figure_before(symbol, day)
+    with _figured_lock:
+        _figured.add((symbol, day))
+    return out
+
+
+@functools.lru_cache(maxsize=4096)
+def _figure_before(symbol, day):
     """What the School knows of the days before `day`: (closes, newest last, of LONG_DAYS
     days; highs and lows of the two days before; volumes of the five days before)."""
     # A stock's first walk goes a year at a time, so the market's other requests
@@ -191,26 +209,60 @@ def death_cross(symbol, now=None):
 
 # ---- the covered stocks ----
 
-def covered():
+def _group_codes():
     codes = []
     for group in livemarket.demo_groups() + livemarket.default_groups():
         codes += [entry["stock_no"] for entry in group["stockList"]]
+    return codes
+
+
+def _walked():
     with livemarket._chain_lock:
-        walked = sorted(livemarket._chains)
+        return sorted(livemarket._chains)
+
+
+def _listed(code):
+    return livemarket.stock_row(code) is not None and not livemarket.warrant_terms(code)
+
+
+def covered(now=None):
+    """The groups' stocks, then the walked stocks the School has figured for the day."""
+    day = _at(now)[0]
+    with _figured_lock:
+        figured = {code for code, on in _figured if on == day}
+    codes = _group_codes()
     seen, out = set(), []
-    for code in codes + walked:
-        if code not in seen and livemarket.stock_row(code) is not None and not livemarket.warrant_terms(code):
+    for code in codes + [c for c in _walked() if c in figured]:
+        if code not in seen and _listed(code):
             seen.add(code)
             out.append(code)
     return out
 
 
 def battery_list(now=None):
-    return [all_in_one(code, now) for code in covered()]
+    return [all_in_one(code, now) for code in covered(now)]
 
 
 def wind_list(now=None):
-    return [{"stockNo": code, "wind": "%.1f" % wind(code, now)} for code in covered()]
+    return [{"stockNo": code, "wind": "%.1f" % wind(code, now)} for code in covered(now)]
+
+
+def keep_warm(pause=0.05, period=0.5, stop=None):
+    """Figures the groups' stocks, then goes on figuring each stock the market walks,
+    pausing `pause` seconds after each so that the requests served beside it are not
+    held up; looks for new ones every `period` seconds until `stop` (an Event) is set."""
+    while stop is None or not stop.is_set():
+        day = _at(None)[0]
+        with _figured_lock:
+            figured = {code for code, on in _figured if on == day}
+        for code in _group_codes() + _walked():
+            if code in figured or not _listed(code):
+                continue
+            _before(code, day)
+            figured.add(code)
+            if pause > 0:
+                time.sleep(pause)
+        time.sleep(period)
 
 
 def topic_content(destination, now=None):

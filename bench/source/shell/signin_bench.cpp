@@ -22,18 +22,29 @@
 //                      pixels of the rise or fall colour that the settled
 //                      page shows (only figures, bars and candles take them;
 //                      the sign-in screen has none); "signed_in_s" is when
-//                      the login state reached 2.
+//                      the login state reached 2. With MORV_BENCH_CHAIN set,
+//                      each run's chain goes to standard error: every request
+//                      the services took (arrival and answer, seconds after
+//                      the Return), the feed's connections, CONNECTs and
+//                      SUBSCRIBEs, and the program's own lines, in order.
 #include <benchmark/benchmark.h>
 
 #include "programsession.h"
+
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
 
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -215,8 +226,81 @@ long MarketColourPixels(Display* display, unsigned long window)
     return found;
 }
 
+double EpochSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The value of a feed record's field as text, or "".
+std::string FieldOf(MarkupNode& node, const char* name)
+{
+    MarkupNode* field = node.FindChild(name);
+    return field ? field->Value() : std::string();
+}
+
+// One run's chain on standard error, in order of time (seconds after the
+// Return sent at epoch `sent`): the requests the services took with the time
+// each spent on it, the feed's connections and their CONNECT and SUBSCRIBE
+// frames, the program's lines and the first figures.
+void PrintChain(StandinServer& services, double sent, const std::vector<std::pair<double, std::string>>& lines,
+                double figures)
+{
+    std::vector<std::tuple<double, std::string>> events;
+    char text[512];
+    for (const StandinServer::Record& record : services.Requests()) {
+        if (record.time < sent)
+            continue;
+        std::string what = record.method + " " + record.path;
+        const size_t txid = record.body.find("txid=");
+        if (txid != std::string::npos)
+            what += " " + record.body.substr(txid, record.body.find('&', txid) - txid);
+        std::snprintf(text, sizeof text, "http %-60s answered %+7.3f  service %6.1f ms  status %d", what.c_str(),
+                      record.answered > 0 ? record.answered - sent : -1.0,
+                      record.answered > 0 ? (record.answered - record.time) * 1000.0 : -1.0, record.status);
+        events.emplace_back(record.time - sent, text);
+    }
+    std::string reply;
+    if (services.Control("GET", "feed/state", "", reply) == 200) {
+        MarkupNode root;
+        // An array's items are children named as the array, each beside the others.
+        if (JsonDocument(&root).Parse(reply)) {
+            for (MarkupNode& connection : root.Children()) {
+                if (connection.Name() != "connections")
+                    continue;
+                const std::string path = FieldOf(connection, "path");
+                const double opened = std::atof(FieldOf(connection, "opened").c_str());
+                if (opened >= sent)
+                    events.emplace_back(opened - sent, "feed upgrade " + path);
+                for (MarkupNode& frame : connection.Children()) {
+                    if (frame.Name() != "frames")
+                        continue;
+                    const std::string command = FieldOf(frame, "command");
+                    const double at = std::atof(FieldOf(frame, "time").c_str());
+                    if (at < sent || (command != "CONNECT" && command != "STOMP" && command != "SUBSCRIBE"))
+                        continue;
+                    std::string destination;
+                    for (MarkupNode& header : frame.Children())
+                        if (header.Name() == "headers" && header.ChildCount() == 2 &&
+                            header.ChildAt(0).Value() == "destination")
+                            destination = header.ChildAt(1).Value();
+                    events.emplace_back(at - sent, "feed " + command + " " + path + " " + destination);
+                }
+            }
+        }
+    }
+    for (const auto& [at, line] : lines)
+        events.emplace_back(at, "program " + line);
+    events.emplace_back(figures, "first figures on screen");
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    std::fprintf(stderr, "chain of one run (seconds after the Return):\n");
+    for (const auto& [at, line] : events)
+        std::fprintf(stderr, "  %+7.3f  %s\n", at, line.c_str());
+}
+
 void BM_SignInToFirstFigures(benchmark::State& state)
 {
+    const bool chain = std::getenv("MORV_BENCH_CHAIN") != nullptr;
     Session session;
     session.servicesArgs = {"--live-market"};
     if (!StartOrSkip(session, state))
@@ -234,16 +318,25 @@ void BM_SignInToFirstFigures(benchmark::State& state)
             state.SkipWithError("the sign-in screen already shows market colours");
             break;
         }
+        session.services.Clear();
+        const double sentEpoch = EpochSeconds();
         SignInDemo(driver, window);
         const Clock::time_point sent = Clock::now();
         // The program's output goes on being read, so that it never waits on
         // a full pipe, and tells when the login state reached 2.
         std::atomic<double> signedAt{-1.0};
-        std::thread reader([&program, &signedAt, sent] {
+        std::mutex linesLock;
+        std::vector<std::pair<double, std::string>> lines;
+        std::thread reader([&program, &signedAt, &linesLock, &lines, chain, sent] {
             std::string line;
             while (program.ReadLine(line)) {
+                const double at = std::chrono::duration<double>(Clock::now() - sent).count();
                 if (signedAt.load() < 0 && line.find("login state 2") != std::string::npos)
-                    signedAt = std::chrono::duration<double>(Clock::now() - sent).count();
+                    signedAt = at;
+                if (chain && at < 10.0) {
+                    std::lock_guard<std::mutex> guard(linesLock);
+                    lines.emplace_back(at, line);
+                }
             }
         });
         // The page fills in steps: the rows with their little bars first,
@@ -270,6 +363,8 @@ void BM_SignInToFirstFigures(benchmark::State& state)
         reader.join();
         program.Stop();
         session.DropScratch();
+        if (chain)
+            PrintChain(session.services, sentEpoch, lines, seconds);
         if (seconds < 0) {
             state.SkipWithError("no figures within ten seconds of signing in");
             break;

@@ -182,6 +182,17 @@ protected:
         return paths;
     }
 
+    // The data-centre lists answered so far.
+    int Answered()
+    {
+        int answered = 0;
+        for (const StandinServer::Record& r : services->Requests(std::string(kDataPrefix) + "data/*"))
+            answered += r.status != 0;
+        for (const StandinServer::Record& r : services->Requests(std::string(kDataPrefix) + "sc/*"))
+            answered += r.status != 0;
+        return answered;
+    }
+
     // The items a step serves.
     std::vector<std::vector<std::string>> Served(int step)
     {
@@ -226,7 +237,13 @@ TEST_F(PresetRefreshTest, TheWholeChainLeavesTheTablesAsServedAndSavesThem)
     EXPECT_EQ(Value(PresetRefresh::kMsgBondsDone), 0);
     EXPECT_EQ(Count(PresetRefresh::kMsgStocksEmpty), 0);
     EXPECT_TRUE(PresetRefresh::IsDone());
-    EXPECT_EQ(Asked(), AllPaths(13));
+    // Step 1 first and alone; the others once each, in any order.
+    const std::vector<std::string> asked = Asked();
+    ASSERT_EQ(asked.size(), 13u);
+    EXPECT_EQ(asked[0], PresetRefresh::PathOfStep(1));
+    const std::vector<std::string> all = AllPaths(13);
+    EXPECT_EQ(std::multiset<std::string>(asked.begin() + 1, asked.end()),
+              std::multiset<std::string>(all.begin() + 1, all.end()));
     for (const StandinServer::Record& r : services->Requests(std::string(kDataPrefix) + "data/*")) {
         EXPECT_EQ(r.method, "GET");
         EXPECT_EQ(r.Header("Authorization"), "Bearer " + GameCenter::GetToken());
@@ -357,10 +374,9 @@ TEST_F(PresetRefreshTest, TheWholeChainLeavesTheTablesAsServedAndSavesThem)
     EXPECT_EQ(reread.LastBrokersUpdateTime, profile->LastBrokersUpdateTime);
 
     // Once recorded, the next check finds nothing due and sends nothing.
-    const size_t asked = Asked().size();
     EXPECT_TRUE(PresetRefresh::RefreshStockPresets(*center));
     Settle();
-    EXPECT_EQ(Asked().size(), asked);
+    EXPECT_EQ(Asked().size(), asked.size());
 }
 
 TEST_F(PresetRefreshTest, EachStockGetsItsRunningBondWithTheLatestReceiveDate)
@@ -411,9 +427,10 @@ TEST_F(PresetRefreshTest, AFailureAtStepFiveEndsTheRunAndSavesNothing)
 {
     ASSERT_TRUE(services->ScriptReply("/kez2-api/api/data/BU1-12995b", R"({"status": 500, "body": "down"})"));
     ASSERT_TRUE(PresetRefresh::RefreshStockPresets(*center));
-    ASSERT_TRUE(Pump([this] { return Asked().size() >= 5 && MainThreadQueue::PendingCount() == 0; }));
+    // Every step went out; the run ends at the fifth, whatever came after it.
+    ASSERT_TRUE(Pump([this] { return Answered() == 13 && MainThreadQueue::PendingCount() == 0; }));
     Settle();
-    EXPECT_EQ(Asked(), AllPaths(5));
+    EXPECT_EQ(Asked().size(), 13u);
     EXPECT_FALSE(PresetRefresh::IsDone());
     EXPECT_FALSE(std::filesystem::exists(userFolder / "stock.txt"));
     EXPECT_FALSE(std::filesystem::exists(userFolder / "broker.txt"));
@@ -421,10 +438,41 @@ TEST_F(PresetRefreshTest, AFailureAtStepFiveEndsTheRunAndSavesNothing)
     EXPECT_TRUE(profile->LastBrokersUpdateTime.empty());
     EXPECT_FALSE(std::filesystem::exists(userFolder / "user_profile.xml"));
     EXPECT_EQ(Count(PresetRefresh::kMsgBondsDone), 0);
+    EXPECT_EQ(PresetRefresh::Bonds().Count(), 0);
     // What the steps before wrote stays: disposal marks from step 4.
     const auto disposal = Served(4);
     ASSERT_FALSE(disposal.empty());
     EXPECT_EQ(StockPreset::Find(disposal[0][0])->InDisposal, 1);
+    // What the steps after it served is not applied: no full-delivery mark
+    // (step 6) after step 1 cleared the day's flags.
+    const auto fullDelivery = Served(6);
+    ASSERT_FALSE(fullDelivery.empty());
+    for (const auto& item : fullDelivery)
+        EXPECT_EQ(StockPreset::Find(item[0])->FullDelivery, 0) << item[0];
+}
+
+TEST_F(PresetRefreshTest, TheStepsAfterTheStockListGoOutTogetherAndApplyInOrder)
+{
+    // Step 2 answers late: the eleven after it go out without waiting for it,
+    // and their replies wait for it before they change anything.
+    ASSERT_TRUE(services->ScriptReply("/kez2-api/api/data/BU25-15023b", R"({"status": 200, "json": {"Data": []}, "delay": 8})"));
+    ASSERT_TRUE(PresetRefresh::RefreshStockPresets(*center));
+    ASSERT_TRUE(Pump([this] { return Asked().size() == 13; }));
+    const std::string late = std::string("/kez2-api/") + PresetRefresh::PathOfStep(2);
+    ASSERT_EQ(services->Requests(late).size(), 1u);
+    EXPECT_EQ(services->Requests(late)[0].status, 0) << "every step went out before step 2 was answered";
+    ASSERT_TRUE(Pump([this] { return Answered() == 12 && MainThreadQueue::PendingCount() == 0; }));
+    Settle();
+    const auto disposal = Served(4);
+    ASSERT_FALSE(disposal.empty());
+    EXPECT_EQ(StockPreset::Find(disposal[0][0])->InDisposal, 0) << "step 4 applied before step 2";
+    EXPECT_FALSE(PresetRefresh::IsDone());
+    EXPECT_EQ(Count(PresetRefresh::kMsgBondsDone), 0);
+    // Step 2's reply lets the held ones through, in order, to the end.
+    ASSERT_TRUE(Pump([this] { return Count(PresetRefresh::kMsgBondsDone) > 0; }));
+    EXPECT_EQ(StockPreset::Find(disposal[0][0])->InDisposal, 1);
+    EXPECT_TRUE(PresetRefresh::IsDone());
+    EXPECT_TRUE(std::filesystem::exists(userFolder / "stock.txt"));
 }
 
 TEST_F(PresetRefreshTest, A401AtStepOneEmptiesTheTokenAndAnEmptyTableSays160)

@@ -443,6 +443,46 @@ TEST_F(KezFeedTest, ADestinationAskedForWhileTheSessionOpensIsSubscribedOnceItIs
     EXPECT_EQ(server->Requests(kRealtime).size(), 1u);
 }
 
+// Opened ahead (as the program does once signed in), the session is ready
+// before anything is asked for: the first book is subscribed in the call that
+// asks for it, on that one connection.
+TEST_F(KezFeedTest, ASessionOpenedAheadSubscribesTheFirstBookAtOnce)
+{
+    KezStockStompClient client;
+    client.ConnectAhead();
+    EXPECT_EQ(client.GetState(), KezStompClient::kConnecting);
+    ASSERT_TRUE(TickUntil(client, [&] { return client.GetState() == KezStompClient::kReady; }));
+    auto state = SettledState(feed, client, kRealtime, 0);
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_TRUE(state[0].connected);
+    EXPECT_TRUE(state[0].subscriptions.empty());
+    std::string id;
+    EXPECT_TRUE(client.SubscribeFivePrice("2330", id));
+    EXPECT_TRUE(client.IsActive("/topic/fivePrice.2330"));
+    ASSERT_TRUE(ServerHas(client, kRealtime, "/topic/fivePrice.2330"));
+    // Asked ahead again while open: nothing more goes out.
+    client.ConnectAhead();
+    TickFor(client, 0.2);
+    EXPECT_EQ(server->Requests(kRealtime).size(), 1u);
+}
+
+// An attempt ahead that fails is not repeated on its own: nothing waits for it.
+TEST_F(KezFeedTest, AFailedSessionAheadWaitsForAScreenToAsk)
+{
+    ASSERT_TRUE(feed.Post("handshake", std::string(R"({"path": ")") + kRealtime +
+                                           R"(", "raw": "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n"})"));
+    KezStockStompClient client;
+    client.ConnectAhead();
+    ASSERT_TRUE(TickUntil(client, [&] {
+        return client.GetState() == KezStompClient::kIdle && server->Requests(kRealtime).size() == 1;
+    }));
+    TickFor(client, 0.2);
+    EXPECT_EQ(client.ReconnectCountdown(), -1.0f);
+    EXPECT_EQ(server->Requests(kRealtime).size(), 1u);
+    // A screen's first book connects again.
+    ASSERT_TRUE(SubscribeBook(client, "2330"));
+}
+
 // A connection whose opening takes its time before the server goes quiet.
 class SlowToConnect : public MemorySocket {
 public:
@@ -769,6 +809,7 @@ TEST_F(KezFeedTest, WarrantFeedStaysIdleUntilUsed)
 {
     KezWarrantStompClient client;
     EXPECT_EQ(KezWarrantStompClient::Instance(), &client);
+    client.ConnectAhead();
     TickFor(client, 0.2);
     EXPECT_EQ(client.GetState(), KezStompClient::kIdle);
     EXPECT_TRUE(server->Requests(kWarrant).empty());
