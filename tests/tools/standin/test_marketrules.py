@@ -980,6 +980,19 @@ class MarketRulesTest(LiveMarketCase):
                 self.assertLessEqual(datetime.datetime.strptime(match[4], "%Y%m%d%H%M%S"), got["now"], (name, item))
         self.at_every_time(check)
 
+    def test_a_warrant_keeps_its_terms_from_day_to_day(self):
+        # A warrant's listing, maturity, strike and ratio are set at its issue: the
+        # same at every clock time it is listed.
+        terms = {}
+        for name in TIMES:
+            for symbol in STOCKS:
+                for item in self.seen[name]["warrants"][symbol]:
+                    terms.setdefault(item["coid"], {})[name] = tuple(item[k] for k in (
+                        "lst_d", "mat_d", "zltrade_d", "l_ex_prc1", "share1"))
+        for coid, seen in terms.items():
+            with self.subTest(coid=coid):
+                self.assertEqual(len(set(seen.values())), 1, seen)
+
     def test_the_reference_tables_agree_with_each_other_and_the_clock(self):
         # The daily refresh's tables: each names stocks of the stock list, dated on
         # trading days not after the clock (a measure's end may be to come); the
