@@ -328,6 +328,28 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertLess(abs(newer - older), 2.0, (symbol, adjusted))
         self.at_every_time(check)
 
+    def test_the_insiders_details_are_the_insiders_holdings(self):
+        # The insiders' details (BU1-10035a, all of them as the program asks): one
+        # board of one month already out, each person once, whose directors',
+        # supervisors' and managers' shares together are the insiders' holdings of
+        # the newest week (BU25-15030a), to a lot a person.
+        def check(name, got):
+            for symbol in STOCKS:
+                rows = got["details"][symbol]
+                self.assertTrue(0 < len(rows) <= 30, (name, symbol, len(rows)))
+                self.assertEqual(len({row[2] for row in rows}), len(rows), (name, symbol))
+                self.assertEqual(len({row[0][:6] for row in rows}), 1, (name, symbol))
+                month = rows[0][0][:6]
+                self.assertLess(month, got["now"].strftime("%Y%m"), (name, symbol, month))
+                held = {2: [], 3: [], 4: []}
+                for row in rows:
+                    held[holdings.insider_category(row[1])].append(int(row[3]))
+                newest = got["insiders"][symbol][0]
+                for column, shares in held.items():
+                    self.assertAlmostEqual(sum(shares), int(newest[column]) * 1000, delta=1000 * len(shares),
+                                           msg=(name, symbol, column))
+        self.at_every_time(check)
+
     def test_parts_are_never_above_their_whole(self):
         # The day's lots bought and sold are the day's volume; the investor groups'
         # nets stay within what they traded; a broker's row adds up.
