@@ -40,7 +40,9 @@ day at the clock's minute (breadth.py); the bands' stocks, the rankings' stocks 
 the basket's are those the live market has at hand, at their changes now; the investor
 groups' market totals (BU1-10005b) are the day's estimates so far (market_totals), the
 money flow of 1, 3 and 10 days their nets (money_flow); the sector rankings and summaries
-are drawn for the day shown and grow with its session; the strategy boards carry each
+are drawn for the day shown and grow with its session (a net in 億 from one 億, else in
+萬; under key text 68 the sector's share of the turnover, which the program ranks as
+the ratio, under 160 the change it shows); the strategy boards carry each
 group's holding and the day's turnover rate, shares of a whole; the pre-open rankings
 are the stocks at hand by their last pre-open matching (livemarket.pre_open_figures).
 The report sets of a listed company (revenue, quarterly performance, capital
@@ -524,6 +526,10 @@ class FundamentalsService:
         reports = companyreports.rows(name, symbol)
         if reports is not None:
             rows = reports[:count]
+        elif name == "BU25-15031a":
+            # Capital expenditure is money spent: an outflow, as the program reads it.
+            for row in rows:
+                row[1] = "%.0f" % -abs(float(row[1]))
         if name == "D7-14600b":
             # Each stock's events fall on days of its own; each is an event a
             # company or the market announces, tagged as the event-tag table
@@ -635,16 +641,18 @@ class FundamentalsService:
         # The sectors' day: drawn for the day the screens show, grown with its session.
         date, minute = breadth.now()
         if path.startswith("api/realtime/") and path.endswith("Summary"):
+            word = path[len("api/realtime/"):-len("Summary")]
             return _json({"data": [{"days": days, "summary": self.sectors(random.Random(_seed(path, days, date)), 12,
-                                                                          0, minute)}
+                                                                          0, minute, "%s/%d/%s" % (word, days, date))}
                                    for days in (3, 5, 10, 20)]})
         if any(path == "api/realtime/" + word + suffix for word in SECTOR_WORDS
                for suffix in ("LongRanking", "ShortRanking")):
             # One side short of the index strip's four board places.
             short = path.endswith("ShortRanking")
+            word = path[len("api/realtime/"):-len("ShortRanking" if short else "LongRanking")]
             return _json({"data": self.sectors(random.Random(_seed(path, date)),
                                                3 if path == "api/realtime/sectorShortRanking" else 20,
-                                               -1 if short else 1, minute)})
+                                               -1 if short else 1, minute, "%s/%s" % (word, date))})
         if futures_volume:
             return _json({"data": futuresquotes.volume_ranking(rng)})
         if path in ("api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline"):
@@ -714,21 +722,46 @@ class FundamentalsService:
                     "綠能環保", "數位雲端", "運動休閒", "居家生活", "AI伺服器", "散熱模組", "矽光子", "車用電子",
                     "高股息", "重電", "機器人", "低軌衛星", "記憶體"]
 
-    def sectors(self, rng, count, side=0, minute=breadth.MINUTES):
+    # How many sectors a kind has (the long ranking's twenty and the short one's).
+    SECTOR_COUNT = 40
+
+    @classmethod
+    def sector_shares(cls, seed):
+        """{sector number: its share of the turnover in percent} of the sectors of a kind
+        over a period (`seed` names both): parts of the whole, rounded down, so that
+        any of them together make at most 100."""
+        weights = {n: random.Random("sector-share/%s/%d" % (seed, n)).uniform(0.2, 3.0)
+                   for n in range(1, cls.SECTOR_COUNT + 1)}
+        total = sum(weights.values())
+        return {n: math.floor(w * 10000.0 / total) / 100.0 for n, w in weights.items()}
+
+    def amount_text(self, hundred_millions):
+        """A net as the program reads it: in 億 (text 36) from one 億 on, below that in
+        萬 (text 35); never "-0.00"."""
+        if abs(hundred_millions) >= 1.0:
+            return _plain(hundred_millions) + self.strings.get(36, "")
+        return _plain(hundred_millions * 10000.0) + self.strings.get(35, "")
+
+    def sectors(self, rng, count, side=0, minute=breadth.MINUTES, share_seed=""):
         """Sectors with a net buying (key text 60): side 1 buying (the long ranking),
         -1 selling (the short ranking, named after the long one's twenty so that no
         sector is both), 0 either (the summaries). `rng` draws the day's figures; at
         `minute` of the session the money has come in part and the change is on its way
-        (a wander of its own each five minutes), whole from the close."""
+        (a wander of its own each five minutes), whole from the close. Key text 68, the
+        value the program ranks as the sectors' ratio, is the sector's share of the
+        turnover (sector_shares of `share_seed`); key text 160, the value it shows as
+        the change, the day's change."""
         out = []
         first = 21 if side < 0 else 1
         done = max(0, min(breadth.MINUTES, minute)) / float(breadth.MINUTES)
         wander = random.Random("%d/%d" % (rng.random() * 1e9, minute // 5))
+        shares = self.sector_shares(share_seed)
         for i in range(count):
-            net = rng.uniform(1, 99) * (side or rng.choice((1, -1)))
+            # The day's net in 億: a tenth to ten.
+            net = rng.uniform(1, 99) / 10.0 * (side or rng.choice((1, -1)))
             # The money so far keeps its side: at least a hundredth of the day's.
             net *= max(0.01, done)
-            amount = "%.2f%s" % (net, self.strings.get(36 if i % 2 else 35, ""))
+            amount = self.amount_text(net)
             number = first + i
             # The day's change the program shows (key text 160): a sector moves
             # a few percent at most, mostly with its money, not always.
@@ -738,10 +771,9 @@ class FundamentalsService:
             change = max(-6.0, min(6.0, change))
             out.append({"name": self.SECTOR_NAMES[(number - 1) % len(self.SECTOR_NAMES)], "id": "S%02d" % number,
                         self.strings.get(60, "net"): amount,
-                        # Key text 68 names the change (漲跌幅): the day's change again.
-                        self.strings.get(68, "pct"): "%.2f" % change,
+                        self.strings.get(68, "pct"): "%.2f" % shares.get(number, 0.0),
                         self.strings.get(152, "volume"): str(rng.randint(1, 999999)),
-                        self.strings.get(160, "share"): "%.2f" % change})
+                        self.strings.get(160, "share"): _plain(change)})
         return out
 
     def members(self, request, connection):
@@ -894,6 +926,11 @@ def _net(totals):
 def whole_day_net(day):
     """The investor groups' net of a whole past day, in 億."""
     return _net(market_totals(datetime.datetime(day.year, day.month, day.day, 13, 30)))
+
+
+def _plain(value):
+    """A value with two decimals, a zero never signed."""
+    return "%.2f" % (round(value, 2) + 0.0)
 
 
 def livemarket_row(symbol):

@@ -8,11 +8,13 @@ The generic rows of fundamentals.py are reshaped here for one stock:
                  the newest 30 of them, so older candles have no week; levels add up to
                  the holders, the shares and 100 %
     BU25-15030a  insiders' holdings keyed by the same weeks' dates, the total above the
-                 three insiders' parts
+                 three insiders' parts, a week's the same however many weeks are asked
     BU1-10016a   top holders, set B: months "yyyy/mm", ranks 1..10 as keys
     BU1-10020a   top holders, set A: the same keys; some changes are the data centre's
                  new-holder word (string 1806, read from the client's string table)
-    BU1-10035a   insiders' details: some changes are string 806 (a new insider)
+    BU1-10035a   insiders' details: one board of the newest month out, at most twenty
+                 people, whose categories together hold the newest week's insiders'
+                 lots; some changes are string 806 (a new insider)
     BU25-14681a  company profile with member 8 (date listed) empty, so 9 stands in
 """
 
@@ -98,21 +100,32 @@ def _insiders(symbol, rows):
     """The insiders' lots week by week, newest first: directors, supervisors and
     managers holding a steady part of the company (less than its largest holders
     hold together), moving little from week to week; column 5 the company's lots."""
-    rng = _rng("insiders", symbol)
     whole = company_lots(symbol)
-    stakes = [rng.uniform(0.0, 0.02), rng.uniform(0.04, 0.2), rng.uniform(0.0, 0.03), rng.uniform(0.001, 0.01)]
-    weekly = []
-    for _ in rows:
-        weekly.append([int(whole * stake) for stake in stakes])
-        stakes = [max(0.0, stake * (1 + rng.gauss(0, 0.004))) for stake in stakes]
+    weekly = insider_weeks(symbol, len(rows))
     out = []
     for back, source in enumerate(rows):
         row = list(source)
         row[0] = flowrows.holding_week_key(back)
-        row[1:5] = [str(p) for p in weekly[len(rows) - 1 - back]]
+        row[1:5] = [str(p) for p in weekly[back]]
         row[5] = str(whole)
         out.append(row)
     return out
+
+
+INSIDER_WEEKS = 260  # the weeks the insiders' holdings are walked over, newest last
+
+
+def insider_weeks(symbol, count):
+    """The insiders' lots of the newest `count` weeks, newest first: [category 1,
+    directors, supervisors, managers], the same for a week however many are asked for."""
+    rng = _rng("insiders", symbol)
+    whole = company_lots(symbol)
+    stakes = [rng.uniform(0.0, 0.02), rng.uniform(0.04, 0.2), rng.uniform(0.0, 0.03), rng.uniform(0.001, 0.01)]
+    weekly = []
+    for _ in range(max(INSIDER_WEEKS, count)):
+        weekly.append([int(whole * stake) for stake in stakes])
+        stakes = [max(0.0, stake * (1 + rng.gauss(0, 0.004))) for stake in stakes]
+    return weekly[::-1][:count]
 
 
 def _holders(name, symbol, rows):
@@ -152,23 +165,52 @@ def _holder_sizes(symbol, count):
     return out
 
 
+def insider_category(title):
+    """The column of the insiders' holdings (BU25-15030a) a title counts in: 2 the
+    directors, 3 the supervisors, 4 the managers."""
+    return 2 if title in ("董事長", "副董事長", "董事", "獨立董事") else 3 if title == "監察人" else 4
+
+
 def _details(symbol, rows):
-    """A board as a company files it: titles, names, shares held and pledged
-    with their ratios (never below 0, pledged no more than held)."""
+    """A board as a company files it for the newest month out: its people (TITLES, at
+    most), names, shares held and pledged with their ratios (never below 0, pledged no
+    more than held); the holdings of each of its categories together are the insiders'
+    of the newest week (insider_weeks), to the lot."""
+    import companyreports  # it reads the live market: imported when first used
+    import marketclock
+
     rng = _rng("details", symbol)
     whole = company_lots(symbol) * 1000
-    out = []
-    for index, source in enumerate(rows):
+    month = companyreports.newest_published(marketclock.taiwan_now().date())[0]
+    board = rows[:len(TITLES)]
+    weights = [rng.uniform(1.0, 10.0) for _ in board]
+    totals = insider_weeks(symbol, 1)[0]
+    by_category = {}
+    for index in range(len(board)):
+        by_category.setdefault(insider_category(TITLES[index]), []).append(index)
+    held_of = {}
+    for category, members in by_category.items():
+        lots = totals[category - 1]
+        weight = sum(weights[i] for i in members)
+        for i in members:
+            held_of[i] = int(lots * weights[i] / weight) * 1000
+    out, names = [], set()
+    for index, source in enumerate(board):
         row = list(source)
-        row[0] = "202611" if index % 3 else "202610"
-        row[1] = TITLES[index] if index < len(TITLES) else "經理人"
-        row[2] = _person(symbol, index)
-        held = rng.randint(50, max(51, whole // 1000 // 50)) * 1000
-        pledged = held * rng.choice((0, 0, 0, 10, 25, 40)) // 100
+        row[0] = month
+        row[1] = TITLES[index]
+        # Each person once: a name another seat has goes to a seat further on.
+        seat = index
+        while _person(symbol, seat) in names:
+            seat += 100
+        row[2] = _person(symbol, seat)
+        names.add(row[2])
+        held = held_of[index]
+        pledged = held * rng.choice((0, 0, 0, 10, 25, 40)) // 100 // 1000 * 1000
         row[3] = str(held)
         row[4] = "%.2f" % (held * 100.0 / whole)
         row[5] = str(pledged)
-        row[6] = "%.2f" % (pledged * 100.0 / held)
+        row[6] = "%.2f" % (pledged * 100.0 / held if held else 0.0)
         row[7] = NEW_INSIDER if index % 5 == 4 else str(rng.randint(-500, 500) * 1000)
         row[8] = str(rng.choice((0, 0, 1, -1)) * rng.randint(1, 200) * 1000)
         out.append(row)

@@ -25,7 +25,17 @@ names of string.txt), so that what the client ends up with can be compared with 
 
 Every list wants "Authorization: Bearer <token>" with a token the management service
 handed out (any non-empty one when that service is not loaded); otherwise 401. The
-lists are the same on every call; scripted replies (scripts.py) make faults.
+lists are the same on every call of a day; scripted replies (scripts.py) make faults.
+
+The dated lists follow the market's clock (marketclock.py): the permissions are of the
+morning's refresh (08:00 of the last trading day that has reached it), the disposal and
+split measures began on trading days up to that day and run ten trading days, and the
+valuation is of the last trading day whose close is whole. With the live market the
+valuation lists the companies among the stocks it quotes most (breadth.pool), each
+derived from its close of that day and its company reports (companyreports.py): the
+earnings per share of its last four quarters, PER = close / EPS, the yield of its newest
+cash dividend at that close and its book value per share; it is made once a day, when
+first asked for.
 
 The update files (the file server's folder wins when it has them):
     GET /files/Morvanteska_Setup.exe          a synthetic Windows program (starts "MZ")
@@ -42,11 +52,13 @@ import hashlib
 import json
 import os
 import random
+import threading
 import urllib.parse
 
 from httpwire import Reply, bearer_ok
 import cbbonds
 import files
+import marketclock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MEDIA = os.path.join(HERE, "..", "..", "media")
@@ -118,34 +130,131 @@ def _bond_terms(row, years):
     row[20] = "股價連續30個營業日達轉換價130%"
 
 
-def build_lists(live=False):
-    """The thirteen replies, by step, made once from the tables with a fixed seed."""
+# The lists dated by the market's clock: remade each day (dated_lists).
+DATED_STEPS = (2, 4, 5, 10)
+REFRESH_SECOND = 8 * 3600  # the morning's refresh of the lists
+MEASURE_DAYS = 10          # trading days a disposal or split-matching measure runs
+
+
+def _listed_stocks():
+    return [s for s in read_table("stock.txt") if s["IsListed"] in ("1", "2", "3")]
+
+
+def _picked(stocks, every, offset):
+    return [s for i, s in enumerate(stocks) if i % every == offset]
+
+
+def _slash(day):
+    return day.strftime("%Y/%m/%d")
+
+
+def refresh_day(now=None):
+    """The trading day of the newest refresh of the lists: today from 08:00 on a trading
+    day, else the trading day before."""
+    now = now or marketclock.taiwan_now()
+    today = now.date()
+    if marketclock.is_trading_day(today) and marketclock.seconds_of_day(now) >= REFRESH_SECOND:
+        return today
+    return marketclock.previous_trading_day(today)
+
+
+def valuation_day(now=None):
+    """The last trading day whose close is whole at `now`."""
+    now = now or marketclock.taiwan_now()
+    today = now.date()
+    if marketclock.is_trading_day(today) and marketclock.seconds_of_day(now) >= marketclock.CLOSE:
+        return today
+    return marketclock.previous_trading_day(today)
+
+
+def _trading_days_after(day, count):
+    for _ in range(count):
+        day += datetime.timedelta(days=1)
+        while not marketclock.is_trading_day(day):
+            day += datetime.timedelta(days=1)
+    return day
+
+
+def _measure(rng, day):
+    """(first day, last day) of a measure in force on `day`: begun on one of the five
+    trading days up to it, running MEASURE_DAYS trading days."""
+    first = marketclock.trading_days_back(day, 5)[rng.randint(0, 4)]
+    return first, _trading_days_after(first, MEASURE_DAYS - 1)
+
+
+def valuation_row(stock, day):
+    """A company's valuation at its close of `day` (live market), or None for a code
+    without company reports or earnings."""
+    import companyreports  # it reads the live market: imported when first used
+    import livemarket
+
+    symbol = stock["StockNo"]
+    if not companyreports.is_company(symbol):
+        return None
+    quarters = companyreports.rows("BU25-15026a", symbol) or []
+    eps = round(sum(float(row[10]) for row in quarters[:4]), 2)
+    close = livemarket.close_of(symbol, day)
+    if len(quarters) < 4 or eps <= 0 or close <= 0:
+        return None
+    dividends = companyreports.rows("BU1-10011a", symbol) or []
+    cash = float(dividends[0][28]) if dividends and len(dividends[0]) > 28 else 0.0
+    return [symbol, stock["Name"], _slash(day), "%.2f" % (close / eps), "%.2f" % (cash * 100.0 / close),
+            "%.2f" % float(quarters[0][12]), "%.2f" % eps]
+
+
+def dated_lists(live, now=None):
+    """The lists dated by the market's clock at `now`, by step: the permissions of the
+    morning's refresh, the disposal and split-matching measures in force that day and
+    the valuation of the last whole close."""
+    day, priced = refresh_day(now), valuation_day(now)
+    rng = random.Random("refdata/" + _slash(day))
+    stocks = _listed_stocks()
+    lists = {}
+    lists[2] = {"Data": [[s["StockNo"], s["Name"], _slash(day) + " 08:00:00", s["IsListed"], s["IsETF"],
+                          _yn(s["AllowBuyFirst"] == "1"), _yn(s["AllowSellFirst"] == "1"),
+                          _yn(s["DayTradingForbidden"] == "1")] for s in stocks]}
+    lists[4] = {"Data": []}
+    for s in _picked(stocks, 97, 3):
+        first, last = _measure(rng, day)
+        lists[4]["Data"].append([s["StockNo"], s["Name"], _slash(first), _slash(last), "reason",
+                                 str(rng.choice((5, 20)))])
+    lists[5] = {"Data": []}
+    for s in _picked(stocks, 89, 5):
+        first, last = _measure(rng, day)
+        lists[5]["Data"].append([s["StockNo"], s["Name"], _slash(first), _slash(last), rng.choice(("1", "0"))])
+    if live:
+        import breadth  # it reads the live market: imported when first used
+        pool = set(breadth.pool())
+        rows = (valuation_row(s, priced) for s in stocks if s["StockNo"] in pool)
+        lists[10] = {"Data": [row for row in rows if row is not None]}
+    else:
+        values = random.Random(20261212)
+        lists[10] = {"Data": [[s["StockNo"], s["Name"], _slash(priced), "%.2f" % values.uniform(4, 60),
+                               "%.2f" % values.uniform(0, 9), "%.2f" % values.uniform(5, 80),
+                               "%.2f" % values.uniform(0.1, 25)] for s in stocks]}
+    return lists
+
+
+def build_lists(live=False, now=None):
+    """The thirteen replies, by step: those of the tables made with a fixed seed, the
+    dated ones (dated_lists) of the market's clock at `now`."""
     rng = random.Random(20261212)
-    stocks = [s for s in read_table("stock.txt") if s["IsListed"] in ("1", "2", "3")]
+    stocks = _listed_stocks()
     futures = read_table("future.txt")
     brokers = read_table("broker.txt")
     group_names = read_strings(set(range(1801, 1807)))
-    date = "2026/12/11"
 
     lists = {}
     lists[1] = {"Data": [[s["StockNo"], s["Name"], s["IndustryCode"], s["IndustryName"], s["ClassifyCode"],
                           s["Classification"], s["NumberOfShares"], s["CommonStock"], "", "", s["GroupName"]]
                          for s in stocks]}
-    lists[2] = {"Data": [[s["StockNo"], s["Name"], date + " 08:00:00", s["IsListed"], s["IsETF"],
-                          _yn(s["AllowBuyFirst"] == "1"), _yn(s["AllowSellFirst"] == "1"),
-                          _yn(s["DayTradingForbidden"] == "1")] for s in stocks]}
     lists[3] = {"Data": [[f["Code"], f["StockNo"], f["StockName"], f["Name"]] for f in futures]}
-    picked = lambda every, offset: [s for i, s in enumerate(stocks) if i % every == offset]
-    lists[4] = {"Data": [[s["StockNo"], s["Name"], date, "2026/12/24", "reason", str(rng.choice((5, 20)))]
-                         for s in picked(97, 3)]}
-    lists[5] = {"Data": [[s["StockNo"], s["Name"], date, "2026/12/24", rng.choice(("1", "0"))]
-                         for s in picked(89, 5)]}
+    picked = lambda every, offset: _picked(stocks, every, offset)
     lists[6] = {"Data": [[s["StockNo"], s["Name"]] for s in picked(101, 7)]}
     lists[7] = {"Data": [[s["StockNo"], s["Name"]] for s in picked(211, 11)]}
     lists[8] = {"Data": [[s["StockNo"], s["Name"]] for s in picked(53, 13)]}
     lists[9] = {"Data": [[s["StockNo"], s["Name"]] for s in picked(71, 17)]}
-    lists[10] = {"Data": [[s["StockNo"], s["Name"], date, "%.2f" % rng.uniform(4, 60), "%.2f" % rng.uniform(0, 9),
-                           "%.2f" % rng.uniform(5, 80), "%.2f" % rng.uniform(-3, 25)] for s in stocks]}
+    lists.update(dated_lists(live, now))
     lists[11] = {"data": [b["Keyword"] for b in brokers]}
     groups = []
     for g in range(6):
@@ -221,15 +330,36 @@ def _json(data, status=200):
                  [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
 
 
+def _body(data):
+    return json.dumps(data, ensure_ascii=False).encode("utf-8")
+
+
 class RefDataService:
     def __init__(self, state):
         self.state = state
-        self.lists = build_lists(bool(getattr(state, "live_market", False)))
-        self.bodies = {step: json.dumps(data, ensure_ascii=False).encode("utf-8")
-                       for step, data in self.lists.items()}
+        self.live = bool(getattr(state, "live_market", False))
+        self.lists = build_lists(self.live)
+        self.bodies = {step: _body(data) for step, data in self.lists.items()}
+        # The dated lists' bodies of the refresh and valuation days last asked for.
+        self._dated = {}
+        self._dated_lock = threading.Lock()
         self.setup = setup_program()
         self.setup_digest = hashlib.sha256(self.setup).hexdigest()
         self.file_service = files.FileService(state.files_dir)
+
+    def body(self, step):
+        """The step's reply now: a dated list is made again when the clock has moved
+        to another refresh or valuation day (made while the lock is held, so that the
+        requests of one refresh wait for one making)."""
+        if step not in DATED_STEPS:
+            return self.bodies[step]
+        now = marketclock.taiwan_now()
+        key = (refresh_day(now), valuation_day(now))
+        with self._dated_lock:
+            if self._dated.get("key") != key:
+                lists = dated_lists(self.live, now)
+                self._dated = {"key": key, "bodies": {n: _body(lists[n]) for n in DATED_STEPS}}
+            return self._dated["bodies"][step]
 
     def _token_ok(self, request):
         return bearer_ok(self.state, request)
@@ -242,7 +372,7 @@ class RefDataService:
             return Reply(405, "only GET\n", [("Allow", "GET"), ("Content-Type", "text/plain")])
         if not self._token_ok(request):
             return _json({"error": "token not accepted"}, 401)
-        body = self.bodies[STEP_PATHS.index(path) + 1]
+        body = self.body(STEP_PATHS.index(path) + 1)
         return Reply(200, body, [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
 
     def _from_folder(self, request):
@@ -281,7 +411,7 @@ class RefDataService:
         if name == "setup":
             return _json({"size": len(self.setup), "sha256": self.setup_digest})
         if name.isdigit() and int(name) in self.lists:
-            return Reply(200, self.bodies[int(name)], [("Content-Type", "application/json")])
+            return Reply(200, self.body(int(name)), [("Content-Type", "application/json")])
         return _json({"error": "no such list: %s" % name}, 404)
 
 

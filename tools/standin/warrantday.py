@@ -73,10 +73,35 @@ SIGMA = 0.35
 DEFAULT_ISSUERS = ("元大", "群益", "凱基", "統一", "富邦")
 
 
+# The default warrants come in series: each runs its term in days from its listing, and
+# the next lists SERIES_OVERLAP days before it matures, so that one series always trades.
+SERIES_EPOCH = (2026, 6, 1)
+SERIES_OVERLAP = 10
+
+
+def series_of(day, term):
+    """(listing day, maturity, series number) of the series of a `term`-day warrant that
+    trades on `day`: listed on a trading day not after it, maturing on a business day
+    more than SERIES_OVERLAP days after it and before its last trade's week is over."""
+    import datetime
+    import marketclock
+    epoch = datetime.date(*SERIES_EPOCH)
+    period = term - SERIES_OVERLAP
+    series = (day - epoch).days // period
+    start = epoch + datetime.timedelta(days=series * period)
+    listed = start if marketclock.is_trading_day(start) else marketclock.previous_trading_day(start)
+    maturity = start + datetime.timedelta(days=term)
+    while not marketclock.is_trading_day(maturity):
+        maturity += datetime.timedelta(days=1)
+    return listed, maturity, series
+
+
 def default_issues(symbol, words, live):
     """The five warrants of a stock (calls, puts, calls), named by the stock's code and
-    a seven-character tail: issuer, number, the call or put word (`words`), number. Their terms are set from the stock's previous close; with
-    the live market on they become instruments of it, so their quotes, trades, minute
+    a seven-character tail: issuer, number, the call or put word (`words`), number. Each
+    is of the series that trades today (series_of), its strike and ratio set from the
+    stock's close before the series listed and its remaining days (rtime) counted to its
+    maturity; with the live market on they become instruments of it, so their quotes, trades, minute
     bars and candles are priced from the stock as options are (a fraction of its price)."""
     import datetime
     import random
@@ -84,40 +109,43 @@ def default_issues(symbol, words, live):
     import marketclock
     rng = random.Random("warrants/" + symbol)
     day = marketclock.stock_day()[0]
-    spot = livemarket.reference_of(symbol, day) if livemarket.stock_row(symbol) else 100.0
+    known = livemarket.stock_row(symbol) is not None
+    spot = livemarket.reference_of(symbol, day) if known else 100.0
     issues, terms = [], {}
     for i, (side, share, ratio, days) in enumerate(DEFAULT_TERMS):
-        # Codes clear of the warrant day's (700001 ..).
-        code = "7%05d" % rng.randint(20000, 99999)
-        # A cheap stock's warrants stand for more shares, so that they trade above a tick.
-        ratio = round(min(1.0, ratio * max(1.0, 50.0 / spot)), 3)
-        strike = livemarket.on_grid(spot * share)
+        # Codes clear of the warrant day's (700001 ..); each series its own.
+        first_code = rng.randint(20000, 99999)
+        listed, maturity, series = series_of(day, days)
+        code = "7%05d" % (20000 + (first_code - 20000 + series * 7919) % 80000)
+        # A series' terms are set from the stock's close before it listed. A cheap
+        # stock's warrants stand for more shares, so that they trade above a tick.
+        at_issue = livemarket.reference_of(symbol, listed) if known and listed >= livemarket.ANCHOR else spot
+        ratio = round(min(1.0, ratio * max(1.0, 50.0 / at_issue)), 3)
+        strike = livemarket.on_grid(at_issue * share)
         # A warrant matures on a business day and last trades a few days before.
-        maturity = day + datetime.timedelta(days=days)
-        while not marketclock.is_trading_day(maturity):
-            maturity += datetime.timedelta(days=1)
         last_trade = maturity - datetime.timedelta(days=4)
         while not marketclock.is_trading_day(last_trade):
             last_trade -= datetime.timedelta(days=1)
-        years = days / 365.0
+        remaining = (maturity - marketclock.taiwan_now().date()).days
+        years = remaining / 365.0
         price = max(0.01, ratio * livemarket.option_value(side, spot, strike, SIGMA, years))
         delta = livemarket.option_delta(side, spot, strike, SIGMA, years)
-        theta = -ratio * livemarket.option_value(side, spot, strike, SIGMA, years) / max(1, days) / 2
+        theta = -ratio * livemarket.option_value(side, spot, strike, SIGMA, years) / max(1, remaining) / 2
         issuer = DEFAULT_ISSUERS[i % len(DEFAULT_ISSUERS)]
         # As the exchange names them: the stock (its code, which keeps the name short
         # enough for the browse page's lists), then a seven-character tail of the
         # issuer, a number, the call or put word and a number.
         name = "%s%s%02d%s%02d" % (symbol, issuer, i + 1, words[0 if side > 0 else 1], i + 1)
         issues.append({"coid": code, "tsenm_c": name,
-                       "wartp_type": "C" if side > 0 else "P", "lst_d": LISTED,
+                       "wartp_type": "C" if side > 0 else "P", "lst_d": listed.strftime("%Y/%m/%d"),
                        "zltrade_d": last_trade.strftime("%Y/%m/%d"),
                        "mat_d": maturity.strftime("%Y/%m/%d"), "iss_size": rng.randint(1000, 20000),
                        "outstand_ratio": "%.2f" % rng.uniform(0, 60), "l_ex_prc1": "%.2f" % strike,
                        "share1": "%.3f" % ratio, "aivolt": "%.2f" % (SIGMA * 100), "delta": "%.3f" % delta,
-                       "theta": "%.3f" % theta, "rtime": days, "iaonm_c": issuer,
+                       "theta": "%.3f" % theta, "rtime": remaining, "iaonm_c": issuer,
                        "gearing": "%.2f" % (spot * ratio / price)})
         terms[code] = {"underlying": symbol, "strike": strike, "ratio": ratio, "side": side, "sigma": SIGMA,
-                       "maturity": maturity, "listed": datetime.date(2026, 6, 1), "quoted": True}
+                       "maturity": maturity, "listed": listed, "quoted": True}
     if live and livemarket.stock_row(symbol):
         livemarket.add_warrants(terms)
     return issues

@@ -148,6 +148,28 @@ class FundamentalsTest(ServerCase):
         self.assertTrue(all(-10.0 < c < 10.0 for c in changes), changes)
         self.assertTrue(any(c > 0 for c in changes) and any(c < 0 for c in changes), changes)
 
+    def test_sector_figures_through_a_day_read_as_the_program_reads_them(self):
+        # Through a session, minute by minute and with every period of the
+        # summaries: a change never a signed zero, a net in 億 from one 億 and in
+        # 萬 below it, the shares of the turnover (key text 68) together at most
+        # the whole.
+        service = fundamentals.FundamentalsService(None)
+        net_key, share_key, change_key = (service.strings[i] for i in (60, 68, 160))
+        wan, yi = service.strings[35], service.strings[36]
+        seen_units = set()
+        for minute in range(0, 271):
+            for seed in ("sector/20261214", "concept/5/20261214"):
+                rows = (service.sectors(fundamentals.random.Random("%s/%d" % (seed, minute)), 20, 1, minute, seed) +
+                        service.sectors(fundamentals.random.Random("%s/%d/s" % (seed, minute)), 20, -1, minute, seed))
+                for row in rows:
+                    for text in (row[change_key], row[net_key][:-1], row[share_key]):
+                        self.assertNotEqual(text, "-0.00", (minute, row))
+                    unit, value = row[net_key][-1], abs(float(row[net_key][:-1]))
+                    seen_units.add(unit)
+                    self.assertTrue(value >= 1.0 if unit == yi else unit == wan and value < 10000.0, (minute, row))
+                self.assertLessEqual(sum(float(row[share_key]) for row in rows), 100.0, (minute, seed))
+        self.assertEqual(seen_units, {wan, yi})
+
     def test_named_sets_answer_with_a_token(self):
         token = self.token()
         for path in NAMED:

@@ -147,7 +147,7 @@ class MarketRulesTest(LiveMarketCase):
         got["sellbuy_one"] = {s: self.get("api/stock/sellBuy/" + s) for s in STOCKS}
         got["distribution"] = {s: self.get("api/data/BU1-10013a/%s/30" % s)["Data"] for s in STOCKS}
         got["insiders"] = {s: self.get("api/data/BU25-15030a/%s/30" % s)["Data"] for s in STOCKS}
-        got["details"] = {s: self.get("api/data/BU1-10035a/%s/20" % s)["Data"] for s in STOCKS}
+        got["details"] = {s: self.get("api/data/BU1-10035a/%s/999" % s)["Data"] for s in STOCKS}
         got["top"] = {s: self.get("api/data/%s/%s/10" % (name, s))["Data"]
                       for s in STOCKS for name in ("BU1-10016a", "BU1-10020a")}
         got["notices"] = {s: self.get("api/data/BU1-10033a/%s/999" % s)["Data"] for s in STOCKS}
@@ -234,6 +234,7 @@ class MarketRulesTest(LiveMarketCase):
         got["reports"] = {s: {name: self.get("api/data/%s/%s/%d" % (name, s, count))["Data"] for name, count in (
             ("BU25-14681a", 1), ("BU25-15026a", 8), ("BU25-15027a", 24), ("BU25-15031a", 20))} for s in STOCKS}
         got["events"] = {s: self.get("api/data/D7-14600b/" + s)["Data"] for s in STOCKS + ("",)}
+        got["fund_capex"] = self.get("api/data/BU25-15031a/%s/20" % ETF)["Data"]
 
     def at_every_time(self, check):
         """Runs check(name, replies) on the replies of each clock time."""
@@ -325,6 +326,28 @@ class MarketRulesTest(LiveMarketCase):
                 self.assertGreater(len(adjusted), 4, symbol)
                 for newer, older in zip(adjusted, adjusted[1:]):
                     self.assertLess(abs(newer - older), 2.0, (symbol, adjusted))
+        self.at_every_time(check)
+
+    def test_the_insiders_details_are_the_insiders_holdings(self):
+        # The insiders' details (BU1-10035a, all of them as the program asks): one
+        # board of one month already out, each person once, whose directors',
+        # supervisors' and managers' shares together are the insiders' holdings of
+        # the newest week (BU25-15030a), to a lot a person.
+        def check(name, got):
+            for symbol in STOCKS:
+                rows = got["details"][symbol]
+                self.assertTrue(0 < len(rows) <= 30, (name, symbol, len(rows)))
+                self.assertEqual(len({row[2] for row in rows}), len(rows), (name, symbol))
+                self.assertEqual(len({row[0][:6] for row in rows}), 1, (name, symbol))
+                month = rows[0][0][:6]
+                self.assertLess(month, got["now"].strftime("%Y%m"), (name, symbol, month))
+                held = {2: [], 3: [], 4: []}
+                for row in rows:
+                    held[holdings.insider_category(row[1])].append(int(row[3]))
+                newest = got["insiders"][symbol][0]
+                for column, shares in held.items():
+                    self.assertAlmostEqual(sum(shares), int(newest[column]) * 1000, delta=1000 * len(shares),
+                                           msg=(name, symbol, column))
         self.at_every_time(check)
 
     def test_parts_are_never_above_their_whole(self):
@@ -602,14 +625,36 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertLess(len(first & second), 4, bearish)
         self.at_every_time(check)
 
+    # The sector records' values as the program reads them: key text 60 the net (a
+    # number and a unit word), 68 the value it ranks as the sectors' ratio, 160 the
+    # value it shows and colours as the change.
+    NET, RATIO, CHANGE = "買賣超", "漲跌幅", "成交比重"
+
+    def assert_sectors_read_as_the_program_reads_them(self, what, rows):
+        """Sectors of one kind and period: a net in 億 from one 億 and in 萬 below it, the
+        ratio a share of the turnover (together at most the whole), the change a few
+        percent, other than the ratio; no value a signed zero."""
+        self.assertTrue(rows, what)
+        for row in rows:
+            for key in (self.NET, self.RATIO, self.CHANGE):
+                self.assertFalse(row[key].startswith("-0.00") and float(row[key][:-1] if key == self.NET
+                                                                            else row[key]) == 0, (what, row))
+            net = row[self.NET]
+            self.assertIn(net[-1], "萬億", (what, row))
+            value = abs(float(net[:-1]))
+            self.assertTrue(value >= 1.0 if net[-1] == "億" else value < 10000.0, (what, row))
+            self.assertTrue(-10.0 <= float(row[self.CHANGE]) <= 10.0, (what, row))
+            self.assertTrue(0.0 <= float(row[self.RATIO]) <= 100.0, (what, row))
+        self.assertLessEqual(sum(float(row[self.RATIO]) for row in rows), 100.0, what)
+        self.assertNotEqual([row[self.RATIO] for row in rows], [row[self.CHANGE] for row in rows], what)
+
     def test_sectors_move_a_few_percent_with_their_money(self):
-        def check(_name, got):
-            for path, rows in got["sectors"].items():
-                self.assertTrue(rows, path)
-                for row in rows:
-                    values = [v for v in row.values() if isinstance(v, str) and _number(v)]
-                    changes = [float(v) for v in values if abs(float(v)) <= 100 and "." in v]
-                    self.assertTrue(all(-10.0 <= c <= 10.0 for c in changes), row)
+        def check(name, got):
+            for word in ("mainSector", "sector", "groupShares", "concept"):
+                # The long and the short ranking of a kind are sectors of one day.
+                rows = [row for side in ("LongRanking", "ShortRanking")
+                        for row in got["sectors"]["api/realtime/%s%s" % (word, side)]]
+                self.assert_sectors_read_as_the_program_reads_them((name, word), rows)
         self.at_every_time(check)
 
     def test_minute_bars_trades_and_flows_make_the_day_so_far(self):
@@ -939,6 +984,10 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertTrue(clock.is_trading_day(listed) and listed <= today, (name, item))
                     self.assertTrue(listed < last <= matures, (name, item))
                     self.assertLess(last.weekday(), 5, item)
+                    # The remaining days run to the maturity from today; one that
+                    # trades has not matured.
+                    self.assertEqual(int(item["rtime"]), (matures - today).days, (name, item))
+                    self.assertLessEqual(today, last, (name, item))
                     self.assertEqual(float(item["delta"]) > 0, item["wartp_type"] == "C", item)
                     self.assertTrue(0.0 <= float(item["outstand_ratio"]) <= 100.0, item)
             quotes = got["stock_futures"]["quotes"]
@@ -952,6 +1001,19 @@ class MarketRulesTest(LiveMarketCase):
                 self.assertTrue(clock.is_trading_day(day_of(match[4])), (name, item))
                 self.assertLessEqual(datetime.datetime.strptime(match[4], "%Y%m%d%H%M%S"), got["now"], (name, item))
         self.at_every_time(check)
+
+    def test_a_warrant_keeps_its_terms_from_day_to_day(self):
+        # A warrant's listing, maturity, strike and ratio are set at its issue: the
+        # same at every clock time it is listed.
+        terms = {}
+        for name in TIMES:
+            for symbol in STOCKS:
+                for item in self.seen[name]["warrants"][symbol]:
+                    terms.setdefault(item["coid"], {})[name] = tuple(item[k] for k in (
+                        "lst_d", "mat_d", "zltrade_d", "l_ex_prc1", "share1"))
+        for coid, seen in terms.items():
+            with self.subTest(coid=coid):
+                self.assertEqual(len(set(seen.values())), 1, seen)
 
     def test_the_reference_tables_agree_with_each_other_and_the_clock(self):
         # The daily refresh's tables: each names stocks of the stock list, dated on
@@ -974,14 +1036,39 @@ class MarketRulesTest(LiveMarketCase):
                     first, last = (datetime.datetime.strptime(v, "%Y/%m/%d").date() for v in row[2:4])
                     self.assertTrue(clock.is_trading_day(first) and first <= now.date(), (name, path, row))
                     self.assertTrue(first <= last and last.weekday() < 5, (name, path, row))
-            for row in reference["api/data/BU1-10009b"]["Data"]:
+            # The valuation is of the last whole close: PER times EPS is that close, the
+            # EPS the company's last four quarters', the yield its newest dividend's.
+            whole = now.date() if clock.is_trading_day(now.date()) and now.hour * 60 + now.minute >= 13 * 60 + 30 \
+                else clock.previous_trading_day(now.date())
+            valued = reference["api/data/BU1-10009b"]["Data"]
+            self.assertTrue(valued, name)
+            listed = {row[0]: row for row in valued}
+            for row in valued:
                 day = datetime.datetime.strptime(row[2], "%Y/%m/%d").date()
-                self.assertTrue(clock.is_trading_day(day) and day <= now.date(), (name, row))
-                per, rate, book = (float(v) for v in row[3:6])
-                self.assertTrue(per >= 0 and 0 <= rate <= 30 and book > 0, row)
+                self.assertEqual(day, whole, (name, row))
+                per, rate, book, eps = (float(v) for v in row[3:7])
+                self.assertTrue(per > 0 and eps > 0 and 0 <= rate <= 30 and book > 0, row)
+                close = market.close_of(row[0], day)
+                self.assertAlmostEqual(per * eps, close, delta=close * 0.002 + 0.01, msg=(name, row, close))
+            for symbol in STOCKS:
+                if symbol in listed:
+                    quarters = got["reports"][symbol]["BU25-15026a"]
+                    self.assertAlmostEqual(float(listed[symbol][6]), sum(float(r[10]) for r in quarters[:4]),
+                                           delta=0.011, msg=(name, symbol))
+            # The tables of the morning's refresh are of the last trading day that has
+            # reached 08:00; a measure in force began by then and has not ended before.
+            refreshed = now.date() if clock.is_trading_day(now.date()) and now.hour >= 8 \
+                else clock.previous_trading_day(now.date())
             for row in reference["api/data/BU25-15023b"]["Data"]:
                 stamp = datetime.datetime.strptime(row[2], "%Y/%m/%d %H:%M:%S")
                 self.assertLessEqual(stamp, now, (name, row))
+                self.assertEqual(stamp.date(), refreshed, (name, row))
+            for path in ("api/data/BU1-12734b", "api/data/BU1-12995b"):
+                self.assertTrue(reference[path]["Data"], path)
+                for row in reference[path]["Data"]:
+                    first, last = (datetime.datetime.strptime(v, "%Y/%m/%d").date() for v in row[2:4])
+                    self.assertTrue(first <= refreshed <= last, (name, path, row))
+                    self.assertLessEqual((last - first).days, 20, (name, path, row))
             for row in reference["api/data/E4-13028b"]["Data"]:
                 self.assertIn(row[1], stocks, row)
             brokers = {text.split("-")[0] for text in reference["api/sc/brokerIds"]["data"]}
@@ -1005,10 +1092,7 @@ class MarketRulesTest(LiveMarketCase):
                         self.assertIn(sector, (row[3][:len(sector)], row[5]), (name, path, item, row[3], row[5]))
             for word, days in got["summaries"].items():
                 for entry in days:
-                    for row in entry["summary"]:
-                        changes = [float(v) for v in row.values() if isinstance(v, str) and _number(v)
-                                   and "." in v and abs(float(v)) <= 100]
-                        self.assertTrue(all(-10.0 <= c <= 10.0 for c in changes), (word, row))
+                    self.assert_sectors_read_as_the_program_reads_them((name, word, entry["days"]), entry["summary"])
             for item in got["notices_now"]:
                 stamp = datetime.datetime.strptime(item["start_time"], "%Y/%m/%d %H:%M:%S")
                 self.assertLessEqual(stamp, now, (name, item))
@@ -1044,8 +1128,18 @@ class MarketRulesTest(LiveMarketCase):
                     year, quarter = int(row[0][:4]), int(row[0][4:])
                     self.assertTrue(1 <= quarter <= 4, row[0])
                     self.assertLessEqual(datetime.date(year + quarter // 4, quarter * 3 % 12 + 1, 1), now.date(), row[0])
+                # Capital expenditure is an outflow (the program shows it negated): no
+                # more than the year's investing outflow, nor than the company's capital.
+                capital = float(reports["BU25-15026a"][0][33])
                 for row in reports["BU25-15031a"]:
                     self.assertLess(int(row[0]), now.year, row[0])
+                    spent = -float(row[1])
+                    investing = [-float(q[18]) for q in reports["BU25-15026a"] if q[0][:4] == row[0]]
+                    self.assertTrue(0.0 < spent <= capital, (name, symbol, row, capital))
+                    if len(investing) == 4:
+                        self.assertLessEqual(spent, sum(investing) + 2, (name, symbol, row))
+            for row in got["fund_capex"]:
+                self.assertLessEqual(float(row[1]), 0.0, (name, ETF, row))
             for symbol, rows in got["events"].items():
                 for row in rows:
                     self.assertTrue(clock.is_trading_day(day_of(row[2])), (symbol, row))
