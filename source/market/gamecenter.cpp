@@ -324,6 +324,7 @@ bool GameCenter::HoldRefused(HTTPRequest* request, const std::function<void(HTTP
     const std::string carried = CarriedToken(*request);
     GameCenterShared& s = GameCenterShared::Get();
     std::string token;
+    bool askToken = false;
     {
         std::lock_guard<std::mutex> guard(s.lock);
         token = s.token;
@@ -332,8 +333,14 @@ bool GameCenter::HoldRefused(HTTPRequest* request, const std::function<void(HTTP
         if (s.tokenFailures > 0 && !s.tokenInFlight && (token.empty() || token == carried))
             return false;
         // The request's token is the one refused: it waits for the next.
-        if (token.empty() || token == carried)
+        // Whether a token request must go out is decided under the same lock:
+        // one on its way is bound to find this request in the list when its
+        // reply comes, and one that came meanwhile left a newer token above.
+        if (token.empty() || token == carried) {
             s.waitingForToken.push_back({RefPtr<HTTPRequest>(request), handler});
+            askToken = !s.tokenInFlight;
+            s.tokenInFlight = true;
+        }
     }
     // This reply ends its busy indicator; the repeat goes out without one.
     Post(request, kMsgBusy, 0, reinterpret_cast<intptr_t>(request));
@@ -343,10 +350,15 @@ bool GameCenter::HoldRefused(HTTPRequest* request, const std::function<void(HTTP
             handler(request);
         return true;
     }
-    // One token request serves every waiting request; when none could go
-    // out (and none is on its way), they get their refusal now.
-    if (!instance->RequestToken(false) && !IsTokenRequestInFlight())
+    // One token request serves every waiting request; when it could not go
+    // out, they get their refusal now.
+    if (askToken && !instance->SendTokenRequest(false)) {
+        {
+            std::lock_guard<std::mutex> guard(s.lock);
+            s.tokenInFlight = false;
+        }
         ReleaseWaitingForToken(false);
+    }
     return true;
 }
 
@@ -563,15 +575,20 @@ bool GameCenter::RequestToken(bool showBusy)
             return false;
         s.tokenInFlight = true;
     }
-    auto* request = new HTTPRequest(TokenUrl(), 0, false, false);
-    request->AddParameter("appId", AppConfig::GetAppId(), false);
-    request->AddParameter("appSecret", AppConfig::GetAppSecret(), false);
-    request->SetCompletionCallback(&GameCenter::OnToken);
-    if (SendOwned(request, showBusy))
+    if (SendTokenRequest(showBusy))
         return true;
     std::lock_guard<std::mutex> guard(s.lock);
     s.tokenInFlight = false;
     return false;
+}
+
+bool GameCenter::SendTokenRequest(bool showBusy)
+{
+    auto* request = new HTTPRequest(TokenUrl(), 0, false, false);
+    request->AddParameter("appId", AppConfig::GetAppId(), false);
+    request->AddParameter("appSecret", AppConfig::GetAppSecret(), false);
+    request->SetCompletionCallback(&GameCenter::OnToken);
+    return SendOwned(request, showBusy);
 }
 
 void GameCenter::OnToken(HTTPRequest* request)

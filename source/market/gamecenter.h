@@ -247,6 +247,9 @@ private:
     static bool HoldRefused(HTTPRequest* request, const std::function<void(HTTPRequest*)>& handler);
     // The same request sent again with the token; false when it could not go.
     bool Repeat(const HTTPRequest& refused, const std::function<void(HTTPRequest*)>& handler, const std::string& token);
+    // Sends the token request once the caller has set the in-flight flag;
+    // false (the flag still set) when it could not go.
+    bool SendTokenRequest(bool showBusy);
     // After a token reply: the waiting requests sent again (when a token came)
     // or handed their refusal.
     static void ReleaseWaitingForToken(bool tokenCame);

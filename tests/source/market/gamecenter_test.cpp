@@ -441,11 +441,11 @@ TEST_F(GameCenterTest, AFailingTokenRequestIsRetriedWithABackOff)
 {
     SignIn();
     ASSERT_TRUE(g_services->ScriptReply(kAuthPath, R"({"status": 500, "body": "{}"})"));
-    // About 3 s of frames at 60 per second.
+    // About 3 s of frames at 60 per second; each attempt is let finish
+    // before the next frame, so a slow reply does not hide a retry.
     for (int frame = 0; frame < 190; ++frame) {
         center->Update(1.0f / 60.0f);
-        context->GetUIManager()->Update(1.0f / 60.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        ASSERT_TRUE(PumpUntil([this] { return connection->LiveCount() == 0; }));
     }
     size_t attempts = g_services->Requests(kAuthPath).size();
     EXPECT_GE(attempts, 2u);
@@ -462,15 +462,24 @@ TEST_F(GameCenterTest, TokenRetriesStopGrowingAtAFewSecondsAndAGoodReplyEndsTheW
     ASSERT_TRUE(g_services->ScriptReply(kAuthPath, R"({"status": 500, "body": "{}"})"));
     // Frames of a tenth of a second on a clock of our own; each failed
     // attempt is let finish before the next frame, so only the frames count.
+    // A failed attempt can be over before this thread looks, so whether a
+    // frame asked is read from the services' log once its requests are done.
     const float dt = 0.1f;
+    size_t logged = 0;
+    auto frame = [&] {
+        center->Update(dt);
+        EXPECT_TRUE(PumpUntil([this] { return connection->LiveCount() == 0; }));
+        const size_t before = logged;
+        logged = g_services->Requests(kAuthPath).size();
+        return logged - before;
+    };
     std::vector<double> asked;
     double now = 0;
-    for (int frame = 0; frame < 600 && asked.size() < 7; ++frame, now += dt) {
-        center->Update(dt);
-        if (!GameCenter::IsTokenRequestInFlight())
-            continue;
-        asked.push_back(now);
-        ASSERT_TRUE(PumpUntil([] { return !GameCenter::IsTokenRequestInFlight(); }));
+    for (int n = 0; n < 600 && asked.size() < 7 && !HasFailure(); ++n, now += dt) {
+        const size_t sent = frame();
+        ASSERT_LE(sent, 1u) << "more than one attempt in a frame at " << now;
+        if (sent)
+            asked.push_back(now);
     }
     ASSERT_EQ(asked.size(), 7u);
     const double gaps[] = {0.5, 1.0, 2.0, 3.0, 3.0, 3.0};
@@ -478,13 +487,10 @@ TEST_F(GameCenterTest, TokenRetriesStopGrowingAtAFewSecondsAndAGoodReplyEndsTheW
         EXPECT_NEAR(asked[i + 1] - asked[i], gaps[i], 0.25) << "attempt " << i + 1;
     // A good reply of the services (the version check): the next frame asks
     // for the token without waiting out the pause.
-    center->Update(dt);
-    ASSERT_FALSE(GameCenter::IsTokenRequestInFlight());
+    ASSERT_EQ(frame(), 0u) << "asked again before the pause ran out";
     ASSERT_TRUE(center->CheckVersion());
     ASSERT_TRUE(WaitForEvent(71));
-    center->Update(dt);
-    EXPECT_TRUE(GameCenter::IsTokenRequestInFlight()) << "still waiting out the pause";
-    ASSERT_TRUE(PumpUntil([] { return !GameCenter::IsTokenRequestInFlight(); }));
+    EXPECT_EQ(frame(), 1u) << "still waiting out the pause";
 }
 
 // ---- envelope ----

@@ -114,6 +114,7 @@ TEST_F(GameCenterDataTest, NothingIsSentWithoutATokenButTheFuturesVolumeRanking)
     EXPECT_EQ(records[0].Header("Authorization"), "Bearer");
     EXPECT_EQ(Last(GameCenter::kMsgFuturesVolumeRanking)->value, 0) << "answered without a token";
     EXPECT_GT(center->FuturesVolumeList().Count(), 0);
+    ASSERT_TRUE(PumpUntil([this] { return connection->LiveCount() == 0; }));
     EXPECT_EQ(services->Requests().size(), 1u) << "nothing else went out";
 }
 
@@ -140,7 +141,9 @@ TEST_F(GameCenterDataTest, EmptyGuardsAndKindsOutOfRangeRefuse)
     EXPECT_EQ(center->SectorSummaryList(4, 3), nullptr);
     EXPECT_EQ(center->SectorSummaryList(0, 7), nullptr);
     EXPECT_EQ(center->SectorLongRankingList(-1), nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A request sent after all would be on the list until its reply was
+    // handed on, and in the services' log from then.
+    ASSERT_TRUE(PumpUntil([this] { return connection->LiveCount() == 0; }));
     EXPECT_TRUE(services->Requests().empty());
     EXPECT_TRUE(seen.empty());
 }
@@ -262,7 +265,10 @@ TEST_F(GameCenterDataTest, ARefusedTokenIsRenewedOnceAndTheRefusedRequestsGoAgai
             if (k.told == 0)
                 EXPECT_EQ(records.back().Header("Authorization"), "Bearer " + GameCenter::GetToken());
         }
-        EXPECT_TRUE(PumpUntil([] { return !GameCenter::IsTokenRequestInFlight(); }));
+        // Every request of the case handed on, the token's too: a token asked
+        // out of turn (by a refusal that came while the first token request
+        // was on its way) is counted here, not in the next case.
+        EXPECT_TRUE(PumpUntil([this] { return connection->LiveCount() == 0; }));
         const size_t authAsks = services->Requests("/kez2-api/auth").size();
         if (together)
             EXPECT_EQ(authAsks, k.authAsks);
@@ -346,7 +352,9 @@ TEST_F(GameCenterDataTest, ChipFiguresCollectOneRecordPerSymbolAndFollowUpOnce)
     ASSERT_TRUE(center->RequestStockChipData("Z"));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgStockChips, 7));
     EXPECT_EQ(Last(GameCenter::kMsgStockChips)->value, 500);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A follow-up is sent from the first reply's handler, before that request
+    // leaves the list.
+    ASSERT_TRUE(PumpUntil([this] { return connection->LiveCount() == 0; }));
     EXPECT_TRUE(Targets("api/data/BU1-10029b/").empty());
 }
 
@@ -539,7 +547,7 @@ TEST_F(GameCenterDataTest, TopListsAreAskedForOncePerTaiwanDay)
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgTopLegal));
     EXPECT_EQ(Last(GameCenter::kMsgTopLegal)->value, 0);
     EXPECT_EQ(Count(kMsgBusy), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(PumpUntil([this] { return connection->LiveCount() == 0; }));
     EXPECT_TRUE(services->Requests().empty());
 
     // Cleared, the table is asked for again; rows add to what cells hold.
