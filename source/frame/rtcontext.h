@@ -1,4 +1,5 @@
 #pragma once
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/point.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/ui/uievent.h"
@@ -116,7 +117,11 @@ public:
     void ReleaseUnshownSoon();
     // The next frame draws even if nothing changed (to read its pixels back,
     // say).
-    void RequestFrame() { frameWanted_ = true; }
+    void RequestFrame()
+    {
+        frameWanted_ = true;
+        LoopWake::Signal();
+    }
     // Process-wide: every frame draws, changed or not.
     static void SetDrawEveryFrame(bool every);
     static bool DrawsEveryFrame();
