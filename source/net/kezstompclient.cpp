@@ -159,6 +159,8 @@ int KezStompClient::EnsureConnected(const std::string& id, const std::string& de
             pending_[destination] = id;
             reconnectArmed_ = false;
             connectRequested_ = true;
+            // The next Tick starts it: the loop need not finish its rest.
+            LoopWake::Signal();
             state = kConnecting;
         } else if (state != kReady && !pending_.count(destination)) {
             // Connecting, or the session still opening: CONNECTED subscribes
@@ -201,6 +203,7 @@ bool KezStompClient::SubscribeLocked(const std::string& id, const std::string& d
         state_ = kConnecting;
         pending_[destination] = id;
         connectRequested_ = true;
+        LoopWake::Signal();
     }
     return false;
 }
