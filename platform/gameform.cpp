@@ -252,6 +252,7 @@ void GameForm::TickAll()
     }
     if (drew) {
         Pacer().Pace();
+        LoopWake::NoteTurn();
         return;
     }
     // Nothing changed on any window: the loop rests until the next input,

@@ -32,7 +32,9 @@ struct WakeState {
     std::vector<int> watched;
     std::atomic<bool> signalled{false};
     int wakeFd = -1;
-    Steady::time_point lastRestEnd{};
+    // When the last rest ended, or the loop last went on without one: data
+    // ends a rest no sooner than the gap after it.
+    Steady::time_point gapFrom{};
     std::atomic<uint64_t> rests{0};
     std::atomic<uint64_t> byReason[5] = {};
 };
@@ -155,7 +157,7 @@ void LoopWake::Reset()
         s.watched.clear();
     }
     DrainWake(s);
-    s.lastRestEnd = Steady::time_point{};
+    s.gapFrom = Steady::time_point{};
 }
 
 void LoopWake::WatchReadable(int fd)
@@ -172,7 +174,7 @@ LoopWake::Reason LoopWake::Rest(int inputFd, uint32_t maxMs, uint32_t dataGapMs)
     WakeState& s = State();
     const Steady::time_point started = Steady::now();
     // Data may end a rest no sooner than the gap after the last one ended.
-    const auto sinceLast = std::chrono::duration_cast<std::chrono::milliseconds>(started - s.lastRestEnd).count();
+    const auto sinceLast = std::chrono::duration_cast<std::chrono::milliseconds>(started - s.gapFrom).count();
     const uint32_t gapLeft =
         sinceLast >= 0 && sinceLast < static_cast<long long>(dataGapMs) ? dataGapMs - static_cast<uint32_t>(sinceLast) : 0;
 
@@ -229,7 +231,7 @@ LoopWake::Reason LoopWake::Rest(int inputFd, uint32_t maxMs, uint32_t dataGapMs)
         if (s.duePending && !Before(Clock::TickMs(), s.dueAt))
             s.duePending = false;
     }
-    s.lastRestEnd = Steady::now();
+    s.gapFrom = Steady::now();
     s.rests.fetch_add(1, std::memory_order_relaxed);
     s.byReason[static_cast<int>(reason)].fetch_add(1, std::memory_order_relaxed);
     return reason;
@@ -241,6 +243,8 @@ bool LoopWake::IsResting()
     std::lock_guard<std::mutex> guard(s.lock);
     return s.resting;
 }
+
+void LoopWake::NoteTurn() { State().gapFrom = Steady::now(); }
 
 uint64_t LoopWake::RestCount() { return State().rests.load(std::memory_order_relaxed); }
 

@@ -43,11 +43,14 @@ public:
 
     // Waits until input is readable on inputFd (-1: none), a signal, a
     // watched descriptor, the earliest due time or maxMs, whichever comes
-    // first. A signal or watched bytes that come less than dataGapMs after the
-    // last rest ended hold the loop until then (input still ends the wait at
-    // once), so a stream of data turns the loop at most 1000 / dataGapMs
-    // times a second.
+    // first. A signal, watched bytes or a due time that come less than
+    // dataGapMs after the last rest ended (or NoteTurn) hold the loop until
+    // then (input still ends the wait at once), so a stream of data turns the
+    // loop at most 1000 / dataGapMs times a second.
     static Reason Rest(int inputFd, uint32_t maxMs, uint32_t dataGapMs);
+    // The loop went on without a rest (it drew, and waited for the display
+    // instead): the data gap of the next rest counts from now.
+    static void NoteTurn();
 
     // Whether the loop's thread is in a rest now (any thread may ask).
     static bool IsResting();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -116,6 +117,31 @@ TEST_F(LoopWakeTest, WhatEndedARestIsGoneFromTheNext)
     uint32_t ms = 0;
     EXPECT_FALSE(LoopWake::NextDue(Clock::TickMs(), ms));
     EXPECT_EQ(LoopWake::Rest(-1, 30, 0), LoopWake::Reason::Cap);
+}
+
+TEST_F(LoopWakeTest, DataWaitsOutTheGapAndInputDoesNot)
+{
+    // A signal just after a turn is held until the gap after it is over, so
+    // a stream of data cannot turn the loop faster; a key is not held.
+    using Steady = std::chrono::steady_clock;
+    const auto MsSince = [](Steady::time_point from) {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - from).count());
+    };
+    const uint32_t gapMs = 200;
+    LoopWake::NoteTurn();
+    const Steady::time_point turned = Steady::now();
+    LoopWake::Signal();
+    EXPECT_EQ(LoopWake::Rest(input[0], kLongCapMs, gapMs), LoopWake::Reason::Signal);
+    EXPECT_GE(MsSince(turned), static_cast<long long>(gapMs));
+
+    LoopWake::NoteTurn();
+    LoopWake::Signal();
+    WriteByte(input[1]);
+    const Steady::time_point pressed = Steady::now();
+    EXPECT_EQ(LoopWake::Rest(input[0], kLongCapMs, kLongCapMs), LoopWake::Reason::Input);
+    // Half the gap and the cap: a rest that held the key would take all of it.
+    EXPECT_LT(MsSince(pressed), static_cast<long long>(kLongCapMs / 2));
 }
 
 TEST_F(LoopWakeTest, TheEarliestDueTimeIsKept)
