@@ -65,7 +65,7 @@ public:
     static constexpr uint32_t kRestMs = 250;
     // Data (a posted result, a feed's bytes) ends a rest no sooner than this
     // after the last one ended: a stream of it turns the loop at most about
-    // 30 times a second, as before. Input is never held back.
+    // 30 times a second. Input is never held back.
     static constexpr uint32_t kDataGapMs = 33;
     // The first listed GameForm whose title is title, byte for byte.
     static GameForm* FindByTitle(const std::string& title);
