@@ -25,6 +25,8 @@ public:
     virtual int Write(const void* bytes, int count) = 0;
     virtual int Read(void* buffer, int capacity) = 0;
     virtual bool WouldBlock() const = 0;
+    // The descriptor to wait on for more bytes (poll(2)); -1 when not connected.
+    virtual int Descriptor() const { return -1; }
 
     // Longest wait of each blocking step (name lookup aside): the TCP
     // connection, the TLS handshake, and every blocking read or write before

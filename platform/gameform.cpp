@@ -1,5 +1,6 @@
 #include "platform/gameform.h"
 
+#include "Vexo/base/loopwake.h"
 #include "platform/framepacer.h"
 #include "platform/userdirs.h"
 #include "platform/windoweventsink.h"
@@ -8,11 +9,8 @@
 #include <EGL/egl.h>
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
-#include <thread>
 
 namespace {
 
@@ -29,21 +27,15 @@ int g_eglUsers = 0;
 EGLContext g_shareContext = EGL_NO_CONTEXT;
 EGLDisplay g_shareDisplay = EGL_NO_DISPLAY;
 
-// Waits up to ms for the X server to send something (events already read
-// and queued end the wait at once).
-void RestUntilInput(int ms)
+// Rests until the X server sends something, another thread hands work over,
+// a watched socket has bytes or something is due (LoopWake); events already
+// read and queued end the rest at once.
+void RestUntilDue()
 {
     Display* display = X11Connection::IfOpen();
-    if (!display) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (display && XEventsQueued(display, QueuedAfterFlush) > 0)
         return;
-    }
-    if (XEventsQueued(display, QueuedAfterFlush) > 0)
-        return;
-    pollfd fd{};
-    fd.fd = ConnectionNumber(display);
-    fd.events = POLLIN;
-    poll(&fd, 1, ms);
+    LoopWake::Rest(display ? ConnectionNumber(display) : -1, GameForm::kRestMs, GameForm::kDataGapMs);
 }
 
 FramePacer& Pacer()
@@ -306,11 +298,12 @@ void GameForm::TickAll()
     }
     if (drew) {
         Pacer().Pace();
+        LoopWake::NoteTurn();
         return;
     }
-    // Nothing changed on any window: the loop rests longer, but input wakes
-    // it at once. Work from other threads and timers wait at most the rest.
-    RestUntilInput(kRestMs);
+    // Nothing changed on any window: the loop rests until the next input,
+    // datum, timer or animation is due.
+    RestUntilDue();
     Pacer().Reset();
 }
 

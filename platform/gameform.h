@@ -54,11 +54,19 @@ public:
 
     // One turn of the main loop: a frame of every listed GameForm, then the wait
     // that holds the loop to the display's refresh rate. When no window drew,
-    // the wait is two frames long, cut short by input from the X server. Once
-    // the server is gone (X11Connection::Lost) nothing is drawn.
+    // the loop rests (LoopWake::Rest) until input from the X server, work
+    // handed over by another thread, bytes on a socket the turn watches or
+    // the earliest time something asked for, and kRestMs at most. Once the
+    // server is gone (X11Connection::Lost) nothing is drawn.
     static void TickAll();
-    // The longest rest between turns of a loop with nothing to draw.
-    static constexpr int kRestMs = 33;
+    // The longest rest between turns of a loop with nothing to draw or due:
+    // what asks for no time of its own (a screen's retry each few frames)
+    // still runs four times a second.
+    static constexpr uint32_t kRestMs = 250;
+    // Data (a posted result, a feed's bytes) ends a rest no sooner than this
+    // after the last one ended: a stream of it turns the loop at most about
+    // 30 times a second. Input is never held back.
+    static constexpr uint32_t kDataGapMs = 33;
     // The first listed GameForm whose title is title, byte for byte.
     static GameForm* FindByTitle(const std::string& title);
     // Height 4/5 of the work area's, width 16/9 of that (integer divisions).

@@ -18,6 +18,7 @@ public:
     int Write(const void* bytes, int count) override;
     int Read(void* buffer, int capacity) override;
     bool WouldBlock() const override { return wouldBlock_; }
+    int Descriptor() const override { return connected_ ? handle_ : -1; }
 
     // Resolves host and connects to the first of its addresses that accepts
     // within timeoutMs each (0: no limit); the descriptor is blocking, with

@@ -256,6 +256,8 @@ int TLSSocket::Write(const void* bytes, int count)
     return written;
 }
 
+int TLSSocket::Descriptor() const { return connected_ && tls_ ? tls_->net.fd : -1; }
+
 int TLSSocket::Read(void* buffer, int capacity)
 {
     wouldBlock_ = false;

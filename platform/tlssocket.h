@@ -21,6 +21,7 @@ public:
     int Write(const void* bytes, int count) override;
     int Read(void* buffer, int capacity) override;
     bool WouldBlock() const override { return wouldBlock_; }
+    int Descriptor() const override;
 
     // Why the last Connect failed, for diagnostics ("" after success).
     const std::string& LastError() const { return lastError_; }

@@ -1,6 +1,7 @@
 #include "Vexo/display/changemark.h"
 
 #include "Vexo/base/clock.h"
+#include "Vexo/base/loopwake.h"
 
 #include <atomic>
 #include <mutex>
@@ -29,6 +30,8 @@ void ChangeMark::WakeIn(uint32_t ms)
         g_changeWakeAt = at;
         g_changeWakePending = true;
     }
+    // The main loop rests until then at most.
+    LoopWake::DueIn(ms);
 }
 
 bool ChangeMark::WakeDue(uint32_t now)

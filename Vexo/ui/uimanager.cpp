@@ -1,5 +1,6 @@
 #include "Vexo/ui/uimanager.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/display/changemark.h"
 #include "Vexo/markup/markupnode.h"
@@ -132,6 +133,8 @@ void UIManager::Enqueue(Posted posted)
         posted.targetSerial = it->second;
     }
     posted_.push_back(std::move(posted));
+    // A resting loop turns to deliver it.
+    LoopWake::Signal();
 }
 
 bool UIManager::TargetAlive(const Posted& posted) const

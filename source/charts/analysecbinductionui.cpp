@@ -1,6 +1,7 @@
 #include "source/charts/analysecbinductionui.h"
 
 #include "Vexo/base/color.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/markup/markupnode.h"
@@ -168,6 +169,8 @@ void AnalyseCBInductionUI::Update(float dt)
     if (bondTimer_ <= 0)
         return;
     bondTimer_ -= dt;
+    if (bondTimer_ > 0.0f)
+        LoopWake::DueInSeconds(bondTimer_);
     if (bondTimer_ > 0)
         return;
     bondTimer_ = 0;

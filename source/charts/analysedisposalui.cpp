@@ -1,5 +1,6 @@
 #include "source/charts/analysedisposalui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/display/image.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
@@ -292,6 +293,8 @@ void AnalyseDisposalUI::Update(float dt)
     GameCenter* center = GameCenter::Get();
     if (punishTimer_ > 0) {
         punishTimer_ -= dt;
+        if (punishTimer_ > 0.0f)
+            LoopWake::DueInSeconds(punishTimer_);
         if (punishTimer_ <= 0) {
             punishTimer_ = -1;
             if (center && !code_.empty())
@@ -300,6 +303,8 @@ void AnalyseDisposalUI::Update(float dt)
     }
     if (noticeTimer_ > 0) {
         noticeTimer_ -= dt;
+        if (noticeTimer_ > 0.0f)
+            LoopWake::DueInSeconds(noticeTimer_);
         if (noticeTimer_ <= 0) {
             noticeTimer_ = -1;
             if (center && !code_.empty())

@@ -1,5 +1,6 @@
 #include "source/charts/analysekui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/keycodes.h"
@@ -716,6 +717,8 @@ void AnalyseKUI::RunDataTimers(float dt)
         if (timer == kTimerCalendar && !IsOverlayChecked(12))
             continue;
         dataTimers_[timer] -= dt;
+        if (dataTimers_[timer] > 0.0f)
+            LoopWake::DueInSeconds(dataTimers_[timer]);
         if (dataTimers_[timer] > 0)
             continue;
         dataTimers_[timer] = 0;
@@ -771,6 +774,8 @@ void AnalyseKUI::RunMinuteTimer(float dt)
     if (period_ < 0 || period_ >= 6 || minuteTimers_[period_] <= 0)
         return;
     minuteTimers_[period_] -= dt;
+    if (minuteTimers_[period_] > 0.0f)
+        LoopWake::DueInSeconds(minuteTimers_[period_]);
     if (minuteTimers_[period_] > 0)
         return;
     minuteTimers_[period_] = 0;

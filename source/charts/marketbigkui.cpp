@@ -1,5 +1,6 @@
 #include "source/charts/marketbigkui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/texturecache.h"
@@ -990,6 +991,8 @@ void MarketBigKUI::Update(float dt)
         if (countdown <= 0)
             return false;
         countdown -= dt;
+        if (countdown > 0.0f)
+            LoopWake::DueInSeconds(countdown);
         return countdown <= 0;
     };
     GameCenter* center = GameCenter::Get();

@@ -1,5 +1,6 @@
 #include "source/charts/warrantkchartui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/uievent.h"
@@ -154,6 +155,8 @@ void WarrantKChartUI::Update(float dt)
     float& timer = dataTimers_[kTimerCandles];
     if (timer > 0) {
         timer -= dt;
+        if (timer > 0.0f)
+            LoopWake::DueInSeconds(timer);
         if (timer <= 0) {
             timer = 0;
             GameCenter* center = GameCenter::Get();

@@ -1,6 +1,7 @@
 #include "source/flow/analysebrokerui.h"
 
 #include "Vexo/base/color.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
@@ -253,6 +254,8 @@ void AnalyseBrokerUI::Update(float dt)
     if (center && !GetSymbol().empty()) {
         if (candleCountdown_ > 0) {
             candleCountdown_ -= dt;
+            if (candleCountdown_ > 0.0f)
+                LoopWake::DueInSeconds(candleCountdown_);
             if (candleCountdown_ <= 0) {
                 candleCountdown_ = 0;
                 if (center->CandleList(GameCenter::kCandleDay).Count() > kHeldCandles)
@@ -263,6 +266,8 @@ void AnalyseBrokerUI::Update(float dt)
         }
         if (brokerCountdown_ > 0) {
             brokerCountdown_ -= dt;
+            if (brokerCountdown_ > 0.0f)
+                LoopWake::DueInSeconds(brokerCountdown_);
             if (brokerCountdown_ <= 0) {
                 brokerCountdown_ = 0;
                 StepBroker();

@@ -3,6 +3,7 @@
 // items, the day bars and the date window with the chosen broker's days).
 #include "source/flow/analysechipsui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
@@ -43,6 +44,8 @@ void AnalyseChipsUI::Update(float dt)
         if (countdown <= 0)
             return false;
         countdown -= dt;
+        if (countdown > 0.0f)
+            LoopWake::DueInSeconds(countdown);
         if (countdown > 0)
             return false;
         countdown = 0;

@@ -1,5 +1,6 @@
 #include "source/flow/analysefluidui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/files/stringsplitter.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
@@ -220,6 +221,8 @@ void AnalyseFluidUI::Update(float dt)
         const std::string symbol = GetSymbol();
         if (candleCountdown_ > 0) {
             candleCountdown_ -= dt;
+            if (candleCountdown_ > 0.0f)
+                LoopWake::DueInSeconds(candleCountdown_);
             if (candleCountdown_ <= 0) {
                 candleCountdown_ = 0;
                 if (center && !symbol.empty() && center->CandleList(GameCenter::kCandleDay).Count() == 0)
@@ -230,6 +233,8 @@ void AnalyseFluidUI::Update(float dt)
         }
         if (perfCountdown_ > 0) {
             perfCountdown_ -= dt;
+            if (perfCountdown_ > 0.0f)
+                LoopWake::DueInSeconds(perfCountdown_);
             if (perfCountdown_ <= 0) {
                 perfCountdown_ = 0;
                 if (center && !symbol.empty() && center->PerformanceList().Count() == 0) {

@@ -1,6 +1,7 @@
 #include "source/flow/analyselegalui.h"
 
 #include "Vexo/base/color.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/button.h"
@@ -78,6 +79,8 @@ bool AnalyseLegalUI::StepPeriod(float dt)
     if (periodCountdown_ <= 0)
         return false;
     periodCountdown_ -= dt;
+    if (periodCountdown_ > 0.0f)
+        LoopWake::DueInSeconds(periodCountdown_);
     if (periodCountdown_ > 0)
         return true;
     periodCountdown_ = 0;

@@ -1,6 +1,7 @@
 #include "source/flow/analysemainforceui.h"
 
 #include "Vexo/base/color.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
@@ -249,6 +250,8 @@ void AnalyseMainforceUI::Update(float dt)
     const std::string symbol = GetSymbol();
     if (candleCountdown_ > 0) {
         candleCountdown_ -= dt;
+        if (candleCountdown_ > 0.0f)
+            LoopWake::DueInSeconds(candleCountdown_);
         if (candleCountdown_ <= 0) {
             candleCountdown_ = 0;
             if (symbol.empty() || center->CandleList(GameCenter::kCandleDay).Count() > 0)
@@ -259,6 +262,8 @@ void AnalyseMainforceUI::Update(float dt)
     }
     if (indicatorCountdown_ > 0) {
         indicatorCountdown_ -= dt;
+        if (indicatorCountdown_ > 0.0f)
+            LoopWake::DueInSeconds(indicatorCountdown_);
         if (indicatorCountdown_ <= 0) {
             indicatorCountdown_ = 0;
             if (!symbol.empty() && center->IndicatorList().Count() == 0)

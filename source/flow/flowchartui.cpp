@@ -1,6 +1,7 @@
 #include "source/flow/flowchartui.h"
 
 #include "Vexo/base/color.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/html/htmldocument.h"
@@ -267,6 +268,8 @@ void FlowChartUI::Update(float dt)
     const std::string symbol = GetSymbol();
     if (candleCountdown_ > 0) {
         candleCountdown_ -= dt;
+        if (candleCountdown_ > 0.0f)
+            LoopWake::DueInSeconds(candleCountdown_);
         if (candleCountdown_ <= 0) {
             candleCountdown_ = 0;
             if (center && !symbol.empty() && center->CandleList(GameCenter::kCandleDay).Count() <= kHeldDailyRows)
@@ -277,6 +280,8 @@ void FlowChartUI::Update(float dt)
     }
     if (corporateCountdown_ > 0) {
         corporateCountdown_ -= dt;
+        if (corporateCountdown_ > 0.0f)
+            LoopWake::DueInSeconds(corporateCountdown_);
         if (corporateCountdown_ <= 0) {
             corporateCountdown_ = 0;
             if (center && !symbol.empty() && !center->HoldsCorporateOf(symbol))

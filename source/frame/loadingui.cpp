@@ -1,5 +1,6 @@
 #include "source/frame/loadingui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
@@ -123,6 +124,8 @@ void LoadingUI::Update(float dt)
         dt = 0.0f;
     if (remaining_ > 0.0f) {
         remaining_ -= dt;
+        if (remaining_ > 0.0f)
+            LoopWake::DueInSeconds(remaining_);
         if (remaining_ <= 0.0f) {
             remaining_ = 0.0f;
             ShowMessageBox(TableTexts::LoadingTimeOutText(), "MsgTimeOut",

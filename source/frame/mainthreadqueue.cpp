@@ -1,5 +1,6 @@
 #include "source/frame/mainthreadqueue.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/display/changemark.h"
 
 #include <mutex>
@@ -29,6 +30,7 @@ void MainThreadQueue::Post(Task task)
         return;
     std::lock_guard<std::mutex> lock(QueueMutex());
     Pending().push_back(std::move(task));
+    LoopWake::Signal();
 }
 
 size_t MainThreadQueue::Drain()

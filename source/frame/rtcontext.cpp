@@ -785,6 +785,7 @@ void RTContext::RequestScreenshot(int left, int top, int right, int bottom, cons
     screenshotRect_[3] = bottom;
     screenshotPath_ = path;
     screenshotPending_ = true;
+    LoopWake::Signal();
 }
 
 void RTContext::Pause()

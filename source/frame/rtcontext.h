@@ -1,4 +1,5 @@
 #pragma once
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/point.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/display/shaperect.h"
@@ -124,6 +125,7 @@ public:
     {
         frameWanted_ = true;
         wholeWanted_ = true;
+        LoopWake::Signal();
     }
     // Whether the window's surface still holds the last picture when the
     // next frame starts (a pbuffer, a window whose swaps preserve the back

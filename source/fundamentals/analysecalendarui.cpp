@@ -1,5 +1,6 @@
 #include "source/fundamentals/analysecalendarui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
@@ -168,6 +169,8 @@ void AnalyseCalendarUI::Update(float dt)
     CustomUI::Update(dt);
     if (reloadDelay_ > 0.0f) {
         reloadDelay_ -= dt;
+        if (reloadDelay_ > 0.0f)
+            LoopWake::DueInSeconds(reloadDelay_);
         if (reloadDelay_ > 0.0f)
             return;
         reloadDelay_ = 0.0f;

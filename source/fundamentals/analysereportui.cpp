@@ -1,5 +1,6 @@
 #include "source/fundamentals/analysereportui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/files/stringsplitter.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
@@ -259,6 +260,8 @@ void AnalyseReportUI::Update(float dt)
     CustomUI::Update(dt);
     if (ReloadDelay > 0) {
         ReloadDelay -= dt;
+        if (ReloadDelay > 0.0f)
+            LoopWake::DueInSeconds(ReloadDelay);
         if (ReloadDelay > 0)
             return;
         ClearAll();
@@ -279,6 +282,8 @@ void AnalyseReportUI::RunChain(float dt)
         if (countdown <= 0)
             return false;
         countdown -= dt;
+        if (countdown > 0.0f)
+            LoopWake::DueInSeconds(countdown);
         return countdown <= 0;
     };
     auto step = [&](float& countdown, float* next, bool held, bool (Services::*request)(const std::string&)) {

@@ -1,5 +1,6 @@
 #include "source/fundamentals/analyseshareholderui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
@@ -436,6 +437,8 @@ void AnalyseShareholderUI::RunCountdowns(float dt)
         if (!allowed[i] || !(*countdowns[i] > 0.0f))
             continue;
         *countdowns[i] -= dt;
+        if (*countdowns[i] > 0.0f)
+            LoopWake::DueInSeconds(*countdowns[i]);
         if (*countdowns[i] <= 0.0f) {
             *countdowns[i] = 0.0f;
             due[i] = true;

@@ -1,5 +1,6 @@
 #include "source/lists/brokerstockui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
@@ -57,10 +58,8 @@ std::string FitCaption(Control* control, const std::string& text, int room)
 // Counts the timer down; true when it passes from above 0 to 0 or below.
 bool CountDown(float& timer, float dt)
 {
-    if (timer <= 0)
-        return false;
-    timer -= dt;
-    return timer <= 0;
+    // The loop at rest comes back when it ends.
+    return LoopWake::CountDown(timer, dt);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "source/lists/futuresui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
@@ -264,6 +265,8 @@ void FuturesUI::Update(float dt)
     }
     if (sortCountdown_ > 0) {
         sortCountdown_ -= dt;
+        if (sortCountdown_ > 0.0f)
+            LoopWake::DueInSeconds(sortCountdown_);
         if (sortCountdown_ <= 0) {
             sortCountdown_ = 0;
             Sort();

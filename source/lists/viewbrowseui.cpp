@@ -1,6 +1,7 @@
 #include "source/lists/viewbrowseui.h"
 
 #include "Vexo/base/cslock.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/textstyle.h"
@@ -581,6 +582,8 @@ void ViewBrowseUI::Update(float dt)
     GameCenter* center = GameCenter::Get();
     if (!GetSelectedCode().empty() && warrantTimer_ > 0) {
         warrantTimer_ -= dt;
+        if (warrantTimer_ > 0.0f)
+            LoopWake::DueInSeconds(warrantTimer_);
         if (warrantTimer_ <= 0) {
             warrantTimer_ = 0;
             if (center)
@@ -589,6 +592,8 @@ void ViewBrowseUI::Update(float dt)
     }
     if (flowTimer_ > 0) {
         flowTimer_ -= dt;
+        if (flowTimer_ > 0.0f)
+            LoopWake::DueInSeconds(flowTimer_);
         if (flowTimer_ <= 0) {
             flowTimer_ = kFlowPeriod;
             if (center)
@@ -597,6 +602,8 @@ void ViewBrowseUI::Update(float dt)
     }
     if (bondTimer_ > 0) {
         bondTimer_ -= dt;
+        if (bondTimer_ > 0.0f)
+            LoopWake::DueInSeconds(bondTimer_);
         if (bondTimer_ <= 0) {
             bondTimer_ = 0;
             if (PresetRefresh::Bonds().Count() > 0) {

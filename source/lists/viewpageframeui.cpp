@@ -1,5 +1,6 @@
 #include "source/lists/viewpageframeui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/html/htmldocument.h"
@@ -668,10 +669,8 @@ void ViewPageframeUI::OnPlusClick(Control*)
 
 bool ViewPageframeUI::CountDown(float& timer, float dt)
 {
-    if (timer <= 0.0f)
-        return false;
-    timer -= dt;
-    return timer <= 0.0f;
+    // The loop at rest comes back when it ends.
+    return LoopWake::CountDown(timer, dt);
 }
 
 void ViewPageframeUI::Update(float dt)

@@ -1,5 +1,6 @@
 #include "source/lists/viewstockui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
@@ -105,10 +106,8 @@ ViewStockUI::Services* g_services = nullptr;
 // Counts the timer down; true when it passes from above 0 to 0 or below.
 bool CountDown(float& timer, float dt)
 {
-    if (timer <= 0)
-        return false;
-    timer -= dt;
-    return timer <= 0;
+    // The loop at rest comes back when it ends.
+    return LoopWake::CountDown(timer, dt);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "source/lists/warrantflowrankingui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "source/frame/stringids.h"
@@ -128,6 +129,8 @@ void WarrantFlowRankingUI::Update(float dt)
     if (!(countdown_ > 0.0f))
         return;
     countdown_ -= dt;
+    if (countdown_ > 0.0f)
+        LoopWake::DueInSeconds(countdown_);
     if (countdown_ > 0.0f || !GetSelectedGroup())
         return;
     if (GameCenter* center = GameCenter::Get())

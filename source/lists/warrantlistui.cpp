@@ -1,6 +1,7 @@
 #include "source/lists/warrantlistui.h"
 
 #include "Vexo/base/cslock.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
@@ -756,6 +757,8 @@ void WarrantListUI::Update(float dt)
     CustomUI::Update(dt);
     if (requestTimer_ > 0) {
         requestTimer_ -= dt;
+        if (requestTimer_ > 0.0f)
+            LoopWake::DueInSeconds(requestTimer_);
         if (requestTimer_ <= 0) {
             requestTimer_ = 0;
             if (GameCenter* center = GameCenter::Get())
@@ -764,6 +767,8 @@ void WarrantListUI::Update(float dt)
     }
     if (sortTimer_ > 0) {
         sortTimer_ -= dt;
+        if (sortTimer_ > 0.0f)
+            LoopWake::DueInSeconds(sortTimer_);
         if (sortTimer_ <= 0) {
             sortTimer_ = 0;
             SortRows();

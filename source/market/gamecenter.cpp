@@ -1,5 +1,6 @@
 #include "source/market/gamecenter.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/uievent.h"
@@ -91,6 +92,8 @@ bool CountDown(std::atomic<float>& timer, float dt, float reload)
     bool fire = now <= 0.0f;
     if (fire)
         now = reload;
+    // The loop at rest comes back when it ends.
+    LoopWake::DueInSeconds(now);
     return timer.compare_exchange_strong(old, now) && fire;
 }
 
@@ -541,6 +544,7 @@ void GameCenter::Update(float dt)
         tokenFailuresSeen_ = failures;
         if (tokenRetryWait_ > 0.0f) {
             tokenRetryWait_ -= dt;
+            LoopWake::DueInSeconds(tokenRetryWait_);
             return;
         }
         RequestToken(false);

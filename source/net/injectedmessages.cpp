@@ -1,5 +1,7 @@
 #include "source/net/injectedmessages.h"
 
+#include "Vexo/base/loopwake.h"
+
 namespace {
 
 thread_local const KezStompClient* ticking = nullptr;
@@ -10,6 +12,8 @@ void InjectedMessages::Push(std::string id, std::string destination, std::string
 {
     std::lock_guard<std::mutex> hold(lock_);
     messages_.push_back({std::move(id), std::move(destination), std::move(body)});
+    // The client's next Tick applies it: a resting loop turns.
+    LoopWake::Signal();
 }
 
 std::vector<InjectedMessages::Message> InjectedMessages::Take()

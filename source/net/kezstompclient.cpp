@@ -1,6 +1,7 @@
 #include "source/net/kezstompclient.h"
 
 #include "Vexo/base/asynctask.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/files/stringsplitter.h"
 #include "source/frame/appevents.h"
 #include "source/net/feedbroadcast.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -23,6 +25,8 @@ constexpr int kBeatWantMs = 10000;
 // Silence for this many agreed periods of the server's heart-beats and the
 // peer is taken for gone (a heart-beat may be late by the network's delay).
 constexpr float kMissedBeats = 2.0f;
+// How soon a poll comes again for bytes the socket would not take.
+constexpr uint32_t kSendRetryMs = 10;
 // A server that sends no heart-beats is pinged when it has been quiet this
 // long; every ping also keeps a quiet connection alive for servers that drop
 // idle clients.
@@ -155,6 +159,8 @@ int KezStompClient::EnsureConnected(const std::string& id, const std::string& de
             pending_[destination] = id;
             reconnectArmed_ = false;
             connectRequested_ = true;
+            // The next Tick starts it: the loop need not finish its rest.
+            LoopWake::Signal();
             state = kConnecting;
         } else if (state != kReady && !pending_.count(destination)) {
             // Connecting, or the session still opening: CONNECTED subscribes
@@ -210,6 +216,7 @@ bool KezStompClient::SubscribeLocked(const std::string& id, const std::string& d
         state_ = kConnecting;
         pending_[destination] = id;
         connectRequested_ = true;
+        LoopWake::Signal();
     }
     return false;
 }
@@ -265,6 +272,10 @@ void KezStompClient::Connect()
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<WsClient::WebSocket> socket =
         WsClient::WebSocket::FromUrl(GetUrl(), true, std::string(), connectTimeoutMs_, socketFactory_);
+    // The main loop's next turn takes the new socket or the failure on.
+    struct SignalAtEnd {
+        ~SignalAtEnd() { LoopWake::Signal(); }
+    } signalAtEnd;
     CS_Lock::Guard hold(socketLock_);
     current_ = socket.get();
     if (!socket) {
@@ -418,6 +429,7 @@ void KezStompClient::Tick(float dt)
             }
             socket->Poll(errorCallback_);
             socket->Dispatch(frameCallback_, this);
+            WatchBetweenTicks(*socket);
 
             // A silent server: no CONNECTED in time, nothing at all for two
             // periods of its agreed heart-beats, or (sending none) not even a
@@ -456,6 +468,8 @@ void KezStompClient::Tick(float dt)
 
     if (reconnectArmed_.load() && state_.load() == kIdle) {
         reconnectCountdown_ -= dt;
+        if (reconnectCountdown_ > 0.0f)
+            LoopWake::DueInSeconds(reconnectCountdown_);
         if (reconnectCountdown_ <= 0.0f) {
             CS_Lock::Guard hold(subscriptionLock_);
             reconnectArmed_ = false;
@@ -472,6 +486,30 @@ void KezStompClient::Tick(float dt)
     }
     inTick_ = false;
     StartRequestedConnect();
+}
+
+void KezStompClient::WatchBetweenTicks(WsClient::WebSocket& socket)
+{
+    // The main loop rests until the socket has bytes, or, when the last
+    // poll left some unread, turns again soon.
+    const int fd = socket.WaitDescriptor();
+    if (fd >= 0)
+        LoopWake::WatchReadable(fd);
+    else if (socket.GetReadyState() != WsClient::WebSocket::CLOSED)
+        LoopWake::DueIn(0);
+    // Bytes the socket would not take yet go with a later poll.
+    if (socket.PendingSendBytes() > 0)
+        LoopWake::DueIn(kSendRetryMs);
+    // Our heart-beats and pings go out on time, and a silent server is
+    // noticed on time.
+    if (socket.beatSendPeriod > 0.0f)
+        LoopWake::DueInSeconds(socket.beatSendCountdown);
+    if (socket.heartbeatCountdown > 0.0f)
+        LoopWake::DueInSeconds(socket.heartbeatCountdown);
+    if (socket.sessionWait >= 0.0f)
+        LoopWake::DueInSeconds(sessionTimeout_ - socket.sessionWait);
+    else if (socket.beatReceivePeriod > 0.0f)
+        LoopWake::DueInSeconds(kMissedBeats * socket.beatReceivePeriod - socket.quietSeconds);
 }
 
 void KezStompClient::ScheduleReconnect()

@@ -149,6 +149,8 @@ private:
     void HandleFrame(WsClient::WebSocket* socket, const StompFrame& frame);
     void LoseConnection();
     void ScheduleReconnect();
+    // Tells the main loop what to wait for before the next Tick.
+    void WatchBetweenTicks(WsClient::WebSocket& socket);
     void DeleteSockets();
 
     WsClient::FrameCallback frameCallback_ = &KezStompClient::OnFrame;

@@ -241,6 +241,13 @@ public:
     uint64_t BytesReceived() const override { return bytesReceived_; }
     size_t PendingSendBytes() const override { return send_.size() - sendStart_; }
 
+    int WaitDescriptor() const override
+    {
+        if (readyState_ == CLOSED || !drained_ || refused_)
+            return -1;
+        return socket_->Descriptor();
+    }
+
     void Dispatch(FrameCallback onFrame, void* user) override
     {
         if (readyState_ == CONNECTING)
@@ -505,6 +512,7 @@ private:
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
         size_t taken = 0;
+        drained_ = false;
         // Whole frames already waiting: read again once Dispatch has them.
         while (taken < kPollBytes && (scanAt_ == 0 || recv_.size() - recvStart_ < kPollBytes)) {
             size_t used = recv_.size();
@@ -522,8 +530,10 @@ private:
                 continue;
             }
             recv_.resize(used);
-            if (got < 0 && socket_->WouldBlock())
+            if (got < 0 && socket_->WouldBlock()) {
+                drained_ = true;
                 return;
+            }
             Shut();
             std::fputs(got < 0 ? "Connection error!\n" : "Connection closed!\n", stderr);
             Report(onError, 2, "recv Failed");
@@ -682,6 +692,8 @@ private:
     int readyState_ = CONNECTING;
     bool masking_ = true;
     bool refused_ = false;
+    // The last read stopped because the socket had no more.
+    bool drained_ = false;
     uint64_t bytesReceived_ = 0;
     uint8_t maskPool_[256] = {};
     size_t maskPoolAt_ = sizeof maskPool_;

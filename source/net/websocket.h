@@ -73,6 +73,11 @@ public:
     virtual uint64_t BytesReceived() const = 0;
     // Bytes queued and not yet written.
     virtual size_t PendingSendBytes() const = 0;
+    // What the owner's thread may wait on between polls: the socket's
+    // descriptor, readable when more bytes came; -1 when there is none to
+    // wait on (closed) or when the last Poll left bytes it did not read (a
+    // flood taken in shares), and the next Poll should come soon.
+    virtual int WaitDescriptor() const { return -1; }
 
     // Kept by the owner (the STOMP client).
     int subscriptionCount = 0;

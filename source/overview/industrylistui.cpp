@@ -1,5 +1,6 @@
 #include "source/overview/industrylistui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
@@ -41,6 +42,8 @@ bool Expired(float& countdown, float dt)
     if (countdown <= 0)
         return false;
     countdown -= dt;
+    if (countdown > 0.0f)
+        LoopWake::DueInSeconds(countdown);
     if (countdown > 0)
         return false;
     countdown = 0;

@@ -1,5 +1,6 @@
 #include "source/overview/industrypageframeui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
@@ -205,6 +206,8 @@ void IndustryPageframeUI::Update(float dt)
     if (countdown_ <= 0)
         return;
     countdown_ -= dt;
+    if (countdown_ > 0.0f)
+        LoopWake::DueInSeconds(countdown_);
     if (countdown_ > 0)
         return;
     if (GameCenter* center = GameCenter::Get())

@@ -1,6 +1,7 @@
 #include "source/overview/market1ui.h"
 
 #include "Vexo/base/cslock.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
@@ -239,12 +240,7 @@ void Market1UI::OnFailure(int code, Timer retry)
 void Market1UI::RunTimers(float dt)
 {
     GameCenter* center = GameCenter::Get();
-    auto expired = [this, dt](Timer timer) {
-        if (timers_[timer] <= 0.0f)
-            return false;
-        timers_[timer] -= dt;
-        return timers_[timer] <= 0.0f;
-    };
+    auto expired = [this, dt](Timer timer) { return LoopWake::CountDown(timers_[timer], dt); };
     if (expired(kTimerSessionMarks)) {
         ShowSessionMarks();
         timers_[kTimerSessionMarks] = 60.0f;
@@ -322,12 +318,7 @@ void Market1UI::Update(float dt)
         return;
     RunTimers(dt);
     SubscribeFeeds();
-    auto expired = [this, dt](Timer timer) {
-        if (timers_[timer] <= 0.0f)
-            return false;
-        timers_[timer] -= dt;
-        return timers_[timer] <= 0.0f;
-    };
+    auto expired = [this, dt](Timer timer) { return LoopWake::CountDown(timers_[timer], dt); };
     if (expired(kTimerWeightSort)) {
         SortWeightRows();
         timers_[kTimerWeightSort] = 1.0f;

@@ -1,6 +1,7 @@
 #include "source/overview/newhighlowlistui.h"
 
 #include "Vexo/base/cslock.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "source/frame/stringids.h"
@@ -61,6 +62,8 @@ void NewHighLowListUI::Update(float dt)
     if (!(countdown_ > 0.0f))
         return;
     countdown_ -= dt;
+    if (countdown_ > 0.0f)
+        LoopWake::DueInSeconds(countdown_);
     // Without a group the countdown stays spent until one is selected.
     auto* group = dynamic_cast<GroupInfoItem*>(GetSelectedGroup());
     if (countdown_ > 0.0f || !group)

@@ -1,6 +1,7 @@
 #include "source/overview/risefallui.h"
 
 #include "Vexo/base/cslock.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "source/frame/stringids.h"
@@ -119,6 +120,8 @@ void RiseFallUI::Update(float dt)
     if (!(countdown_ > 0.0f))
         return;
     countdown_ -= dt;
+    if (countdown_ > 0.0f)
+        LoopWake::DueInSeconds(countdown_);
     RefPtr<GroupInfo> group(GetSelectedGroup());
     // Without a group the countdown stays spent until one is selected.
     if (countdown_ > 0.0f || !group)

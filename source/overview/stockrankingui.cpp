@@ -1,6 +1,7 @@
 #include "source/overview/stockrankingui.h"
 
 #include "Vexo/base/cslock.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/control.h"
@@ -365,11 +366,15 @@ void StockRankingUI::Update(float dt)
     GameCenter* center = GameCenter::Get();
     if (moneyFlowCountdown_ > 0.0f) {
         moneyFlowCountdown_ -= dt;
+        if (moneyFlowCountdown_ > 0.0f)
+            LoopWake::DueInSeconds(moneyFlowCountdown_);
         if (moneyFlowCountdown_ <= 0.0f && center)
             center->RequestRealtimeRanking(false);
     }
     if (transactionCountdown_ > 0.0f) {
         transactionCountdown_ -= dt;
+        if (transactionCountdown_ > 0.0f)
+            LoopWake::DueInSeconds(transactionCountdown_);
         if (transactionCountdown_ <= 0.0f && center)
             center->RequestRealtimeRanking(true);
     }

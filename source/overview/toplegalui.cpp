@@ -1,5 +1,6 @@
 #include "source/overview/toplegalui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/files/stringsplitter.h"
@@ -409,6 +410,8 @@ void TopLegalUI::Update(float dt)
         if (*countdown.left <= 0)
             continue;
         *countdown.left -= dt;
+        if (*countdown.left > 0.0f)
+            LoopWake::DueInSeconds(*countdown.left);
         if (*countdown.left > 0 || !center)
             continue;
         const bool held = countdown.first

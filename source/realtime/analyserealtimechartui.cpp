@@ -1,5 +1,6 @@
 #include "source/realtime/analyserealtimechartui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
@@ -141,6 +142,8 @@ void AnalyseRealtimeChartUI::Update(float dt)
     if (largeTradeCountdown_ <= 0.0f)
         return;
     largeTradeCountdown_ -= dt;
+    if (largeTradeCountdown_ > 0.0f)
+        LoopWake::DueInSeconds(largeTradeCountdown_);
     if (largeTradeCountdown_ <= 0.0f || !std::isfinite(largeTradeCountdown_)) {
         largeTradeCountdown_ = 0.0f;
         RefreshLargeTrades();

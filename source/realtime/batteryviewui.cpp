@@ -2,6 +2,7 @@
 
 #include "Vexo/base/color.h"
 #include "Vexo/base/cslock.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/keycodes.h"
@@ -200,6 +201,8 @@ void BatteryViewUI::Update(float dt)
     if (!(requestTimer_ > 0.0f))
         return;
     requestTimer_ -= dt;
+    if (requestTimer_ > 0.0f)
+        LoopWake::DueInSeconds(requestTimer_);
     if (requestTimer_ > 0.0f)
         return;
     const std::string code = pageFrame_ ? pageFrame_->GetSelectedCode() : std::string();

@@ -1,6 +1,7 @@
 #include "source/realtime/customrealtimechartui.h"
 
 #include "Vexo/base/color.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
@@ -294,6 +295,8 @@ void CustomRealtimeChartUI::Update(float dt)
         blinkPhase_ = std::isfinite(blinkPhase_) ? std::fmod(blinkPhase_, 2.0f) : 0.0f;
     if (requestCountdown_ > 0.0f) {
         requestCountdown_ -= dt;
+        if (requestCountdown_ > 0.0f)
+            LoopWake::DueInSeconds(requestCountdown_);
         if (requestCountdown_ <= 0.0f && !stockCode_.empty())
             if (GameCenter* center = GameCenter::Get())
                 if (center->CandleList(GameCenter::kCandleDay).Count() == 0)

@@ -1,6 +1,7 @@
 #include "source/realtime/fightingviewui.h"
 
 #include "Vexo/base/clock.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/texturecache.h"
 #include "Vexo/html/htmlviewer.h"
@@ -291,6 +292,8 @@ void FightingViewUI::Update(float dt)
     GameCenter* center = GameCenter::Get();
     if (timer3_ > 0.0f) {
         timer3_ -= dt;
+        if (timer3_ > 0.0f)
+            LoopWake::DueInSeconds(timer3_);
         if (!(timer3_ > 0.0f) && !symbol.empty()) {
             if (center)
                 center->RequestKLineHistory(3, symbol, 2, false);
@@ -300,6 +303,8 @@ void FightingViewUI::Update(float dt)
     }
     if (timer5_ > 0.0f) {
         timer5_ -= dt;
+        if (timer5_ > 0.0f)
+            LoopWake::DueInSeconds(timer5_);
         if (!(timer5_ > 0.0f) && !symbol.empty()) {
             if (center)
                 center->RequestKLineHistory(5, symbol, 2, false);

@@ -1,6 +1,7 @@
 #include "source/realtime/reachviewui.h"
 
 #include "Vexo/base/cslock.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
@@ -235,6 +236,8 @@ void ReachViewUI::Update(float dt)
     if (!(refreshCountdown_ > 0.0f))
         return;
     refreshCountdown_ -= dt;
+    if (refreshCountdown_ > 0.0f)
+        LoopWake::DueInSeconds(refreshCountdown_);
     if (refreshCountdown_ > 0.0f)
         return;
     const std::string code = pageFrame_ ? pageFrame_->GetSelectedCode() : std::string();

@@ -1,5 +1,6 @@
 #include "source/realtime/viewchartui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
@@ -152,8 +153,11 @@ void ViewChartUI::Update(float dt)
         }
         return;
     }
-    if (requestCountdown_ > 0.0f)
+    if (requestCountdown_ > 0.0f) {
         requestCountdown_ -= dt;
+        if (requestCountdown_ > 0.0f)
+            LoopWake::DueInSeconds(requestCountdown_);
+    }
     if (requestCountdown_ > 0.0f)
         return;
     if (!hasBars_ || stock_->IsTradingTime(true)) {

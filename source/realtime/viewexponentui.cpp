@@ -1,5 +1,6 @@
 #include "source/realtime/viewexponentui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
@@ -280,6 +281,8 @@ void ViewExponentUI::Update(float dt)
     }
     if (rankingCountdown_ > 0) {
         rankingCountdown_ -= dt;
+        if (rankingCountdown_ > 0.0f)
+            LoopWake::DueInSeconds(rankingCountdown_);
         if (rankingCountdown_ <= 0) {
             if (GameCenter* center = GameCenter::Get()) {
                 center->RequestSectorLongRanking(kRankingKind);

@@ -1,5 +1,6 @@
 #include "source/realtime/viewunitui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
@@ -328,10 +329,7 @@ void ViewUnitUI::Update(float dt)
         return;
     }
     float& countdown = countdowns_[interval_];
-    if (countdown <= 0.0f)
-        return;
-    countdown -= dt;
-    if (countdown > 0.0f)
+    if (!LoopWake::CountDown(countdown, dt))
         return;
     GameCenter* center = GameCenter::Get();
     if (!center)

@@ -2,6 +2,7 @@
 
 #include "Vexo/base/asynctask.h"
 #include "Vexo/base/clock.h"
+#include "Vexo/base/loopwake.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/display/shapefontwin32.h"
 #include "Vexo/files/filesystem.h"
@@ -310,8 +311,7 @@ void App::Update()
     for (auto& client : s.feedClients)
         client->Tick(dt);
     CheckDailyReset();
-    if (s.redrawCountdown > 0.0f)
-        s.redrawCountdown -= dt;
+    LoopWake::CountDown(s.redrawCountdown, dt);
     // A closed second window takes its context and its data-service copy along.
     auto& windows = s.secondWindows;
     for (auto it = windows.begin(); it != windows.end();) {

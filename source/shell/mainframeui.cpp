@@ -1,5 +1,6 @@
 #include "source/shell/mainframeui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
@@ -490,8 +491,7 @@ void MainFrameUI::Update(float dt)
     CustomUI::Update(dt);
     if (logoutTimer_ <= 0.0f)
         return;
-    logoutTimer_ -= dt;
-    if (logoutTimer_ > 0.0f)
+    if (!LoopWake::CountDown(logoutTimer_, dt))
         return;
     Close();
     // What the session's pages alone drew goes once the sign-in screen shows.

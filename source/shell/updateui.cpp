@@ -1,5 +1,6 @@
 #include "source/shell/updateui.h"
 
+#include "Vexo/base/loopwake.h"
 #include "Vexo/crypto/sha256.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
@@ -145,6 +146,8 @@ void UpdateUI::Update(float dt)
     }
     if (countdown_ > 0.0f) {
         countdown_ -= dt;
+        if (countdown_ > 0.0f)
+            LoopWake::DueInSeconds(countdown_);
         if (countdown_ <= 0.0f) {
             countdown_ = 0.0f;
             GoToLogin();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Vexo/base/asynctask.h"
+#include "Vexo/base/loopwake.h"
 #include "feedtesting.h"
 #include "platform/basesocket.h"
 #include "source/frame/stringids.h"
@@ -660,6 +661,24 @@ TEST_F(KezFeedTest, MessagesBecomeObjectsAndEvents)
                         std::to_string(body.size()) + "\n\n" + body;
     ASSERT_TRUE(feed.Post("send", "{\"frames\": [" + Quoted(frame + std::string(1, '\0') + "\n" + frame) + "]}"));
     ASSERT_TRUE(TickUntil(client, [&] { return events.Count(63) == 3; }));
+}
+
+TEST_F(KezFeedTest, BetweenTicksTheMainLoopRestsUntilTheFeedsSocketHasBytes)
+{
+    // The main loop rests between ticks; a tick names the sockets it waits
+    // on, so a message ends the rest when it comes, not at the rest's cap.
+    KezStockStompClient client;
+    ASSERT_TRUE(SubscribeBook(client, "2330"));
+    TickFor(client, 0.2);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        LoopWake::Reset();
+        client.Tick(0.0f);
+        ASSERT_TRUE(SendMessage("/topic/fivePrice.2330", R"({"depthBuy":"10,5"})"));
+        EXPECT_EQ(LoopWake::Rest(-1, 60000, 0), LoopWake::Reason::Readable);
+        ASSERT_TRUE(TickUntil(client, [&] { return events.Count(63) == round + 1; }));
+    }
+    LoopWake::Reset();
 }
 
 TEST_F(KezFeedTest, ServerCloseTellsEveryWindowAndSubscriptionsComeBack)
