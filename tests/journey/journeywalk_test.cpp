@@ -1,12 +1,14 @@
 // The walk's checks across shots, on areas and texts made up for the case:
 // which notices lie over controls a person reaches for ("covers"), which
-// figures a resize or a return to a page loses ("lost"), which figures of
+// figures a resize or a return to a page loses, or shows without their
+// sign or colour ("lost"), which figures of
 // the first frame after a change of stock are the old stock's ("stale"),
 // and which registered screens no walk showed.
 #include "journeywalk.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,11 +23,18 @@ std::vector<std::string> Details(const JourneyShot& shot, const std::string& kin
     return details;
 }
 
-ShapeDisplay::DrawnText Text(const std::string& text, int left = 0, int top = 0)
+// Text colours as the program draws them, packed (R | G << 8 | B << 16 | A << 24).
+constexpr uint32_t kRed = 0xFF3030FFu;
+constexpr uint32_t kGreen = 0xFF20D020u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kYellow = 0xFF00FFFFu;
+
+ShapeDisplay::DrawnText Text(const std::string& text, int left = 0, int top = 0, uint32_t color = kWhite)
 {
     ShapeDisplay::DrawnText t;
     t.text = text;
     t.box = ShapeRect(left, top, left + 60, top + 20);
+    t.color = color;
     return t;
 }
 
@@ -92,6 +101,65 @@ TEST(JourneyWalk, AResizeKeepsEveryFigure)
             after.push_back(Text(t, 300, 40));
         JourneyShot shot;
         CheckFiguresKept(shot, "after a resize", before, after);
+        EXPECT_EQ(Details(shot, "lost"), c.lost) << c.name;
+    }
+}
+
+// A page left for another and shown again, as a person switches: its texts
+// before and after, each a figure or a word in its colour, laid out afresh
+// (the page may draw them elsewhere when it comes back).
+TEST(JourneyWalk, APageShownAgainKeepsEveryFigure)
+{
+    struct Drawn {
+        const char* text;
+        uint32_t color;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Drawn> before;
+        std::vector<Drawn> after;
+        std::vector<std::string> lost;
+    };
+    const char* const back = "after switching away and back";
+    const Case cases[] = {
+        {"the page as it was",
+         {{"外資", kWhite}, {"+1,234", kRed}, {"投信", kWhite}, {"-56", kGreen}, {"43.10", kWhite}},
+         {{"43.10", kWhite}, {"-56", kGreen}, {"外資", kWhite}, {"+1,234", kRed}, {"投信", kWhite}},
+         {}},
+        {"the figure block beside the chart blank: its labels only",
+         {{"外資", kWhite}, {"+1,234", kRed}, {"投信", kWhite}, {"-56", kGreen}, {"量能", kWhite}, {"12,345", kWhite}},
+         {{"外資", kWhite}, {"投信", kWhite}, {"量能", kWhite}},
+         {"+1,234 is gone after switching away and back", "-56 is gone after switching away and back",
+          "12,345 is gone after switching away and back"}},
+        {"the parts' colours lost: all white",
+         {{"+12.35億", kRed}, {"-3.20億", kGreen}, {"9.15億", kRed}},
+         {{"+12.35億", kWhite}, {"-3.20億", kWhite}, {"9.15億", kWhite}},
+         {"+12.35億 loses its red after switching away and back", "-3.20億 loses its green after switching away and back",
+          "9.15億 loses its red after switching away and back"}},
+        {"a fall drawn as a rise", {{"-0.45", kGreen}}, {{"-0.45", kRed}},
+         {"-0.45 loses its green after switching away and back"}},
+        {"signs dropped", {{"+0.45", kRed}}, {{"0.45", kRed}}, {"+0.45 reads 0.45 after switching away and back"}},
+        {"a plain figure in another colour (a row under the pointer)", {{"43.10", kWhite}}, {{"43.10", kYellow}}, {}},
+        {"one figure twice, red and plain: both again, elsewhere",
+         {{"1.50", kRed}, {"1.50", kWhite}},
+         {{"1.50", kWhite}, {"1.50", kRed}},
+         {}},
+        {"one figure twice, red and plain: the red one white",
+         {{"1.50", kRed}, {"1.50", kWhite}},
+         {{"1.50", kWhite}, {"1.50", kWhite}},
+         {"1.50 loses its red after switching away and back"}},
+        {"a figure twice, one of them gone: no finding for a count", {{"2", kWhite}, {"2", kWhite}}, {{"2", kWhite}}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ShapeDisplay::DrawnText> before, after;
+        int row = 0;
+        for (const Drawn& d : c.before)
+            before.push_back(Text(d.text, 20, 100 + 24 * row++, d.color));
+        row = 0;
+        for (const Drawn& d : c.after)
+            after.push_back(Text(d.text, 400, 60 + 30 * row++, d.color));
+        JourneyShot shot;
+        CheckFiguresKept(shot, back, before, after);
         EXPECT_EQ(Details(shot, "lost"), c.lost) << c.name;
     }
 }
