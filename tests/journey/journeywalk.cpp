@@ -162,6 +162,45 @@ std::vector<JourneyArea> ControlsUnderBoxes(JourneySession& session)
     return found;
 }
 
+namespace {
+
+// A figure's form: its digits (with their thousands separators) each run
+// one '#', its signs, points, brackets and unit as written: "+1,234.50億"
+// reads "+#.#億".
+std::string FormOf(const std::string& text)
+{
+    std::string form;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) ||
+                           (text[i] == ',' && i > 0 && std::isdigit(static_cast<unsigned char>(text[i - 1])));
+        if (!digit)
+            form += text[i];
+        else if (form.empty() || form.back() != '#')
+            form += '#';
+    }
+    return form;
+}
+
+}  // namespace
+
+void CheckFiguresShownAgain(JourneyShot& shot, const std::string& change,
+                            const std::vector<ShapeDisplay::DrawnText>& before,
+                            const std::vector<ShapeDisplay::DrawnText>& after)
+{
+    // A figure whose place shows another figure of its form in its colour
+    // has moved on (a live index, a count of trades): it is shown newer.
+    std::vector<ShapeDisplay::DrawnText> kept;
+    for (const ShapeDisplay::DrawnText& t : before) {
+        const bool newer = std::any_of(after.begin(), after.end(), [&](const ShapeDisplay::DrawnText& a) {
+            return a.text != t.text && Overlap(a.box, t.box) && IsFigureText(a.text) &&
+                   FormOf(a.text) == FormOf(t.text) && HueOf(a.color) == HueOf(t.color);
+        });
+        if (!newer)
+            kept.push_back(t);
+    }
+    CheckFiguresKept(shot, change, kept, after);
+}
+
 void CheckFiguresKept(JourneyShot& shot, const std::string& change,
                       const std::vector<ShapeDisplay::DrawnText>& before,
                       const std::vector<ShapeDisplay::DrawnText>& after)

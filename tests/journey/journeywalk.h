@@ -39,6 +39,16 @@ void CheckFiguresKept(JourneyShot& shot, const std::string& change,
                       const std::vector<ShapeDisplay::DrawnText>& before,
                       const std::vector<ShapeDisplay::DrawnText>& after);
 
+// The same for a page shown again after another (the market running on
+// meanwhile): the same or newer. A figure whose place (its box) shows
+// another figure of its form (its digits' runs, signs, point and unit as
+// written) in its colour has moved on, and is no finding; one gone from
+// its place, turned in sign or colour, or whose place shows another kind
+// of figure is.
+void CheckFiguresShownAgain(JourneyShot& shot, const std::string& change,
+                            const std::vector<ShapeDisplay::DrawnText>& before,
+                            const std::vector<ShapeDisplay::DrawnText>& after);
+
 // The figures of the first frame after the stock changed from was to now
 // that are the old stock's ("stale"): shown on the tab for was (before),
 // shown again at first sight (first), and not among the new stock's own
