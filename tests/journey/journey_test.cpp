@@ -1243,10 +1243,11 @@ protected:
                 (pages.empty() || std::find(pages.begin(), pages.end(), page) != pages.end()))
                 shown.push_back(page);
         }
-        // Each tab is shown again after the next one (LeavePage), with the
-        // market's clock held meanwhile (as the menus are walked): a figure a
-        // tick moved is no loss.
-        HoldClock(true);
+        // In the whole walk each tab is shown again after the next one
+        // (LeavePage), with the market's clock held meanwhile (as the menus
+        // are walked): a figure a tick moved is no loss.
+        if (whole)
+            HoldClock(true);
         std::optional<LeftPage> left;
         std::string shownAgain;
         for (int page : shown) {
@@ -1260,12 +1261,17 @@ protected:
             Shot(run, name);
             if (page == kKLinePage)
                 WalkPeriods(prefix + "-kline", periods);
+            // The test suite's walk, which has a time limit, shows the menu
+            // pages again but not the tabs; the whole walk shows both.
+            if (!whole)
+                continue;
             const std::string before = left ? left->name : std::string();
             LeavePage(left, name, [this, page] { return ShowStockPage(page); }, [this] { return StockPageArea(); });
             shownAgain = before;
         }
         ShowLeftAgain(left, shownAgain);
-        HoldClock(false);
+        if (whole)
+            HoldClock(false);
     }
 
     // The tabs the frame offers for its stock: every page but those of
@@ -1936,8 +1942,7 @@ protected:
                     lacks = now;
                     changed = std::chrono::steady_clock::now();
                 }
-                return look.findings.empty() || (SecondsSince(changed) >= kUnchangedSeconds &&
-                                                  session.PendingRequests().empty());
+                return look.findings.empty() || SecondsSince(changed) >= kUnchangedSeconds;
             },
             kDataDeadlineSeconds);
         times.waits += SecondsSince(start) - (times.looks - looked);
