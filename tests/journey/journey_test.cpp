@@ -50,6 +50,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -94,6 +95,9 @@ constexpr double kQuietSeconds = 0.5;
 // And for this many turns at least: a loaded machine turns seldom, and a
 // page's next request waits for a turn after its timer.
 constexpr int kQuietTurns = 4;
+// A page shown again whose replies are in and whose view lacks the same
+// figures for this long lacks them for good.
+constexpr double kUnchangedSeconds = 2.0;
 // A wait this long or longer is told in the log: a page that would have been
 // pictured before its replies.
 constexpr double kSlowAnswerSeconds = 2.0;
@@ -876,9 +880,79 @@ protected:
         }
     }
 
-    // Every menu button in turn, a picture of each page it opens.
+    // A page the walk left, as it was then: shown again (show) once the walk
+    // has walked the page after it (named next), and checked
+    // (CheckShownAgain) as "back-<name>".
+    struct LeftPage {
+        std::string name;
+        JourneyShot view;
+        std::function<bool()> show;
+        // The page's area in the window: its figures, not the top bar's
+        // index or a neighbour's list, are the page's own.
+        std::function<ShapeRect()> area;
+    };
+
+    // The texts of a shot whose box's centre lies in area.
+    static std::vector<ShapeDisplay::DrawnText> TextsIn(const JourneyShot& shot, const ShapeRect& area)
+    {
+        std::vector<ShapeDisplay::DrawnText> inside;
+        for (const ShapeDisplay::DrawnText& t : shot.texts) {
+            const int x = (t.box.left + t.box.right) / 2, y = (t.box.top + t.box.bottom) / 2;
+            if (x >= area.left && x < area.right && y >= area.top && y < area.bottom)
+                inside.push_back(t);
+        }
+        return inside;
+    }
+
+    // The main frame's page on show, in window coordinates.
+    static ShapeRect MenuPageArea()
+    {
+        CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr;
+        if (!page)
+            return ShapeRect();
+        const Point at = page->GetPosition();
+        const Point size = page->GetClientSize();
+        return ShapeRect(at.x, at.y, at.x + size.x, at.y + size.y);
+    }
+
+    // The stock page frame's page area.
+    ShapeRect StockPageArea() const
+    {
+        ViewPageframeUI* frame = StockFrame();
+        return frame ? frame->GetPageAreaRect() : ShapeRect();
+    }
+
+    // The page on show, at rest, as the walk leaves it for the next one
+    // (named name, shown again with show); and the one left before it shown
+    // again, now that the walk has been elsewhere. The walk comes back to
+    // the page after: each page is left for its neighbours and shown again.
+    void LeavePage(std::optional<LeftPage>& left, const std::string& name, const std::function<bool()>& show,
+                   const std::function<ShapeRect()>& area)
+    {
+        Settle();
+        CloseSignalBoxes();
+        LeftPage page{name, Probe(), show, area};
+        page.view.texts = TextsIn(page.view, area());
+        ShowLeftAgain(left, name);
+        left = std::move(page);
+    }
+
+    void ShowLeftAgain(std::optional<LeftPage>& left, const std::string& after)
+    {
+        if (left && left->show()) {
+            AwaitReplies();
+            CloseSignalBoxes();
+            CheckShownAgain("back-" + left->name, "after " + after + " and back", left->view, left->area);
+        }
+        left.reset();
+    }
+
+    // Every menu button in turn, a picture of each page it opens; each page
+    // is shown again after the next one (LeavePage).
     void WalkMenus(bool subButtons)
     {
+        std::optional<LeftPage> left;
+        std::string shownAgain;
         for (int i = 0; i < MainFrameUI::kMenuButtons; ++i) {
             MainFrameUI* frame = MainFrameUI::Current();
             ASSERT_NE(frame, nullptr);
@@ -900,7 +974,25 @@ protected:
                 WalkHelpTopics(name);
                 WalkListModes(name);
             }
+            // The page before this one shows again now.
+            const std::string before = left ? left->name : std::string();
+            LeavePage(left, name, [this, i] { return ClickMenu(i); }, MenuPageArea);
+            shownAgain = before;
         }
+        // The last page, left for the one before it.
+        ShowLeftAgain(left, shownAgain);
+    }
+
+    // The menu button of that number clicked, when it shows.
+    bool ClickMenu(int i)
+    {
+        MainFrameUI* frame = MainFrameUI::Current();
+        Control* button = frame ? frame->GetMenuButton(i) : nullptr;
+        if (!button || !button->Visible)
+            return false;
+        CloseSignalBoxes();
+        session.Click(button);
+        return true;
     }
 
     // The watch list's modes (its rows as 精簡, 訊號 and 籌碼 draw them), a
@@ -1158,6 +1250,13 @@ protected:
                 (pages.empty() || std::find(pages.begin(), pages.end(), page) != pages.end()))
                 shown.push_back(page);
         }
+        // In the whole walk each tab is shown again after the next one
+        // (LeavePage), with the market's clock held meanwhile (as the menus
+        // are walked): a figure a tick moved is no loss.
+        if (whole)
+            HoldClock(true);
+        std::optional<LeftPage> left;
+        std::string shownAgain;
         for (int page : shown) {
             if (!ShowStockPage(page))
                 continue;
@@ -1169,7 +1268,17 @@ protected:
             Shot(run, name);
             if (page == kKLinePage)
                 WalkPeriods(prefix + "-kline", periods);
+            // The test suite's walk, which has a time limit, shows the menu
+            // pages again but not the tabs; the whole walk shows both.
+            if (!whole)
+                continue;
+            const std::string before = left ? left->name : std::string();
+            LeavePage(left, name, [this, page] { return ShowStockPage(page); }, [this] { return StockPageArea(); });
+            shownAgain = before;
         }
+        ShowLeftAgain(left, shownAgain);
+        if (whole)
+            HoldClock(false);
     }
 
     // The tabs the frame offers for its stock: every page but those of
@@ -1813,6 +1922,49 @@ protected:
         times.waits += SecondsSince(start) - (times.looks - looked);
     }
 
+    // A page's view as a person left it (before), looked at again once the
+    // page is back: until it shows every figure of before again, or the
+    // deadline. What it still lacks then, or shows without its sign or
+    // colour, is a "lost" finding of an entry of its own, pictured (name)
+    // only then: the page's own shot holds its other checks.
+    void CheckShownAgain(const std::string& name, const std::string& change, const JourneyShot& before,
+                         const std::function<ShapeRect()>& area)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double looked = times.looks;
+        // The page's replies are in (AwaitReplies): what it still lacks
+        // after a while without change is lost, not on its way.
+        JourneyShot look;
+        std::string lacks;
+        auto changed = std::chrono::steady_clock::now();
+        LookUntil(
+            [&] {
+                look = Probe();
+                look.findings.clear();
+                CheckFiguresShownAgain(look, change, before.texts, TextsIn(look, area()));
+                std::string now;
+                for (const JourneyFinding& f : look.findings)
+                    now += f.detail + "\n";
+                if (now != lacks) {
+                    lacks = now;
+                    changed = std::chrono::steady_clock::now();
+                }
+                return look.findings.empty() || SecondsSince(changed) >= kUnchangedSeconds;
+            },
+            kDataDeadlineSeconds);
+        times.waits += SecondsSince(start) - (times.looks - looked);
+        if (look.findings.empty())
+            return;
+        JourneyShot back = TakeShot(session, name, report->PicturePath(run, SafeName(name)));
+        times.pictures += back.drawSeconds;
+        back.findings.clear();
+        CheckFiguresShownAgain(back, change, before.texts, TextsIn(back, area()));
+        report->Add(run, back);
+        ++times.shots;
+        std::printf("journey: %s %s %s: %zu findings\n", run.c_str(), name.c_str(), back.screens.c_str(),
+                    back.findings.size());
+    }
+
     // A part of the walk, and where its time went (JourneyTimes) in the log.
     void Timed(const char* what, const std::function<void()>& part)
     {
@@ -1996,7 +2148,10 @@ TEST_F(Journey, EveryScreen)
                 CheckFiguresKept(resized, "after the window was resized to " + std::string(size.label), before.texts,
                                  resized.texts);
                 HoldMarket(false);
+                // The menus with the market's clock held, as in the walk.
+                HoldClock(true);
                 WalkMenus(false);
+                HoldClock(false);
                 // The watch list's stock, with every tab of its frame.
                 CloseSignalBoxes();
                 session.Click(MainFrameUI::Current()->GetMenuButton(0));

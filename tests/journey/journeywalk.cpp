@@ -1,5 +1,6 @@
 #include "journeywalk.h"
 
+#include "journeyfigures.h"
 #include "journeysession.h"
 
 #include "Vexo/ui/control.h"
@@ -17,6 +18,9 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,6 +74,22 @@ std::string Unsigned(const std::string& text)
 {
     const size_t start = text.find_first_not_of("+- ");
     return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+// A figure's colour as a person names it.
+const char* HueName(JourneyHue hue)
+{
+    switch (hue) {
+    case JourneyHue::Rise:
+        return "red";
+    case JourneyHue::Fall:
+        return "green";
+    case JourneyHue::Flat:
+        return "white";
+    case JourneyHue::Other:
+        break;
+    }
+    return "in another colour";
 }
 
 bool HasDecimalPoint(const std::string& text)
@@ -142,37 +162,96 @@ std::vector<JourneyArea> ControlsUnderBoxes(JourneySession& session)
     return found;
 }
 
+namespace {
+
+// A figure's form: its digits (with their thousands separators) each run
+// one '#', its signs, points, brackets and unit as written: "+1,234.50億"
+// reads "+#.#億".
+std::string FormOf(const std::string& text)
+{
+    std::string form;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) ||
+                           (text[i] == ',' && i > 0 && std::isdigit(static_cast<unsigned char>(text[i - 1])));
+        if (!digit)
+            form += text[i];
+        else if (form.empty() || form.back() != '#')
+            form += '#';
+    }
+    return form;
+}
+
+}  // namespace
+
+void CheckFiguresShownAgain(JourneyShot& shot, const std::string& change,
+                            const std::vector<ShapeDisplay::DrawnText>& before,
+                            const std::vector<ShapeDisplay::DrawnText>& after)
+{
+    // A figure whose place shows another figure of its form in its colour
+    // has moved on (a live index, a count of trades): it is shown newer.
+    std::vector<ShapeDisplay::DrawnText> kept;
+    for (const ShapeDisplay::DrawnText& t : before) {
+        const bool newer = std::any_of(after.begin(), after.end(), [&](const ShapeDisplay::DrawnText& a) {
+            return a.text != t.text && Overlap(a.box, t.box) && IsFigureText(a.text) &&
+                   FormOf(a.text) == FormOf(t.text) && HueOf(a.color) == HueOf(t.color);
+        });
+        if (!newer)
+            kept.push_back(t);
+    }
+    CheckFiguresKept(shot, change, kept, after);
+}
+
 void CheckFiguresKept(JourneyShot& shot, const std::string& change,
                       const std::vector<ShapeDisplay::DrawnText>& before,
                       const std::vector<ShapeDisplay::DrawnText>& after)
 {
-    // How often each figure shows after, and each figure's sign by its
-    // unsigned body.
+    // How often each figure shows after, in all and in each colour, and
+    // each figure's sign by its unsigned body.
     std::map<std::string, int> shown;
+    std::map<std::pair<std::string, JourneyHue>, int> shownIn;
     std::map<std::string, std::string> bySign;
     for (const ShapeDisplay::DrawnText& t : after) {
         if (!IsFigureText(t.text) || IsTimeOfDay(t.text))
             continue;
         ++shown[t.text];
+        ++shownIn[{t.text, HueOf(t.color)}];
         bySign.emplace(Unsigned(t.text), t.text);
     }
+    // Figures shown again in their colour first: a figure drawn twice, once
+    // signed and once plain, keeps both where it shows in both again.
+    std::vector<const ShapeDisplay::DrawnText*> unmatched;
     for (const ShapeDisplay::DrawnText& t : before) {
         if (!IsFigureText(t.text) || IsTimeOfDay(t.text))
             continue;
-        auto kept = shown.find(t.text);
+        int& inColour = shownIn[{t.text, HueOf(t.color)}];
+        if (inColour > 0) {
+            --inColour;
+            --shown[t.text];
+        } else {
+            unmatched.push_back(&t);
+        }
+    }
+    std::set<std::string> named;
+    for (const ShapeDisplay::DrawnText* t : unmatched) {
+        auto kept = shown.find(t->text);
         if (kept != shown.end() && kept->second > 0) {
             --kept->second;
+            // The same text in another colour: a rise or fall that lost its
+            // colour (or turned) no longer says its sign.
+            const JourneyHue was = HueOf(t->color);
+            if ((was == JourneyHue::Rise || was == JourneyHue::Fall) && named.insert(t->text).second)
+                shot.findings.push_back({"lost", t->text + " loses its " + HueName(was) + " " + change,
+                                         Where(t->box)});
             continue;
         }
         // Once only for a figure the view shows several times.
-        if (kept != shown.end())
+        if (kept != shown.end() || !named.insert(t->text).second)
             continue;
-        shown[t.text] = 0;
-        const auto other = bySign.find(Unsigned(t.text));
-        const std::string detail = other != bySign.end() && other->second != t.text
-                                       ? t.text + " reads " + other->second + " " + change
-                                       : t.text + " is gone " + change;
-        shot.findings.push_back({"lost", detail, Where(t.box)});
+        const auto other = bySign.find(Unsigned(t->text));
+        const std::string detail = other != bySign.end() && other->second != t->text
+                                       ? t->text + " reads " + other->second + " " + change
+                                       : t->text + " is gone " + change;
+        shot.findings.push_back({"lost", detail, Where(t->box)});
     }
 }
 

@@ -29,14 +29,25 @@ std::vector<JourneyArea> ArrivedBoxesInView(JourneySession& session);
 std::vector<JourneyArea> ControlsUnderBoxes(JourneySession& session);
 
 // Every figure a view showed before (a resize, or leaving the page and
-// coming back) that the view after no longer shows ("lost"): same text,
-// and the same colour where both shots know it. A figure shown after with
-// the other sign or none, or in another colour, is named as such. Times of
-// day ("10:31:05") move on with the clock and are no finding. The services'
-// market stands still in between, so nothing else has a newer value.
+// coming back) that the view after no longer shows ("lost"): the same text
+// in the same colour. A figure shown after with the other sign or none is
+// named as such, and so is a figure drawn red or green (a rise or a fall)
+// that shows after only in another colour. Times of day ("10:31:05") move
+// on with the clock and are no finding. The services' market stands still
+// in between, so nothing else has a newer value.
 void CheckFiguresKept(JourneyShot& shot, const std::string& change,
                       const std::vector<ShapeDisplay::DrawnText>& before,
                       const std::vector<ShapeDisplay::DrawnText>& after);
+
+// The same for a page shown again after another (the market running on
+// meanwhile): the same or newer. A figure whose place (its box) shows
+// another figure of its form (its digits' runs, signs, point and unit as
+// written) in its colour has moved on, and is no finding; one gone from
+// its place, turned in sign or colour, or whose place shows another kind
+// of figure is.
+void CheckFiguresShownAgain(JourneyShot& shot, const std::string& change,
+                            const std::vector<ShapeDisplay::DrawnText>& before,
+                            const std::vector<ShapeDisplay::DrawnText>& after);
 
 // The figures of the first frame after the stock changed from was to now
 // that are the old stock's ("stale"): shown on the tab for was (before),

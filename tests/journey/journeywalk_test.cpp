@@ -1,12 +1,14 @@
 // The walk's checks across shots, on areas and texts made up for the case:
 // which notices lie over controls a person reaches for ("covers"), which
-// figures a resize or a return to a page loses ("lost"), which figures of
+// figures a resize or a return to a page loses, or shows without their
+// sign or colour ("lost"), which figures of
 // the first frame after a change of stock are the old stock's ("stale"),
 // and which registered screens no walk showed.
 #include "journeywalk.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,11 +23,18 @@ std::vector<std::string> Details(const JourneyShot& shot, const std::string& kin
     return details;
 }
 
-ShapeDisplay::DrawnText Text(const std::string& text, int left = 0, int top = 0)
+// Text colours as the program draws them, packed (R | G << 8 | B << 16 | A << 24).
+constexpr uint32_t kRed = 0xFF3030FFu;
+constexpr uint32_t kGreen = 0xFF20D020u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kYellow = 0xFF00FFFFu;
+
+ShapeDisplay::DrawnText Text(const std::string& text, int left = 0, int top = 0, uint32_t color = kWhite)
 {
     ShapeDisplay::DrawnText t;
     t.text = text;
     t.box = ShapeRect(left, top, left + 60, top + 20);
+    t.color = color;
     return t;
 }
 
@@ -92,6 +101,79 @@ TEST(JourneyWalk, AResizeKeepsEveryFigure)
             after.push_back(Text(t, 300, 40));
         JourneyShot shot;
         CheckFiguresKept(shot, "after a resize", before, after);
+        EXPECT_EQ(Details(shot, "lost"), c.lost) << c.name;
+    }
+}
+
+// A page left for another and shown again, as a person switches: its texts
+// before and after, each a figure or a word in its colour on a row of the
+// page (the page may draw a figure on another row when it comes back; the
+// market runs on meanwhile, so a live figure may read newer in its place).
+TEST(JourneyWalk, APageShownAgainKeepsEveryFigure)
+{
+    struct Drawn {
+        const char* text;
+        uint32_t color;
+        int row;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Drawn> before;
+        std::vector<Drawn> after;
+        std::vector<std::string> lost;
+    };
+    const Case cases[] = {
+        {"the page as it was",
+         {{"外資", kWhite, 0}, {"+1,234", kRed, 1}, {"投信", kWhite, 2}, {"-56", kGreen, 3}, {"43.10", kWhite, 4}},
+         {{"43.10", kWhite, 0}, {"-56", kGreen, 1}, {"外資", kWhite, 2}, {"+1,234", kRed, 3}, {"投信", kWhite, 4}},
+         {}},
+        {"the figure block beside the chart blank: its labels only",
+         {{"外資", kWhite, 0}, {"+1,234", kRed, 1}, {"投信", kWhite, 2}, {"-56", kGreen, 3}, {"量能", kWhite, 4},
+          {"12,345", kWhite, 5}},
+         {{"外資", kWhite, 0}, {"投信", kWhite, 2}, {"量能", kWhite, 4}},
+         {"+1,234 is gone after switching away and back", "-56 is gone after switching away and back",
+          "12,345 is gone after switching away and back"}},
+        {"the parts' colours lost: all white, in their places",
+         {{"+12.35億", kRed, 0}, {"-3.20億", kGreen, 1}, {"9.15億", kRed, 2}},
+         {{"+12.35億", kWhite, 0}, {"-3.20億", kWhite, 1}, {"9.15億", kWhite, 2}},
+         {"+12.35億 loses its red after switching away and back", "-3.20億 loses its green after switching away and back",
+          "9.15億 loses its red after switching away and back"}},
+        {"a fall drawn as a rise", {{"-0.45", kGreen, 0}}, {{"-0.45", kRed, 3}},
+         {"-0.45 loses its green after switching away and back"}},
+        {"signs dropped", {{"+0.45", kRed, 0}}, {{"0.45", kRed, 0}}, {"+0.45 reads 0.45 after switching away and back"}},
+        {"a plain figure in another colour (a row under the pointer)", {{"43.10", kWhite, 0}}, {{"43.10", kYellow, 0}}, {}},
+        {"one figure twice, red and plain: both again, elsewhere",
+         {{"1.50", kRed, 0}, {"1.50", kWhite, 1}},
+         {{"1.50", kWhite, 4}, {"1.50", kRed, 5}},
+         {}},
+        {"one figure twice, red and plain: the red one white",
+         {{"1.50", kRed, 0}, {"1.50", kWhite, 1}},
+         {{"1.50", kWhite, 0}, {"1.50", kWhite, 1}},
+         {"1.50 loses its red after switching away and back"}},
+        {"a figure twice, one of them gone: no finding for a count",
+         {{"2", kWhite, 0}, {"2", kWhite, 1}}, {{"2", kWhite, 0}}, {}},
+        {"a live index and a count moved on in their places",
+         {{"16982.82", kRed, 0}, {"+12.35", kRed, 1}, {"1,898", kWhite, 2}},
+         {{"16990.11", kRed, 0}, {"+19.64", kRed, 1}, {"1,904", kWhite, 2}},
+         {}},
+        {"a figure moved on elsewhere is no newer figure of its place",
+         {{"16982.82", kRed, 0}}, {{"16990.11", kRed, 3}},
+         {"16982.82 is gone after switching away and back"}},
+        {"another kind of figure in its place: a price where a change was",
+         {{"+12.35", kRed, 0}, {"(-0.47%)", kGreen, 1}}, {{"31.20", kRed, 0}, {"(-0.47)", kGreen, 1}},
+         {"+12.35 is gone after switching away and back", "(-0.47%) is gone after switching away and back"}},
+        {"a rise in its place that turned white is no newer figure",
+         {{"+12.35", kRed, 0}}, {{"+12.40", kWhite, 0}},
+         {"+12.35 is gone after switching away and back"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ShapeDisplay::DrawnText> before, after;
+        for (const Drawn& d : c.before)
+            before.push_back(Text(d.text, 20, 100 + 24 * d.row, d.color));
+        for (const Drawn& d : c.after)
+            after.push_back(Text(d.text, 20, 100 + 24 * d.row, d.color));
+        JourneyShot shot;
+        CheckFiguresShownAgain(shot, "after switching away and back", before, after);
         EXPECT_EQ(Details(shot, "lost"), c.lost) << c.name;
     }
 }
