@@ -29,13 +29,6 @@ namespace {
 
 constexpr int kWeeks = 999;
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // yyyymmdd of the Friday n weeks after 2007-09-07.
 std::string Friday(int n)
 {
