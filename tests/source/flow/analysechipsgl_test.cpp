@@ -199,4 +199,43 @@ TEST_F(AnalyseChipsPixelsTest, TableRowsAreRuledInGrey)
     }
 }
 
+// Each branch row's net (bought less sold, of the side shown) is drawn red
+// when the branch bought more, green when it sold more and white when the
+// two are even, row by row on either side.
+TEST_F(AnalyseChipsPixelsTest, EachBranchRowsNetTakesTheColourOfItsSign)
+{
+    FillChips(40);
+    SetTop15(1, {MakeRow("A", "A", 5000, 1000), MakeRow("B", "B", 1000, 3000), MakeRow("C", "C", 2000, 2000)},
+             {MakeRow("D", "D", 0, 6000), MakeRow("E", "E", 4000, 1000), MakeRow("F", "F", 1000, 1000)});
+    AnalyseChipsUI* page = OpenChips();
+    page->SelectFunction(page->GetWidget("FuncButton1"));
+    const uint32_t kFall = Rgb(0x31, 0xa9, 0x31), kWhite = Rgb(0xff, 0xff, 0xff);
+    struct Case {
+        const char* side;
+        int sign[3];  // of each row's net: 1 bought more, -1 sold more, 0 even
+    } const cases[] = {{"TopButton0", {1, -1, 0}}, {"TopButton1", {-1, 1, 0}}};
+    Control* net = page->GetWidget("NetLabel");
+    const int row = page->GetWidget("LinePanel")->Height + page->GetWidget("NameLabel")->Height;
+    ASSERT_TRUE(net && row > 0);
+    // The pixels of a colour within row r's net label.
+    auto count = [&](int r, uint32_t colour) {
+        int n = 0;
+        for (int y = net->Top + r * row; y < net->Top + r * row + net->Height; ++y)
+            for (int x = net->Left; x < net->Left + net->Width; ++x)
+                n += Near(Pixel(x, y), colour) ? 1 : 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        page->SelectSide(page->GetWidget(c.side));
+        Draw();
+        for (int r = 0; r < 3; ++r) {
+            const uint32_t shown = c.sign[r] > 0 ? kRise : c.sign[r] < 0 ? kFall : kWhite;
+            EXPECT_GT(count(r, shown), 0) << c.side << " row " << r;
+            for (uint32_t other : {kRise, kFall, kWhite})
+                if (other != shown)
+                    EXPECT_EQ(count(r, other), 0) << c.side << " row " << r << " " << std::hex << other;
+        }
+    }
+}
+
 }  // namespace

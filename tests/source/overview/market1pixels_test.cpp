@@ -168,4 +168,35 @@ TEST_F(Market1Pixels, AFallingBucketStaysGreenWhenOtherBucketsAreMissing)
     EXPECT_EQ(bull->Caption, bull->Hint + StringPreset::GetString(16, 20));
 }
 
+// Every "down" bucket is a falling one and every "up" bucket a rising one,
+// the two buckets either side of no change included: each bucket alone
+// draws its bar in its side's colour, fills the proportion bar with it and
+// is counted on its side's label.
+TEST_F(Market1Pixels, EachBucketDrawsAndCountsOnItsOwnSide)
+{
+    Control* panel = W("UDPanel");
+    Control* rate = W("RatePanel");
+    const auto* bear = page->Widget<Label>("BearLabel");
+    const auto* bull = page->Widget<Label>("BullLabel");
+    ASSERT_TRUE(panel && rate && bear && bull);
+    const int bottom = panel->Top + panel->Height - 1;
+    const int y = rate->Top + rate->Height / 2;
+    for (int p = 0; p < Market1UI::kBuckets; ++p) {
+        const std::string name = Market1UI::kBucketNames[p];
+        const bool falling = name.compare(0, 4, "down") == 0;
+        center->UpDownList().Clear();
+        AddUpDown(name.c_str(), 7);
+        page->BuildUpDown();
+        PaintBoard(panel);
+        const Control* label = W(("UDLabel" + std::to_string(p)).c_str());
+        ASSERT_TRUE(label) << name;
+        const uint32_t own = falling ? kGreen : kRed, other = falling ? kRed : kGreen;
+        EXPECT_GT(Count(label->Left, bottom, label->Width, own), 0) << name;
+        EXPECT_EQ(Count(label->Left, bottom, label->Width, other), 0) << name;
+        EXPECT_EQ(Count(rate->Left, y, rate->Width, own), rate->Width) << name;
+        EXPECT_EQ(bear->Caption, bear->Hint + StringPreset::GetString(StringId::kFormatNumber, falling ? 7 : 0)) << name;
+        EXPECT_EQ(bull->Caption, bull->Hint + StringPreset::GetString(StringId::kFormatNumber, falling ? 0 : 7)) << name;
+    }
+}
+
 } // namespace
