@@ -192,6 +192,14 @@ TEST_F(AnalyseReportRowsFixture, DividendSummaryAveragesTheNewestElevenPositiveY
     EXPECT_EQ(Widget<Label>("Data0Label2")->Caption, "-") << "no candle";
     EXPECT_EQ(Widget<Label>("Data2Label0")->Caption, StringPreset::GetString(70, 50.0));
     EXPECT_EQ(Widget<Label>("Data2Label1")->Caption, StringPreset::GetString(8127, 30.0));
+
+    // The latest yield: the newest year's cash over the newest day's close,
+    // in per cent.
+    AddCandle("20240530", 40);
+    AddCandle("20240531", 50);
+    screen->ReportRows[2][0].Values[0] = 2.5;
+    screen->UpdateDividendSummary();
+    EXPECT_EQ(Widget<Label>("Data0Label2")->Caption, "5.00");
 }
 
 // A year's yield is its cash over the price it would have cost, (stock
