@@ -250,6 +250,29 @@ TEST_F(NoteListTest, TheMoreLinkAsksTheNextPageAndTheColumnGrows)
     page->Close();
 }
 
+// Each column scrolls on its own bar, and a click lands on the item drawn
+// under the pointer in that column: with the three columns scrolled by
+// different amounts, each column's "more" link still asks its next page.
+TEST_F(NoteListTest, AClickOnAScrolledColumnTakesTheItemUnderThePointer)
+{
+    NoteListUI* page = ShowPage();
+    ASSERT_NE(page, nullptr);
+    for (int column = 0; column < 3; ++column)
+        ASSERT_TRUE(WaitFilled(page, column, 11)) << column;
+    const int scrolled[3] = {0, page->GetScrollBar(1)->Max, page->GetScrollBar(2)->Max / 2};
+    ASSERT_GT(scrolled[1], 0);
+    ASSERT_GT(scrolled[2], 0);
+    for (int column = 0; column < 3; ++column)
+        page->GetScrollBar(column)->Position = scrolled[column];
+    for (const int column : {1, 2, 0}) {
+        SCOPED_TRACE(column);
+        ASSERT_EQ(page->GetScrollBar(column)->Position, scrolled[column]);
+        ASSERT_TRUE(ClickLink(page, column, 10, "p2"));
+        EXPECT_TRUE(WaitFilled(page, column, 21));
+    }
+    page->Close();
+}
+
 TEST_F(NoteListTest, LinksGoToTheBrowserOrTheStockAndTheServiceTextStaysText)
 {
     MainUI::SetReadyCheck([] { return false; });

@@ -286,6 +286,43 @@ TEST_F(SearchTest, AHistoryRowFillsTheEditOrOpensTheAddDialogOverTheSearch)
     EXPECT_EQ(dialog->GetChosenCode(), "2330");
 }
 
+// A scrolled history takes the row drawn under the pointer: each visible
+// row, clicked where it stands after the scroll, fills the edit with its
+// own stock.
+TEST_F(SearchTest, AClickOnAScrolledHistoryTakesTheRowUnderThePointer)
+{
+    std::vector<std::string> names;
+    profile->SearchHistory.clear();
+    for (int i = 0; i < 10; ++i) {
+        const std::string code = "6" + std::to_string(100 + i);
+        names.push_back("捲動" + std::to_string(i));
+        AddStock(300 + i, code, names.back(), 1);
+        profile->SearchHistory.push_back(code);
+    }
+    dialog->ShowModal(true);
+    ASSERT_EQ(dialog->GetHistoryRows().size(), 10u);
+    Control* list = Named(dialog, "StockListPanel");
+    auto* bar = dynamic_cast<ScrollBar*>(Named(dialog, "ScrollBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->Max, dialog->GetHistoryRows()[0].height / 2) << "ten rows overflow the list by half a row";
+    for (const int position : {bar->Max / 3, bar->Max - 1, bar->Max}) {
+        bar->Position = position;
+        int clicked = 0;
+        for (const SearchUI::HistoryRow& row : dialog->GetHistoryRows()) {
+            const int y = row.y - position + row.height / 2;
+            if (y <= 0 || y >= list->Height)
+                continue;
+            SCOPED_TRACE("scrolled by " + std::to_string(position) + ", row " + row.code);
+            dialog->GetEdit()->SetText("");
+            dialog->OnHistoryMouseDown(list, 0, 20, y);
+            dialog->OnHistoryMouseUp(list, 0, 20, y);
+            EXPECT_EQ(dialog->GetEdit()->GetText(), row.code + " " + row.name);
+            ++clicked;
+        }
+        EXPECT_GT(clicked, 0) << position;
+    }
+}
+
 TEST_F(SearchTest, APressOnTheBasePanelCancels)
 {
     profile->SearchHistory = {"2330"};

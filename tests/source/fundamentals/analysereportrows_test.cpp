@@ -1,11 +1,13 @@
 #include "analysereportfixture.h"
 
 #include "Vexo/base/clock.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "support/taiwantime.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,10 +172,13 @@ TEST_F(AnalyseReportRowsFixture, DividendSummaryAveragesTheNewestElevenPositiveY
     Show();
     screen->SelectTab(Widget("FuncButton1"));
     screen->ReportRows[5].clear();
+    // Fourteen years, the three oldest left out. The eleven taken pay 1 to
+    // 11 in cash with yields of half that, so that ten or twelve years give
+    // other averages (6.50 or 13.33 for the cash).
     for (int i = 0; i < 14; ++i) {
         ReportRow row;
-        row.Values[0] = i < 3 ? 100.0 : 1.0;  // the three oldest are left out
-        row.Values[3] = 2.0;
+        row.Values[0] = i < 3 ? 100.0 : i - 2;
+        row.Values[3] = i < 3 ? 100.0 : (i - 2) * 0.5;
         screen->ReportRows[5].push_back(row);
     }
     screen->ReportRows[2] = screen->ReportRows[5];
@@ -182,11 +187,97 @@ TEST_F(AnalyseReportRowsFixture, DividendSummaryAveragesTheNewestElevenPositiveY
     screen->ReportRows[3] = {event, event};
     screen->ReportRows[3][1].Values[4] = 240;  // out of range
     screen->UpdateDividendSummary();
-    EXPECT_EQ(Widget<Label>("Data0Label0")->Caption, "1.00");
-    EXPECT_EQ(Widget<Label>("Data0Label1")->Caption, "2.00");
+    EXPECT_EQ(Widget<Label>("Data0Label0")->Caption, "6.00");
+    EXPECT_EQ(Widget<Label>("Data0Label1")->Caption, "3.00");
     EXPECT_EQ(Widget<Label>("Data0Label2")->Caption, "-") << "no candle";
     EXPECT_EQ(Widget<Label>("Data2Label0")->Caption, StringPreset::GetString(70, 50.0));
     EXPECT_EQ(Widget<Label>("Data2Label1")->Caption, StringPreset::GetString(8127, 30.0));
+
+    // The latest yield: the newest year's cash over the newest day's close,
+    // in per cent.
+    AddCandle("20240530", 40);
+    AddCandle("20240531", 50);
+    screen->ReportRows[2][0].Values[0] = 2.5;
+    screen->UpdateDividendSummary();
+    EXPECT_EQ(Widget<Label>("Data0Label2")->Caption, "5.00");
+}
+
+// A year's yield is its cash over the price it would have cost, (stock
+// dividend / 10 + 1) x the fourth quarter's price + the cash, in per cent;
+// its payout is its cash over the fourth quarter's earnings per share, in
+// per cent too.
+TEST_F(AnalyseReportRowsFixture, DividendYearsShowYieldAndPayoutInPerCent)
+{
+    Select(kListed);
+    Show();
+    AddCandle("20231214", 100);
+    const struct {
+        const char* year;
+        float cash[4];
+        float stock;
+        float fourthPrice;
+        double eps;
+        double yield;
+        double payout;
+    } cases[] = {
+        {"2023", {5, 0, 0, 0}, 0, 95, 10, 5.0, 50.0},
+        {"2022", {1, 1, 1, 1}, 0, 36, 8, 10.0, 50.0},
+        {"2021", {2, 0, 0, 0}, 10, 9, 1, 10.0, 200.0},  // a stock dividend of 10 doubles the price
+    };
+    for (const auto& c : cases) {
+        std::vector<Slot> slots;
+        for (int g = 0; g < 4; ++g)
+            slots.push_back({"20200101", c.cash[g], g == 3 ? c.fourthPrice : 50.0f, 10, false, 0.25f});
+        AddDividendYear(c.year, slots);
+        center->SeasonDividendList().Get(center->SeasonDividendList().Count() - 1)->groupValue4[0] = c.stock;
+        AddQuarters({{std::string(c.year) + "04", {{9, c.eps}}, {}}});
+    }
+    screen->BuildDividendRows();
+    const std::vector<std::string> cells = Items(AnalyseReportUI::kYearDivid);
+    ASSERT_EQ(cells.size(), std::size(cases) * 6);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.year);
+        const ReportRow& row = screen->GetRows(5)[i];
+        EXPECT_NEAR(row.Values[3], c.yield, 1e-4);
+        EXPECT_NEAR(row.Values[4], c.payout, 1e-4);
+        EXPECT_EQ(cells[i * 6 + 4], Number(c.yield));
+        EXPECT_EQ(cells[i * 6 + 5], Number(c.payout));
+    }
+}
+
+// The earnings summary sets the newest quarter against the same quarter a
+// year before: a move across 0 is named, a loss after a loss too, and only
+// a profit after a profit is a growth in per cent.
+TEST_F(AnalyseReportRowsFixture, EpsSummaryNamesAMoveAcrossZero)
+{
+    Select(kListed);
+    Show();
+    screen->SelectTab(Widget("FuncButton0"));
+    const struct {
+        double before;
+        double now;
+        std::string shown;
+    } cases[] = {
+        {0, 1.5, Text(StringId::kTurnedProfit)},   {-1, 1.5, Text(StringId::kTurnedProfit)},
+        {0, -1, Text(StringId::kTurnedLoss)},      {2, -1, Text(StringId::kTurnedLoss)},
+        {-1, -2, Text(StringId::kStillLoss)},      {-2, -1, Text(StringId::kStillLoss)},
+        {0, 0, "-"},                               {2, 3, "50.00%"},
+        {4, 3, "-25.00%"},                         {2, 0, "-100.00%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.now));
+        screen->ReportRows[1].assign(5, ReportRow());
+        screen->ReportRows[1][0].Values[0] = c.now;
+        screen->ReportRows[1][4].Values[0] = c.before;
+        screen->UpdateEpsSummary();
+        EXPECT_EQ(Widget<Label>("Data1Label0")->Caption, Number(c.now));
+        EXPECT_EQ(Widget<Label>("Data1Label1")->Caption, c.shown);
+    }
+    // Without the quarter a year before there is nothing to compare.
+    screen->ReportRows[1].resize(4);
+    screen->UpdateEpsSummary();
+    EXPECT_EQ(Widget<Label>("Data1Label1")->Caption, "-");
 }
 
 // ---- finance ----
