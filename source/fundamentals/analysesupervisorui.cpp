@@ -140,6 +140,7 @@ void AnalyseSupervisorUI::OnVisibleChanged(bool visible)
         return;
     ClearSlices();
     ResetTotal(true);
+    ForgetOtherStock();
     loadState_ = kWantHoldings;
 }
 
@@ -176,6 +177,7 @@ void AnalyseSupervisorUI::OnEvent(const UIEvent& event, bool* handled)
     switch (event.id) {
     case kEventDailyReset:
     case kEventStockSelected:
+        ForgetOtherStock();
         loadState_ = kWantHoldings;
         break;
     case GameCenter::kMsgToken:
@@ -205,10 +207,29 @@ void AnalyseSupervisorUI::OnEvent(const UIEvent& event, bool* handled)
     CustomUI::OnEvent(event, handled);
 }
 
-// Another stock's figures stay while this one's replies are awaited, so that
-// nothing flashes; a failed reply would leave them under this stock's name
-// for good, so they give way to what the page shows without data. Figures
-// of this stock stay as they are.
+// From the first frame after another stock is chosen (or the page shows
+// again with another stock), the table, the pie and the profile wait empty
+// for this stock's replies, the total reading "- -": the figures of the stock
+// before would read as this one's. Figures of this stock stay as they are.
+void AnalyseSupervisorUI::ForgetOtherStock()
+{
+    const std::string symbol = Symbol();
+    if (holdingsSymbol_ != symbol) {
+        holdingsSymbol_.clear();
+        ClearSlices();
+        if (distribList_)
+            distribList_->SetItems({});
+        ResetTotal(true);
+    }
+    if (profileSymbol_ != symbol) {
+        profileSymbol_.clear();
+        ClearEntries();
+        LayoutEntries();
+    }
+}
+
+// A failed reply shows what the page shows without data, in place of
+// another stock's figures. Figures of this stock stay as they are.
 void AnalyseSupervisorUI::DropOtherStocksFigures()
 {
     const std::string symbol = Symbol();

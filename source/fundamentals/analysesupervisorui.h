@@ -94,6 +94,8 @@ private:
     void LayoutEntries();
     void ResetTotal(bool shown);
     void DropOtherStocksFigures();
+    // The page of a newly chosen stock shows nothing of the stock before it.
+    void ForgetOtherStock();
 
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;

@@ -414,13 +414,20 @@ TEST_F(SupervisorPage, AnotherStocksFailedRepliesLeaveNoneOfThePreviousFigures)
         for (const std::string& text : figuresOfA)
             ASSERT_TRUE(Has(drawn, text)) << text;
 
-        // Stock B: asked for, A's figures stay meanwhile.
+        // Stock B: asked for; from the first frame none of A's figures
+        // shows under B's name, and the total reads "- -" until B's reply.
         frame->SelectStock(kWithBond);
         ASSERT_EQ(center->SupervisorList().Count(), 0);
         requests.calls.clear();
         page->Update(0.02f);
         EXPECT_EQ(requests.calls, std::vector<std::string>{holdings});
-        EXPECT_TRUE(Has(DrawnTexts(), "99,999")) << "no flash before the reply";
+        {
+            const std::vector<std::string> waiting = DrawnTexts();
+            for (const std::string& text : figuresOfA)
+                EXPECT_FALSE(Has(waiting, text)) << text << " of the previous stock while B's replies are awaited";
+            EXPECT_TRUE(Has(waiting, "- -"));
+            EXPECT_TRUE(page->GetSlices().empty());
+        }
 
         reply(GameCenter::kMsgSupervisorData, c.holdingsCode, holdings, [&] { FillHoldings(7, 100, 200, 300, 1000); });
         if (arrives(c.holdingsCode)) {
