@@ -247,11 +247,11 @@ def _profile(symbol, rows):
             row[4], row[5] = names[TITLES.index("董事長")], names[TITLES.index("總經理")]
         if industry and len(row) > 17:
             row[17] = industry
-            row[13] = BUSINESSES.get(industry, industry + "相關產品之製造及買賣")
+            row[13] = BUSINESSES.get(industry, industry + "相關業務")
     return rows
 
 
-# A main business for some industries of the stock table; others are "<industry>相關…".
+# A main business for some industries of the stock table; others are "<industry>相關業務".
 BUSINESSES = {"電子零組件業": "電子零組件之製造及買賣", "食品工業": "食品之製造加工及銷售",
               "塑膠工業": "塑膠原料及製品之產銷", "鋼鐵工業": "鋼鐵製品之製造", "紡織纖維": "紡織品之製造及買賣",
               "資訊服務業": "資訊軟體服務", "航運業": "航運及倉儲業務", "建材營造": "建材之製造及營造工程",
