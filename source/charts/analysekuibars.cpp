@@ -489,12 +489,30 @@ void AnalyseKUI::AddLiveBar(int interval, const std::string& dateText, int hour,
         return;
     if (hour * 100 + minute > endHour_ * 100 + endMinute_)
         return;
-    int t = hour * 60 + minute + 1;
-    t = (t + interval - 1) / interval * interval;
+    // A bar is named by the minute it ends at; the session's last one ends at
+    // the close, however short it is.
+    auto barEnd = [this, interval](int minutes) {
+        const int end = (minutes + interval - 1) / interval * interval;
+        return endHour_ < 24 ? std::min(end, endHour_ * 60 + endMinute_) : end;
+    };
+    const int t = barEnd(hour * 60 + minute + 1);
     const std::string label = StringPreset::GetString(StringId::kFormatTime, t / 60, t % 60);
     const std::string key = dateText + " " + label;
     KLineBar& last = bars_.back();
-    if (key != last.texts[4]) {
+    // The newest bar of a history asked for during its period is named by its
+    // last whole minute ("09:03" of the 09:00-09:15 bar): the trades of that
+    // period widen it rather than open a second bar of the same period.
+    bool samePeriod = key == last.texts[4];
+    tm lastTime{};
+    if (!samePeriod && !isFutures_ && last.texts[4].size() >= 16 && ReadDateTime(last.texts[4], lastTime) &&
+        last.texts[4].compare(0, 10, dateText) == 0)
+        samePeriod = barEnd(lastTime.tm_hour * 60 + lastTime.tm_min) == t;
+    // The day's volume so far never falls: a quote whose volume is below what
+    // the bars already hold of its day is older than they are (the feed lags
+    // the history), and changes nothing rather than draw a negative volume.
+    if (SameTradingDay(last.texts[4], key) && dayVolume < last.totalVolume)
+        return;
+    if (!samePeriod) {
         bool okNew = false, okLast = false;
         const int64_t newSeconds = SecondsOf(key, &okNew);
         const int64_t lastSeconds = SecondsOf(last.texts[4], &okLast);

@@ -8,14 +8,17 @@ The generic rows of fundamentals.py are reshaped here for one stock:
                  the newest 30 of them, so older candles have no week; levels add up to
                  the holders, the shares and 100 %
     BU25-15030a  insiders' holdings keyed by the same weeks' dates, the total above the
-                 three insiders' parts, a week's the same however many weeks are asked
+                 three insiders' parts, a week's the same however many weeks are asked;
+                 column 1 the directors' and supervisors' parts together
     BU1-10016a   top holders, set B: months "yyyy/mm", ranks 1..10 as keys
     BU1-10020a   top holders, set A: the same keys; some changes are the data centre's
                  new-holder word (string 1806, read from the client's string table)
     BU1-10035a   insiders' details: one board of the newest month out, at most twenty
                  people, whose categories together hold the newest week's insiders'
                  lots; some changes are string 806 (a new insider)
-    BU25-14681a  company profile with member 8 (date listed) empty, so 9 stands in
+    BU25-14681a  company profile with member 8 (date listed) empty, so 9 stands in; its
+                 chairman and general manager those of BU1-10035a, its industry the
+                 stock table's
 """
 
 import random
@@ -123,7 +126,11 @@ def insider_weeks(symbol, count):
     stakes = [rng.uniform(0.0, 0.02), rng.uniform(0.04, 0.2), rng.uniform(0.0, 0.03), rng.uniform(0.001, 0.01)]
     weekly = []
     for _ in range(max(INSIDER_WEEKS, count)):
-        weekly.append([int(whole * stake) for stake in stakes])
+        lots = [int(whole * stake) for stake in stakes]
+        # Category 1 is the directors' and supervisors' holding together (董監持股),
+        # as the directors' page lists it beside the pie.
+        lots[0] = lots[1] + lots[2]
+        weekly.append(lots)
         stakes = [max(0.0, stake * (1 + rng.gauss(0, 0.004))) for stake in stakes]
     return weekly[::-1][:count]
 
@@ -194,17 +201,13 @@ def _details(symbol, rows):
         weight = sum(weights[i] for i in members)
         for i in members:
             held_of[i] = int(lots * weights[i] / weight) * 1000
-    out, names = [], set()
+    names = board_names(symbol)
+    out = []
     for index, source in enumerate(board):
         row = list(source)
         row[0] = month
         row[1] = TITLES[index]
-        # Each person once: a name another seat has goes to a seat further on.
-        seat = index
-        while _person(symbol, seat) in names:
-            seat += 100
-        row[2] = _person(symbol, seat)
-        names.add(row[2])
+        row[2] = names[index]
         held = held_of[index]
         pledged = held * rng.choice((0, 0, 0, 10, 25, 40)) // 100 // 1000 * 1000
         row[3] = str(held)
@@ -215,6 +218,44 @@ def _details(symbol, rows):
         row[8] = str(rng.choice((0, 0, 1, -1)) * rng.randint(1, 200) * 1000)
         out.append(row)
     return out
+
+
+def board_names(symbol):
+    """The name of the person in each seat of TITLES: each person once (a name another
+    seat has goes to a seat further on), the same in the details and the profile."""
+    names = []
+    for index in range(len(TITLES)):
+        seat = index
+        while _person(symbol, seat) in names:
+            seat += 100
+        names.append(_person(symbol, seat))
+    return names
+
+
+def _profile(symbol, rows):
+    """The company profile of the same company as the other sets: its chairman and
+    general manager are the board's (BU1-10035a), its industry the stock table's, and
+    its main business one of that industry; member 8 (date listed) empty, so 9 stands
+    in."""
+    import livemarket  # it reads the stock table: imported when first used
+
+    names = board_names(symbol)
+    industry = (livemarket.stock_row(symbol) or {}).get("IndustryName", "")
+    for row in rows:
+        row[8] = ""
+        if len(row) > 5:
+            row[4], row[5] = names[TITLES.index("董事長")], names[TITLES.index("總經理")]
+        if industry and len(row) > 17:
+            row[17] = industry
+            row[13] = BUSINESSES.get(industry, industry + "相關業務")
+    return rows
+
+
+# A main business for some industries of the stock table; others are "<industry>相關業務".
+BUSINESSES = {"電子零組件業": "電子零組件之製造及買賣", "食品工業": "食品之製造加工及銷售",
+              "塑膠工業": "塑膠原料及製品之產銷", "鋼鐵工業": "鋼鐵製品之製造", "紡織纖維": "紡織品之製造及買賣",
+              "資訊服務業": "資訊軟體服務", "航運業": "航運及倉儲業務", "建材營造": "建材之製造及營造工程",
+              "金融保險": "金融及保險業務", "觀光餐旅": "觀光旅館及餐飲服務", "其他": "有價證券之投資及管理"}
 
 
 TITLES = ["董事長", "副董事長", "董事", "董事", "董事", "獨立董事", "獨立董事", "獨立董事", "監察人", "監察人",
@@ -257,7 +298,5 @@ def shape(name, symbol, rows):
     if name == "BU1-10035a":
         return _details(symbol, rows)
     if name == "BU25-14681a":
-        for row in rows:
-            row[8] = ""
-        return rows
+        return _profile(symbol, rows)
     return rows

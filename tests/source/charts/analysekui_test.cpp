@@ -514,21 +514,44 @@ TEST_F(AnalyseKTest, AddLiveBarRoundsToTheBarEnd)
         int volume;
         size_t bars;
         const char* key;
-        int barVolume;
+        int barVolume;  // the newest bar's volume
+        int total;      // the newest bar's running volume of the day
     };
-    // The history ends with the 09:05 bar (running volume 100) of 2026/12/11.
+    // The history ends with the 09:05 bar (running volume 100) of 2026/12/11,
+    // after the close of the day before; `bars` counts the bars of 12/11.
     const Case cases[] = {
-        {1, 9, 0, 120, 2, "2026/12/11 09:01", 120},  // older than the newest: nothing new
-        {5, 9, 0, 120, 1, "2026/12/11 09:05", 120},  // same bar: widened
-        {5, 9, 5, 130, 2, "2026/12/11 09:10", 30},
-        {1, 9, 5, 130, 2, "2026/12/11 09:06", 30},
-        {5, 13, 31, 130, 1, "2026/12/11 09:05", 100},  // past the session end
+        {1, 9, 0, 120, 1, "2026/12/11 09:05", 100, 100},  // older than the newest: nothing new
+        {5, 9, 0, 120, 1, "2026/12/11 09:05", 120, 120},  // same bar: widened
+        {5, 9, 5, 130, 2, "2026/12/11 09:10", 30, 130},
+        {1, 9, 5, 130, 2, "2026/12/11 09:06", 30, 130},
+        {5, 13, 31, 130, 1, "2026/12/11 09:05", 100, 100},  // past the session end
+        // The history asked for at 09:05 ends with the 09:00-09:15 bar so far:
+        // the period's trades widen it, they open no second bar of it.
+        {15, 9, 7, 130, 1, "2026/12/11 09:15", 130, 130},
+        {30, 9, 20, 130, 1, "2026/12/11 09:30", 130, 130},
+        {60, 9, 59, 130, 1, "2026/12/11 10:00", 130, 130},
+        {15, 9, 15, 130, 2, "2026/12/11 09:30", 30, 130},
+        // The session's last bar ends at the close, not past it.
+        {60, 13, 10, 130, 2, "2026/12/11 13:30", 30, 130},
+        {30, 13, 30, 130, 2, "2026/12/11 13:30", 30, 130},
+        // A quote that lags the history (below the day's volume the bars
+        // hold) changes nothing: no bar of a negative volume.
+        {15, 9, 20, 90, 1, "2026/12/11 09:05", 100, 100},
+        {5, 9, 5, 90, 1, "2026/12/11 09:05", 100, 100},
+        {1, 9, 5, 99, 1, "2026/12/11 09:05", 100, 100},
     };
     AnalyseKUI* screen = OpenScreen(kListed);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.interval) + " " + std::to_string(c.hour) + ":" + std::to_string(c.minute));
+        SCOPED_TRACE(std::to_string(c.interval) + " " + std::to_string(c.hour) + ":" + std::to_string(c.minute) + " " +
+                     std::to_string(c.volume));
         auto& bars = screen->GetBars();
         bars.clear();
+        KLineBar before;
+        before.texts[4] = "2026/12/10 13:30";
+        before.totalVolume = 5000;
+        before.volume = 300;
+        before.high = before.low = before.close = 9;
+        bars.push_back(before);
         KLineBar first;
         first.texts[4] = "2026/12/11 09:05";
         first.totalVolume = 100;
@@ -536,21 +559,20 @@ TEST_F(AnalyseKTest, AddLiveBarRoundsToTheBarEnd)
         first.high = first.low = first.close = 10;
         bars.push_back(first);
         screen->AddLiveBar(c.interval, "2026/12/11", c.hour, c.minute, 0, 11.0f, c.volume);
-        if (c.interval == 1 && c.minute == 0) {
-            // 09:01 is older than 09:05: the bars stay as they were.
-            EXPECT_EQ(bars.size(), 1u);
+        EXPECT_EQ(bars.size(), c.bars + 1);
+        if (bars.size() != c.bars + 1)
             continue;
-        }
-        ASSERT_EQ(bars.size(), c.bars);
         EXPECT_EQ(bars.back().texts[4], c.key);
+        EXPECT_EQ(bars.back().volume, c.barVolume);
+        EXPECT_EQ(bars.back().totalVolume, c.total);
+        EXPECT_GE(bars.back().volume, 0);
+        const bool changed = c.bars == 2 || c.total != 100;
+        EXPECT_FLOAT_EQ(bars.back().close, changed ? 11.0f : 10.0f);
         if (c.bars == 2) {
-            EXPECT_EQ(bars.back().volume, c.barVolume);
             EXPECT_EQ(bars.back().texts[1], std::string(c.key).substr(11));
             EXPECT_FLOAT_EQ(bars.back().open, 11.0f);
-        } else if (c.hour < 13) {
-            EXPECT_FLOAT_EQ(bars.back().close, 11.0f);
+        } else if (changed) {
             EXPECT_FLOAT_EQ(bars.back().high, 11.0f);
-            EXPECT_EQ(bars.back().totalVolume, c.volume);
         }
     }
     screen->SetStock("TAIEX");  // an index never extends minute bars

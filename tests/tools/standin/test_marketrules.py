@@ -350,6 +350,28 @@ class MarketRulesTest(LiveMarketCase):
                                            msg=(name, symbol, column))
         self.at_every_time(check)
 
+    def test_the_directors_page_and_the_holders_page_name_the_same_board(self):
+        # The directors' page reads the profile's chairman and general manager and the
+        # insiders' column 1 as 董監持股; the holders' page reads the board from the
+        # details. Both name the same people and the same holding, and the profile
+        # files the company under the stock table's industry.
+        def check(name, got):
+            for symbol in STOCKS:
+                profile = got["reports"][symbol]["BU25-14681a"][0]
+                seats = {}
+                for row in got["details"][symbol]:
+                    seats.setdefault(row[1], row[2])
+                self.assertEqual((profile[4], profile[5]), (seats.get("董事長"), seats.get("總經理")),
+                                 (name, symbol))
+                newest = got["insiders"][symbol][0]
+                board = sum(int(row[3]) for row in got["details"][symbol]
+                            if holdings.insider_category(row[1]) in (2, 3))
+                self.assertEqual(int(newest[1]), int(newest[2]) + int(newest[3]), (name, symbol, newest))
+                self.assertAlmostEqual(board, int(newest[1]) * 1000, delta=1000 * len(got["details"][symbol]),
+                                       msg=(name, symbol))
+                self.assertEqual(profile[17], market.stock_row(symbol)["IndustryName"], (name, symbol))
+        self.at_every_time(check)
+
     def test_parts_are_never_above_their_whole(self):
         # The day's lots bought and sold are the day's volume; the investor groups'
         # nets stay within what they traded; a broker's row adds up.
