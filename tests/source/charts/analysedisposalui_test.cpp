@@ -402,6 +402,53 @@ TEST_F(AnalyseDisposalTest, TheCursorOnANoticeBarScrollsTheListToIt)
     EXPECT_EQ(page->GetListPosition(), std::min(target->top, bar->Max));
 }
 
+// A tap on the list scrolled anywhere centres the chart on the notice drawn
+// under the pointer, not on the one that lies there unscrolled. The notices
+// lie on every fourth bar well inside the chart, where centring is not held
+// at either end.
+TEST_F(AnalyseDisposalTest, ATapOnTheScrolledListCentresOnTheNoticeUnderThePointer)
+{
+    const std::vector<std::string> keys = FillDaily(kCode, 400);
+    for (int i = 0; i < 40; ++i)
+        AddPunish(kCode, "Disposal", Dashed(keys[100 + 4 * i]), Dashed(keys[101 + 4 * i]), 10,
+                  "<p>measure " + std::to_string(i) + "</p>");
+    AnalyseDisposalUI* page = OpenPage(kCode);
+    Send(page, GameCenter::kMsgPunishData, 0);
+    ASSERT_EQ(page->GetItems().size(), 40u);
+    auto* bar = dynamic_cast<ScrollBar*>(page->GetWidget("ScrollBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->Max, 0);
+    Control* panel = page->GetWidget("ItemPanel");
+    Control* chart = page->GetWidget("ChartPanel");
+    const int x = panel->Width / 2;
+    for (const int position : {0, bar->Max / 3, bar->Max / 2 + 7, bar->Max}) {
+        SCOPED_TRACE(position);
+        int taps = 0;
+        for (size_t k = 0; k < page->GetItems().size(); ++k) {
+            bar->Position = position;
+            // The items are remade by every rebuild: look the notice and its
+            // bar up afresh for each tap.
+            const AnalyseDisposalUI::NoticeItem& item = *page->GetItems()[k];
+            const int y = item.top - position + item.height / 2;
+            if (!item.shown || y <= 0 || y >= panel->Height)
+                continue;
+            int noticeBar = -1;
+            for (const auto& marker : page->GetNoticeMarkers())
+                if (marker.item == &item)
+                    noticeBar = marker.bar;
+            ASSERT_GE(noticeBar, 0) << k;
+            page->OnItemPress(panel, 0, x, y);
+            page->OnItemRelease(panel, 0, x, y);
+            Run(0.2f);
+            ++taps;
+            const float centred =
+                static_cast<float>(chart->Width) / 2 - (static_cast<float>(noticeBar) + 0.5f) * page->GetItemWidth();
+            EXPECT_NEAR(page->GetScrollOffset(), centred, 1.0f) << "item " << k << " at y " << y;
+        }
+        EXPECT_GE(taps, 2);
+    }
+}
+
 // Hostile texts, many pictures and no bars: everything listed, nothing
 // marked, and a tap moves nothing.
 TEST_F(AnalyseDisposalTest, BadInputIsListedWithoutBarsOrCrashes)

@@ -1,7 +1,8 @@
 // The browse page's intraday chart on its layout (media/viewbrowserealtimeui.xml):
 // the VP marker of the heaviest minute up to the cursor (all minutes while
-// unlocked), none for a day without volume, the read-out line and its time,
-// and the two order-book views side by side.
+// unlocked), none for a day without volume, the read-out line, its time and
+// its volume in the stock's own lots, and the two order-book views side by
+// side.
 #include "intradaychartfixture.h"
 
 #include "Vexo/html/htmlviewer.h"
@@ -9,6 +10,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/frame/stringids.h"
 #include "source/market/markethelpers.h"
+#include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/viewbrowserealtimeui.h"
@@ -75,6 +77,32 @@ TEST_F(BrowseChartTest, ADayWithoutVolumeHasNoMarker)
     const int top = num->Top;
     chart->DrawReferenceLines(chart->GetChartPanel());
     EXPECT_EQ(num->Top, top);
+}
+
+// The read-out's volume is in lots of the stock's own size: a stock traded
+// in shares (divisor 1000) reads its minute's shares as lots, with the
+// fraction an odd lot leaves; a divisor of 1 or an unset one reads as it is.
+TEST_F(BrowseChartTest, TheReadOutVolumeIsInTheStocksOwnLots)
+{
+    OpenFrame(kListed, Quote{}, Walk(10, 600, 0.5f, 2500));
+    auto* chart = OpenChart<ViewBrowseRealtimeUI>();
+    auto* description = dynamic_cast<HTMLViewer*>(Named(chart, "Description"));
+    ASSERT_NE(description, nullptr);
+    StockInfo* stock = frame->GetStock();
+    ASSERT_NE(stock, nullptr);
+    struct Case {
+        int divisor;
+        const char* volume;
+    };
+    for (const Case& c : {Case{1000, "2.5"}, Case{1, "2500"}, Case{0, "2500"}, Case{100, "25"}}) {
+        SCOPED_TRACE(c.divisor);
+        stock->volumeDivisor = c.divisor;
+        chart->UpdateCursorInfo();
+        ASSERT_EQ(description->Document.Count(), 1);
+        const std::string& line = description->Document[0];
+        // The volume stands just before the VP's colour tag.
+        EXPECT_NE(line.find(std::string(" ") + c.volume + " <font"), std::string::npos) << line;
+    }
 }
 
 TEST_F(BrowseChartTest, TheLadderAndTheTradeListShareTheFivePriceArea)

@@ -251,6 +251,39 @@ TEST_F(ViewUnitUITest, TheLiveDayTakesTheDaysVolumeNotTheLastTrades)
     EXPECT_EQ(unit->GetBars().back().totalVolume, 11 + 2400) << "the week adds the day's volume";
 }
 
+// The live day's volume is in lots: an emerging stock (market type 3),
+// whose feed counts shares, reads its day's shares as thousands; a listed
+// stock's lots stand as they are.
+TEST_F(ViewUnitUITest, TheLiveDayOfAStockCountedInSharesTakesItsVolumeInLots)
+{
+    struct Case {
+        const char* code;
+        int market;
+        int dayVolume;
+        int lots;
+    };
+    for (const Case& c : {Case{kListed, 1, 2400, 2400}, Case{kEmerging, 3, 2400000, 2400}}) {
+        SCOPED_TRACE(c.code);
+        StockPreset* preset = StockPreset::Find(c.code);
+        ASSERT_NE(preset, nullptr);
+        ASSERT_EQ(preset->IsListed == 3, c.market == 3);
+        StockInfo stock(c.code);
+        stock.preset = preset;
+        BrisvaneStock* feed = Trades(
+            c.code, 100, {"120.00,3," + std::to_string(c.dayVolume) + ",119.00," + MatchTime(10, 0, 0) + ",119.50,120.50,1"});
+        ASSERT_TRUE(feed->ParseBody(R"({"dayHighLow":"125,95"})"));
+        feed->SetCandleText(1, KBars({"20261210", "20261211"}, {}));
+        ViewUnitUI* unit = OpenUnit(&stock);
+        if (!feed->Today() || feed->PreOpen() || feed->ClosingAuction())
+            GTEST_SKIP() << "the feed object does not hold a live match of today";
+        unit->SetType(5);
+        unit->RebuildBars();
+        ASSERT_EQ(unit->GetBars().size(), 2u);
+        EXPECT_EQ(unit->GetBars().back().volume, c.lots);
+        EXPECT_EQ(unit->GetBars().back().totalVolume, c.lots);
+    }
+}
+
 TEST_F(ViewUnitUITest, ScalesOfVolumesAndFunds)
 {
     StockInfo stock(kListed);
