@@ -285,7 +285,8 @@ void ContributionUI::PaintPanel(Control* panel)
         return;
     const int scroll = bars_[side] ? bars_[side]->Position : 0;
     const int dx = side == 0 ? 0 : panel->Left - upPanel_->Left;
-    const Color& colour = dx <= 0 ? kRise : kFall;
+    // The up list rises and the down list falls, wherever their panels stand.
+    const Color& colour = side == 0 ? kRise : kFall;
     const Items& items = lists_[topic][side];
     for (size_t i = 0; i < items.size(); ++i) {
         const long long y = static_cast<long long>(i) * h - scroll;

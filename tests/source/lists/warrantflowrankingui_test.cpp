@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -45,9 +46,15 @@ protected:
         return shown;
     }
 
+    // The list's row of the code; a missing row fails the test and reads as
+    // an empty one, so the checks after it still run.
     ViewStockUI::MyStockInfo& Row(const std::string& code)
     {
-        return static_cast<ViewStockUI::MyStockInfo&>(*page->GetListView()->FindRow(code));
+        if (auto* row = dynamic_cast<ViewStockUI::MyStockInfo*>(page->GetListView()->FindRow(code)))
+            return *row;
+        ADD_FAILURE() << "no row of " << code;
+        missing = std::make_unique<ViewStockUI::MyStockInfo>(code);
+        return *missing;
     }
 
     void Fire(int id, int value = 0)
@@ -62,6 +69,7 @@ protected:
 
     std::vector<std::string> codes;
     WarrantFlowRankingUI* page = nullptr;
+    std::unique_ptr<ViewStockUI::MyStockInfo> missing;
 };
 
 TEST_F(WarrantFlowTest, NetFlowsFallIntoThreeKindsBySize)
