@@ -6,6 +6,11 @@
 #include "holdingpixels.h"
 #include "shareholderfixture.h"
 #include "source/market/stringpreset.h"
+#include "Vexo/widgets/listbox.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -199,6 +204,57 @@ TEST_F(ShareholderPixels, HolderRowsAndTheirTitlesOnBothPages)
     EXPECT_GT(pageOne, 0);
     EXPECT_GT(pageTwo, 0);
     EXPECT_NE(pageOne, pageTwo);
+}
+
+// The week list's two change columns (the large holders' percentage and
+// its adjusted share) are drawn red for a rise, green for a fall and white
+// when level; the dates and the percentages themselves carry neither colour.
+TEST_F(ShareholderPixels, TheWeekListsChangesTakeTheColourOfTheirSign)
+{
+    // The large holders' percentage per week, oldest first: up, down, level.
+    const float large[] = {12.0f, 13.0f, 12.0f, 12.0f};
+    std::vector<Week> weeks = Weeks(4);
+    for (int w = 0; w < 4; ++w) {
+        Week& week = weeks[static_cast<size_t>(w)];
+        week.insiderShares[0] = 1000 + 500 * (w % 2);
+        for (int k = 0; k < 15; ++k)
+            week.percent[k] = k >= 10 ? large[w] / 5.0f : k <= 5 ? 5.0f : 2.5f;
+    }
+    Fill(weeks);
+    page->SetVisible(true);
+    page->Update(0.02f);
+    page->BuildWeekRows();
+    ASSERT_EQ(page->GetWeekRows().size(), 4u);
+    auto* list = dynamic_cast<ListBox*>(Widget("DistribListBox"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetColumnCount(), 6);
+    ASSERT_EQ(list->Items.size(), 18u);
+    Paint(list);
+    int signs[3] = {};  // fall, level, rise among the change cells
+    for (int item = 0; item < static_cast<int>(list->Items.size()); ++item) {
+        const std::string& text = list->Items[static_cast<size_t>(item)];
+        SCOPED_TRACE("cell " + std::to_string(item) + " \"" + text + "\"");
+        const int column = item % 6;
+        const bool change = column == 2 || column == 4;
+        const double value = change ? std::atof(text.c_str()) : 0.0;
+        if (change)
+            ++signs[value > 0 ? 2 : value < 0 ? 0 : 1];
+        ShapeRect rect;
+        ASSERT_TRUE(list->ItemRect(item, rect));
+        int rise = 0, fall = 0, white = 0;
+        for (uint32_t p : gl.ReadRect(list->Left + rect.left, list->Top + rect.top + 1, rect.Width(), rect.Height() - 1)) {
+            rise += Near(p, kRise) ? 1 : 0;
+            fall += Near(p, kFall) ? 1 : 0;
+            white += Near(p, 0xffffff) ? 1 : 0;
+        }
+        EXPECT_EQ(rise > 0, change && value > 0) << rise;
+        EXPECT_EQ(fall > 0, change && value < 0) << fall;
+        EXPECT_EQ(white > 0, !change || value == 0) << white;
+    }
+    // Each sign appears among the changes.
+    EXPECT_GT(signs[0], 0);
+    EXPECT_GT(signs[1], 0);
+    EXPECT_GT(signs[2], 0);
 }
 
 // A date under the chart's first or last week would run under the scale
