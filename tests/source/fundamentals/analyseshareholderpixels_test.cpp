@@ -103,6 +103,36 @@ TEST_F(ShareholderPixels, ChangeBarsRiseAboveTheMiddleAndFallBelow)
     }
 }
 
+// The change charts' scale on the left: the two figures above the middle
+// red, the middle one white, the two below green, in both change charts.
+TEST_F(ShareholderPixels, TheChangeScaleIsRedAboveTheMiddleAndGreenBelow)
+{
+    FillTwoWeeks();
+    Control* label = Widget("LNumLabel");
+    const uint32_t colours[5] = {kRise, kRise, 0xffffff, kFall, kFall};
+    for (const char* name : {"DistributionPanel", "InnerPanel"}) {
+        Control* panel = Widget(name);
+        Paint(panel);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(std::string(name) + " figure " + std::to_string(i));
+            const int top = panel->Top + panel->Height * i / 4 - label->Height / 2;
+            // The page stands at its design size, taller than the surface:
+            // the lower chart's bottom figure lies past its edge.
+            if (top + label->Height > kHeight)
+                continue;
+            int n[3] = {};  // rise, fall, white
+            for (uint32_t p : gl.ReadRect(label->Left, top, label->Width, label->Height)) {
+                n[0] += Near(p, kRise) ? 1 : 0;
+                n[1] += Near(p, kFall) ? 1 : 0;
+                n[2] += Near(p, 0xffffff) ? 1 : 0;
+            }
+            EXPECT_EQ(n[0] > 0, colours[i] == kRise) << n[0];
+            EXPECT_EQ(n[1] > 0, colours[i] == kFall) << n[1];
+            EXPECT_EQ(n[2] > 0, colours[i] == 0xffffff) << n[2];
+        }
+    }
+}
+
 TEST_F(ShareholderPixels, TheCursorLineAndItsHintOnTheFarHalf)
 {
     Fill(Weeks(20));
