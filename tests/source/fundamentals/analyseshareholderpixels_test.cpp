@@ -272,7 +272,8 @@ TEST_F(ShareholderPixels, TheWeekListsChangesTakeTheColourOfTheirSign)
         ShapeRect rect;
         ASSERT_TRUE(list->ItemRect(item, rect));
         int rise = 0, fall = 0, white = 0;
-        for (uint32_t p : gl.ReadRect(list->Left + rect.left, list->Top + rect.top + 1, rect.Width(), rect.Height() - 1)) {
+        const int left = list->Left + rect.left, top = list->Top + rect.top + 1;
+        for (uint32_t p : gl.ReadRect(left, top, rect.Width(), rect.Height() - 1)) {
             rise += Near(p, kRise) ? 1 : 0;
             fall += Near(p, kFall) ? 1 : 0;
             white += Near(p, 0xffffff) ? 1 : 0;
