@@ -13,6 +13,10 @@
 #include "source/frame/ui_scrollctrl.h"
 #include "support/taiwantime.h"
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace {
 
 class BatchTest : public WatchListFixture {
@@ -227,6 +231,50 @@ TEST_F(BatchTest, AutoScrollWhileDraggingStaysWithinTheContent)
         dialog->Update(1.0f / 60.0f);
     EXPECT_EQ(bar->Position, 0);
     dialog->OnGroupMouseUp(list, 0, handle.x, 3);
+}
+
+// On a scrolled list a dragged group lands where it is released on screen:
+// behind the row drawn there when dragged down, in front of it when dragged
+// up, whatever the scroll.
+TEST_F(BatchTest, ADragOnAScrolledListDropsAtTheRowDrawnUnderThePointer)
+{
+    struct Case {
+        int scrolledRows;  // the scroll in rows, in thirds of a row
+        int thirds;
+        size_t from, to;
+    } const cases[] = {
+        {5, 0, 6, 8}, {5, 0, 9, 6}, {3, 1, 4, 7}, {3, 1, 8, 5}, {0, 0, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " at " + std::to_string(c.scrolledRows));
+        GameCenter::StockGroups().Clear();
+        std::vector<std::string> order;
+        for (int i = 0; i < 20; ++i) {
+            AddGroup("g" + std::to_string(i), "G" + std::to_string(i), i, {});
+            order.push_back("G" + std::to_string(i));
+        }
+        Show({"2330"});
+        ASSERT_EQ(GroupNames(), order);
+        auto* bar = dynamic_cast<ScrollBar*>(Named(dialog, "ScrollBar"));
+        ASSERT_NE(bar, nullptr);
+        const int height = dialog->GetGroupRows()[0]->height;
+        const int position = c.scrolledRows * height + c.thirds * height / 3;
+        ASSERT_LE(position, bar->Max);
+        bar->Position = position;
+        const Point handle = On("GroupListPanel", "GroupMovePanel", *dialog->GetGroupRows()[c.from]);
+        const int target = dialog->GetGroupRows()[c.to]->y + height / 2 - position;
+        ASSERT_GT(target, 0);
+        ASSERT_LT(target, Named(dialog, "GroupListPanel")->Height);
+        ASSERT_GT(handle.y - position, 0);
+        Gesture(true, handle.x, handle.y - position, target);
+        const std::string moved = order[c.from];
+        order.erase(order.begin() + static_cast<std::ptrdiff_t>(c.from));
+        // Down: behind the row released on, whose slot moved up by one; up:
+        // in front of it. Either way the group takes that row's slot.
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(c.to), moved);
+        EXPECT_EQ(GroupNames(), order);
+        dialog->OnCancelButton(nullptr);
+    }
 }
 
 TEST_F(BatchTest, AClickOnANameRenamesThatRowOnly)

@@ -4,10 +4,12 @@
 #include "analysebrokerfixture.h"
 
 #include "Vexo/html/htmldocument.h"
+#include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/messageboxrequest.h"
 #include "source/flow/flowpages.h"
 #include "source/frame/appevents.h"
 #include "source/frame/pagefactory.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterstate.h"
 #include "source/market/stringpreset.h"
@@ -514,6 +516,55 @@ TEST_F(AnalyseBrokerTest, TheCursorPicksABandAndARebuildKeepsItInsideTheRows)
     // Another double click hides it.
     page->OnPanelDoubleClick(chart, 1, RowX(page, 5), 10);
     EXPECT_FALSE(page->IsCursorShown());
+}
+
+// The cursor's read-out names the twenty-day average with an arrow for its
+// move from the day before: up, down, level, and no entry for a day without one.
+TEST_F(AnalyseBrokerTest, TheReadoutsAverageArrowFollowsItsMoveFromTheDayBefore)
+{
+    FillCandles(40);
+    const float averages[] = {50.0f, 60.0f, 55.0f, 55.0f, 0.0f, 70.0f};
+    GCArray<GameCenter::CandleChartData>& candles = center->CandleList(GameCenter::kCandleDay);
+    for (int k = 0; k < 6; ++k)
+        candles.Get(static_cast<uint32_t>(10 + k))->value2 = averages[k];
+    SetDaily({Day(DayKey(0), 1000, 0)});
+    AnalyseBrokerUI* page = OpenBroker();
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    Control* chart = page->GetWidget("ChartPanel");
+    auto* readout = dynamic_cast<HTMLViewer*>(page->GetWidget("SubDescriptionViewer0"));
+    ASSERT_NE(readout, nullptr);
+    auto entry = [](float ma, int arrow) {
+        return StringPreset::GetString(StringId::kAverageEntry, StringPreset::GetString(StringId::kPaletteFirst + 2),
+                                       20, static_cast<double>(ma), StringPreset::GetString(arrow));
+    };
+    struct Case {
+        const char* what;
+        int row;
+        std::string tail;  // empty: no average entry
+    } const cases[] = {
+        {"up from 50 to 60", 11, entry(60.0f, StringId::kRiseArrow)},
+        {"down from 60 to 55", 12, entry(55.0f, StringId::kFallArrow)},
+        {"level at 55", 13, entry(55.0f, StringId::kFlatMark)},
+        {"no average", 14, ""},
+        {"up from none to 70", 15, entry(70.0f, StringId::kRiseArrow)},
+    };
+    page->OnPanelDoubleClick(chart, 1, RowX(page, 11), 10);
+    ASSERT_TRUE(page->IsCursorShown());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->OnPanelMouseMove(chart, RowX(page, c.row), 10);
+        ASSERT_EQ(page->GetCursorIndex(), c.row);
+        Run(0.05f);
+        const std::vector<std::string> lines = readout->Document.Lines();
+        ASSERT_EQ(lines.size(), 3u);
+        const std::string& line = lines[1];
+        if (c.tail.empty()) {
+            EXPECT_EQ(line.find("MA20"), std::string::npos) << line;
+        } else {
+            ASSERT_GE(line.size(), c.tail.size());
+            EXPECT_EQ(line.substr(line.size() - c.tail.size()), c.tail) << line;
+        }
+    }
 }
 
 TEST_F(AnalyseBrokerTest, ALargeReplyAndRowsWithMissingMembersJoinSafely)

@@ -114,6 +114,8 @@ TEST_F(AnalyseFluidPixelsTest, AnInvalidNextRowEndsTheBandAtTheRowsMiddle)
     // the close, so that day has no bands in either chart.
     FillFlat(150, [](int i) { return i == 100 ? 100.0f : 580.0f; });
     AnalyseFluidUI* page = OpenFluid();
+    ASSERT_EQ(page->GetPerBandRows().size(), 91u);
+    ASSERT_EQ(page->GetPbrBandRows().size(), 91u);
     const int j = 100 - 59;
     ASSERT_FALSE(page->GetPerBandRows()[static_cast<size_t>(j)].valid[0]);
     ASSERT_TRUE(page->GetPerBandRows()[static_cast<size_t>(j - 1)].valid[0]);
@@ -222,6 +224,7 @@ TEST_F(AnalyseFluidPixelsTest, MissingColoursFallBackToWhite)
     FillFlat(150);
     AnalyseFluidUI* page = OpenFluid();
     ASSERT_EQ(page->GetPerColors().size(), 2u);
+    ASSERT_EQ(page->GetPerBandRows().size(), 91u);
     Draw();
     Control* panel = page->GetWidget("PerPanel");
     const ValuationRow& r = page->GetPerBandRows()[40];

@@ -6,6 +6,11 @@
 #include "holdingpixels.h"
 #include "shareholderfixture.h"
 #include "source/market/stringpreset.h"
+#include "Vexo/widgets/listbox.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +100,36 @@ TEST_F(ShareholderPixels, ChangeBarsRiseAboveTheMiddleAndFallBelow)
         EXPECT_FALSE(Near(At(panel, 1, c.outside), c.colour));
         // The first week has no change and no bar.
         EXPECT_FALSE(Near(At(panel, 0, c.inside), c.colour));
+    }
+}
+
+// The change charts' scale on the left: the two figures above the middle
+// red, the middle one white, the two below green, in both change charts.
+TEST_F(ShareholderPixels, TheChangeScaleIsRedAboveTheMiddleAndGreenBelow)
+{
+    FillTwoWeeks();
+    Control* label = Widget("LNumLabel");
+    const uint32_t colours[5] = {kRise, kRise, 0xffffff, kFall, kFall};
+    for (const char* name : {"DistributionPanel", "InnerPanel"}) {
+        Control* panel = Widget(name);
+        Paint(panel);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(std::string(name) + " figure " + std::to_string(i));
+            const int top = panel->Top + panel->Height * i / 4 - label->Height / 2;
+            // The page stands at its design size, taller than the surface:
+            // the lower chart's bottom figure lies past its edge.
+            if (top + label->Height > kHeight)
+                continue;
+            int n[3] = {};  // rise, fall, white
+            for (uint32_t p : gl.ReadRect(label->Left, top, label->Width, label->Height)) {
+                n[0] += Near(p, kRise) ? 1 : 0;
+                n[1] += Near(p, kFall) ? 1 : 0;
+                n[2] += Near(p, 0xffffff) ? 1 : 0;
+            }
+            EXPECT_EQ(n[0] > 0, colours[i] == kRise) << n[0];
+            EXPECT_EQ(n[1] > 0, colours[i] == kFall) << n[1];
+            EXPECT_EQ(n[2] > 0, colours[i] == 0xffffff) << n[2];
+        }
     }
 }
 
@@ -199,6 +234,58 @@ TEST_F(ShareholderPixels, HolderRowsAndTheirTitlesOnBothPages)
     EXPECT_GT(pageOne, 0);
     EXPECT_GT(pageTwo, 0);
     EXPECT_NE(pageOne, pageTwo);
+}
+
+// The week list's two change columns (the large holders' percentage and
+// its adjusted share) are drawn red for a rise, green for a fall and white
+// when level; the dates and the percentages themselves carry neither colour.
+TEST_F(ShareholderPixels, TheWeekListsChangesTakeTheColourOfTheirSign)
+{
+    // The large holders' percentage per week, oldest first: up, down, level.
+    const float large[] = {12.0f, 13.0f, 12.0f, 12.0f};
+    std::vector<Week> weeks = Weeks(4);
+    for (int w = 0; w < 4; ++w) {
+        Week& week = weeks[static_cast<size_t>(w)];
+        week.insiderShares[0] = 1000 + 500 * (w % 2);
+        for (int k = 0; k < 15; ++k)
+            week.percent[k] = k >= 10 ? large[w] / 5.0f : k <= 5 ? 5.0f : 2.5f;
+    }
+    Fill(weeks);
+    page->SetVisible(true);
+    page->Update(0.02f);
+    page->BuildWeekRows();
+    ASSERT_EQ(page->GetWeekRows().size(), 4u);
+    auto* list = dynamic_cast<ListBox*>(Widget("DistribListBox"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetColumnCount(), 6);
+    ASSERT_EQ(list->Items.size(), 18u);
+    Paint(list);
+    int signs[3] = {};  // fall, level, rise among the change cells
+    for (int item = 0; item < static_cast<int>(list->Items.size()); ++item) {
+        const std::string& text = list->Items[static_cast<size_t>(item)];
+        SCOPED_TRACE("cell " + std::to_string(item) + " \"" + text + "\"");
+        const int column = item % 6;
+        const bool change = column == 2 || column == 4;
+        const double value = change ? std::atof(text.c_str()) : 0.0;
+        if (change)
+            ++signs[value > 0 ? 2 : value < 0 ? 0 : 1];
+        ShapeRect rect;
+        ASSERT_TRUE(list->ItemRect(item, rect));
+        int rise = 0, fall = 0, white = 0;
+        const int left = list->Left + rect.left, top = list->Top + rect.top + 1;
+        for (uint32_t p : gl.ReadRect(left, top, rect.Width(), rect.Height() - 1)) {
+            rise += Near(p, kRise) ? 1 : 0;
+            fall += Near(p, kFall) ? 1 : 0;
+            white += Near(p, 0xffffff) ? 1 : 0;
+        }
+        EXPECT_EQ(rise > 0, change && value > 0) << rise;
+        EXPECT_EQ(fall > 0, change && value < 0) << fall;
+        EXPECT_EQ(white > 0, !change || value == 0) << white;
+    }
+    // Each sign appears among the changes.
+    EXPECT_GT(signs[0], 0);
+    EXPECT_GT(signs[1], 0);
+    EXPECT_GT(signs[2], 0);
 }
 
 // A date under the chart's first or last week would run under the scale

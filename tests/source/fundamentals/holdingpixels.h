@@ -6,6 +6,9 @@
 #include "Vexo/display/texturecache.h"
 #include "platform/headlessgl.h"
 #include "support/fixedmetricsfont.h"
+#include "Vexo/ui/control.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
