@@ -10,6 +10,8 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/bitlabel.h"
 #include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/checkbox.h"
+#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/layoutfitting.h"
@@ -28,6 +30,17 @@
 #include <cstdlib>
 
 namespace {
+
+// The text colour of a control that draws its text in a font of its own
+// (labels and buttons, check boxes); null for other controls.
+Color* CodeTextColour(Control* control)
+{
+    if (auto* label = dynamic_cast<Label*>(control))
+        return &label->Font.textColor;
+    if (auto* box = dynamic_cast<CheckBox*>(control))
+        return &box->Font.textColor;
+    return nullptr;
+}
 
 // Fade speeds (alpha units per second) of the transitions.
 constexpr float kDefaultFadeSpeed = 2.0f;
@@ -342,7 +355,13 @@ void CustomUI::OnSize(int width, int height)
         if (!control)
             continue;
         if (opened_) {
+            // The layout's fonts go on again for their new size; a text
+            // colour the screen set (a rise in red, a fall in green) stays.
+            Color* textColour = CodeTextColour(control);
+            const Color kept = textColour ? *textColour : Color{};
             object->ApplyProperties();
+            if (textColour)
+                *textColour = kept;
         } else {
             KeepLayoutProperties(object);
             if (auto* label = dynamic_cast<BitLabel*>(control))

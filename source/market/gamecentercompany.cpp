@@ -413,12 +413,24 @@ std::string GameCenter::NewsItem::TaiwanDate(const std::string& time)
     if (!ReadDigits(time, 0, 4, year) || !ReadDigits(time, 5, 2, month) || !ReadDigits(time, 8, 2, day) ||
         !ReadDigits(time, 11, 2, hour) || !ReadDigits(time, 14, 2, minute) || !ReadDigits(time, 17, 2, second))
         return {};
+    // A fraction of a second (ISO 8601 allows any number of digits) does not
+    // change the date: skipped.
+    size_t zone = 19;
+    if (time[zone] == '.') {
+        size_t end = zone + 1;
+        while (end < time.size() && time[end] >= '0' && time[end] <= '9')
+            ++end;
+        if (end == zone + 1)
+            return {};
+        zone = end;
+    }
+    const size_t rest = time.size() - zone;
     int sign = 1;
-    if (time.size() == 20 && time[19] == 'Z') {
+    if (rest == 1 && time[zone] == 'Z') {
         sign = 1;  // UTC: offset 0
-    } else if (time.size() == 25 && (time[19] == '+' || time[19] == '-') && time[22] == ':' &&
-               ReadDigits(time, 20, 2, offsetHours) && ReadDigits(time, 23, 2, offsetMinutes)) {
-        sign = time[19] == '-' ? -1 : 1;
+    } else if (rest == 6 && (time[zone] == '+' || time[zone] == '-') && time[zone + 3] == ':' &&
+               ReadDigits(time, zone + 1, 2, offsetHours) && ReadDigits(time, zone + 4, 2, offsetMinutes)) {
+        sign = time[zone] == '-' ? -1 : 1;
     } else {
         return {};
     }

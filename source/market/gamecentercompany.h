@@ -296,7 +296,8 @@ struct GameCenter::NewsItem {
     static constexpr size_t kColumns = 5;
     // Columns 0 to 4; missing columns give empty texts.
     void FromJson(MarkupNode& row);
-    // A publication time "yyyy-mm-ddThh:mm:ss" followed by "Z", "+hh:mm" or
+    // A publication time "yyyy-mm-ddThh:mm:ss", with or without a fraction of
+    // a second (".250"), followed by "Z", "+hh:mm" or
     // "-hh:mm" as the date of that instant in Taiwan, "yyyy/mm/dd"; empty
     // for any other text or an impossible date.
     static std::string TaiwanDate(const std::string& time);

@@ -515,7 +515,14 @@ void ReachViewUI::ReloadItems()
             c = -std::fabs(c);
             item.pxSpreadRate = c;
         }
-        const std::string rate = StringPreset::GetString(StringId::kFormatWholePercent, static_cast<double>(c));
+        std::string rate = StringPreset::GetString(StringId::kFormatWholePercent, static_cast<double>(c));
+        // The sign and colour follow the figure as printed: a change that
+        // rounds to 0 % is no change (and never reads "-0%").
+        const double printed = std::strtod(rate.c_str(), nullptr);
+        if (printed == 0.0) {
+            c = 0.0f;
+            rate = StringPreset::GetString(StringId::kFormatWholePercent, 0.0);
+        }
         if (c > 0.0f)
             cells.push_back("r" + rate + StringPreset::GetString(StringId::kRiseArrow));
         else if (c < 0.0f)

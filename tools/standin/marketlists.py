@@ -42,10 +42,11 @@ def _json(data, status=200):
 
 
 def news_time(i, now):
-    """Row i's publication time: +08:00, +00:00 and Z in turn, unreadable every tenth."""
-    if i % 10 == 9:
-        return "yesterday evening"
+    """Row i's publication time: +08:00, +00:00 and Z in turn; every tenth in
+    Taiwan time with a fraction of a second."""
     taiwan = now + datetime.timedelta(hours=8) - datetime.timedelta(minutes=17 * i)
+    if i % 10 == 9:
+        return taiwan.strftime("%Y-%m-%dT%H:%M:%S") + ".250+08:00"
     kind = i % 3
     if kind == 0:
         return taiwan.strftime("%Y-%m-%dT%H:%M:%S") + "+08:00"

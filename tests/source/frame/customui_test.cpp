@@ -4,6 +4,7 @@
 
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/yrtypename.h"
+#include "Vexo/widgets/checkbox.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/frame/cmessageboxui.h"
@@ -233,6 +234,56 @@ TEST_F(CustomUITest, TextFollowsTheTighterAxisOfAStretchedScreen)
         screen->ResizeTo(c.width, c.height);
         EXPECT_EQ(row->Height, c.rowHeight);
         EXPECT_EQ(row->Font.size, c.fontSize);
+    }
+}
+
+// A resize lays the layout's fonts on again at the new size; a text colour
+// the screen set in code (a rise in red, a fall in green) stays, on every
+// kind of control that draws its text in a font of its own.
+TEST_F(CustomUITest, TextColoursSetInCodeStayThroughResizes)
+{
+    const std::string font = "<Name>Noto Sans CJK TC</Name><Size>40</Size><Color>ff9a9a9a</Color>";
+    TestScreen* screen = Open({
+        LayoutObject("BasePanel", 0, 0, 1920, 1024, YRTypeName::kBitPanel),
+        LayoutObject("Label", 100, 100, 400, 60, YRTypeName::kLabel, {{"Caption", "100000"}, {"Font", font}}),
+        LayoutObject("BitLabel", 100, 200, 400, 60, YRTypeName::kBitLabel, {{"Caption", "-3"}, {"Font", font}}),
+        LayoutObject("Button", 100, 300, 400, 60, YRTypeName::kButton, {{"Caption", "ok"}, {"Font", font}}),
+        LayoutObject("Check", 100, 400, 400, 60, YRTypeName::kCheckBox, {{"Caption", "5MA"}, {"Font", font}}),
+        LayoutObject("Untouched", 100, 500, 400, 60, YRTypeName::kLabel, {{"Caption", "x"}, {"Font", font}}),
+    });
+    manager->SetScreenSize(1920, 1024);
+    const Color red{1.0f, 0.0f, 0.0f, 1.0f};
+    const Color green{0.0f, 1.0f, 0.0f, 1.0f};
+    struct Case {
+        const char* name;
+        Color colour;
+    };
+    const Case cases[] = {{"Label", red}, {"BitLabel", green}, {"Button", red}, {"Check", green}};
+    auto textColour = [screen](const char* name) -> Color* {
+        if (auto* label = screen->NamedAs<Label>(name))
+            return &label->Font.textColor;
+        if (auto* box = screen->NamedAs<CheckBox>(name))
+            return &box->Font.textColor;
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        Color* colour = textColour(c.name);
+        ASSERT_NE(colour, nullptr) << c.name;
+        *colour = c.colour;
+    }
+    const Color layoutColour = *textColour("Untouched");
+    const struct {
+        int width, height, fontSize;
+    } sizes[] = {{1280, 682, 27}, {960, 512, 20}, {1920, 1024, 40}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        screen->ResizeTo(size.width, size.height);
+        for (const Case& c : cases) {
+            const Color* colour = textColour(c.name);
+            EXPECT_EQ(*colour, c.colour) << c.name;
+        }
+        EXPECT_EQ(*textColour("Untouched"), layoutColour);
+        EXPECT_EQ(screen->NamedAs<Label>("Label")->Font.size, size.fontSize) << "the size follows the window";
     }
 }
 

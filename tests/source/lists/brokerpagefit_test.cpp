@@ -321,3 +321,67 @@ TEST_F(BrokerPageFitTest, OverlayCaptionsReadInFullAtEachSize)
 }
 
 }  // namespace
+
+// The list's sort header: each of 量, 買賣超 and 幅 stands over its own
+// column of the rows (the day's volume, the branch's net, the price with its
+// change, which the price before it pushes right), and each column's text lies
+// under its own header, not under a neighbour's.
+TEST_F(BrokerPageFitTest, SortHeadersStandOverTheirColumnsAtEachSize)
+{
+    struct Column {
+        const char* button;
+        const char* arrow;
+        std::string header;
+        std::vector<std::string> texts;  // the row's texts of the column
+    };
+    const std::vector<Column> columns = {
+        {"RankButton1", "ArrowLabel1", "量", {"量 7274 張"}},
+        {"RankButton0", "ArrowLabel0", "買賣超", {" 買超 397 張", "買超 397 張"}},
+        {"RankButton2", "ArrowLabel2", "幅", {"-12.00(-1.23%)"}},
+    };
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        BrokerPageframeUI* page = ShowBroker();
+        ASSERT_NE(page, nullptr);
+        page->ShowTopRows({{"2330", 397000}});
+        Frames(2);
+        auto* list = dynamic_cast<BrokerStockUI*>(page->GetListView());
+        ASSERT_NE(list, nullptr);
+        auto* row = static_cast<BrokerStockUI::MyStockInfo*>(list->FindRow("2330"));
+        ASSERT_NE(row, nullptr);
+        row->totalVolume = 7274;
+        row->priceText = "964.00";
+        row->changePart = "-12.00(-1.23%)";
+        context->RequestFrame();
+        const std::vector<ShapeDisplay::DrawnText> drawn = DrawnTexts();
+        for (const Column& column : columns) {
+            SCOPED_TRACE(column.header);
+            const Control* button = list->GetWidget(column.button);
+            const Control* arrow = list->GetWidget(column.arrow);
+            ASSERT_NE(button, nullptr);
+            ASSERT_NE(arrow, nullptr);
+            const int headLeft = std::min(button->Left, arrow->Left);
+            const int headRight = std::max(button->Left + button->Width, arrow->Left + arrow->Width);
+            int header = -1;
+            int left = 1 << 30, right = -(1 << 30);
+            for (const ShapeDisplay::DrawnText& t : drawn) {
+                if (t.text == column.header && t.box.top < button->Top + button->Height && t.box.bottom > button->Top)
+                    header = (t.box.left + t.box.right) / 2;
+                if (std::find(column.texts.begin(), column.texts.end(), t.text) != column.texts.end()) {
+                    left = std::min(left, t.box.left);
+                    right = std::max(right, t.box.right);
+                }
+            }
+            ASSERT_GE(header, 0) << "the header is drawn";
+            ASSERT_LT(left, right) << "the column's text is drawn";
+            EXPECT_GE(header, left) << "the header stands over its column";
+            EXPECT_LE(header, right) << "the header stands over its column";
+            EXPECT_GE(left, headLeft - 2) << "the column's text lies under its header";
+            EXPECT_LE(right, headRight + 2) << "the column's text lies under its header";
+        }
+        CloseWindow();
+    }
+}

@@ -12,6 +12,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/charts/warrantchartframeui.h"
 #include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 #include "source/frame/pagefactory.h"
 #include "source/frame/stringids.h"
 #include "source/frame/ui_scrollctrl.h"
@@ -21,6 +22,8 @@
 #include "source/market/stringpreset.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -523,10 +526,24 @@ TEST_F(WarrantListTest, MoneyFlowShowsTheNetInTenThousandsOrHidesWithoutARecord)
     auto* label = Widget<Label>("FlowLabel2");
     EXPECT_TRUE(label->Visible);
     EXPECT_TRUE(Widget<Label>("FlowLabel1")->Visible);
+    // The net takes the colour of its sign, and keeps it through resizes
+    // (which lay the layout's grey font on again).
+    auto keepsColour = [&](const std::string& caption, const Color& colour) {
+        for (const auto& size : {std::make_pair(1280, 800), std::make_pair(1920, 1080), std::make_pair(1536, 864)}) {
+            SCOPED_TRACE(caption + " at " + std::to_string(size.first));
+            page->ResizeTo(size.first, size.second);
+            EXPECT_EQ(label->Caption, caption);
+            EXPECT_EQ(label->Font.textColor, colour);
+        }
+    };
     EXPECT_EQ(label->Caption, "100.0" + StringPreset::GetString(StringId::kUnitTenThousand));
+    EXPECT_EQ(label->Font.textColor, kRise);
+    keepsColour("100.0" + StringPreset::GetString(StringId::kUnitTenThousand), kRise);
     flow->value2131 = 0;
     Send(GameCenter::kMsgWarrantMoneyFlow);
     EXPECT_EQ(label->Caption, "-20.00" + StringPreset::GetString(StringId::kUnitTenThousand));
+    EXPECT_EQ(label->Font.textColor, kFall);
+    keepsColour("-20.00" + StringPreset::GetString(StringId::kUnitTenThousand), kFall);
 }
 
 TEST_F(WarrantListTest, FilterOkReleasesThePresetAndCancelKeepsIt)

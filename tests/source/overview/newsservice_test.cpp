@@ -1,7 +1,7 @@
 // The market news page against the local stand-in services: what a showing
 // asks for, the three columns built from the reply (Taiwan dates from every
-// offset form, an unreadable time left empty), a click opening only web
-// addresses, a drag opening nothing, and the completion errors.
+// offset form, with and without a fraction of a second), a click opening only
+// web addresses, a drag opening nothing, and the completion errors.
 #include "overviewservicefixture.h"
 
 #include "Vexo/ui/uievent.h"
@@ -68,20 +68,13 @@ TEST_F(NewsServiceTest, EachShowingAsksForTheMarketNewsAndBuildsThreeColumns)
         EXPECT_EQ(items[r * 3 + 2], rows[r].text3) << r;
         EXPECT_EQ(page->GetAddresses()[r], rows[r].text2) << r;
     }
-    // The stand-in's rows cycle through +08:00, +00:00 and Z; every tenth
-    // time does not read: its date cell says the date is unknown, and no
-    // headline goes without a date cell that says something.
-    const struct {
-        size_t row;
-        bool known;
-    } cells[] = {{0, true}, {1, true}, {2, true}, {9, false}, {19, false}};
-    for (const auto& c : cells) {
-        SCOPED_TRACE(c.row);
-        EXPECT_EQ(items[c.row * 3] == unknown, !c.known) << items[c.row * 3];
-        EXPECT_EQ(items[c.row * 3].size() == 10, c.known) << items[c.row * 3];
+    // The stand-in's rows cycle through +08:00, +00:00 and Z, and every
+    // tenth has a fraction of a second: every headline shows its date.
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(rows[r].text4);
+        EXPECT_NE(items[r * 3], unknown) << r;
+        EXPECT_EQ(items[r * 3].size(), 10u) << r << " " << items[r * 3];
     }
-    for (size_t r = 0; r < rows.size(); ++r)
-        EXPECT_FALSE(items[r * 3].empty()) << r;
 
     // Hidden and shown again: asked again; nothing else while shown.
     page->SetVisible(false);

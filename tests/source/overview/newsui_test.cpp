@@ -30,6 +30,10 @@ TEST(NewsTimes, BecomeTaiwanDatesWhateverTheOffsetForm)
         {"2024-05-02T00:20:00+08:30", "2024/05/01"},
         {"2024-05-01T18:00:00-05:30", "2024/05/02"},
         {"2024-02-29T12:00:00+08:00", "2024/02/29"},
+        // A fraction of a second, of any length, before the offset.
+        {"2024-05-01T20:00:00.250+08:00", "2024/05/01"},
+        {"2024-05-01T16:00:00.5Z", "2024/05/02"},
+        {"2024-05-01T15:59:59.999999+00:00", "2024/05/01"},
         // Not a time of the expected form: no date at all.
         {"", ""},
         {"yesterday evening", ""},
@@ -44,6 +48,10 @@ TEST(NewsTimes, BecomeTaiwanDatesWhateverTheOffsetForm)
         {"2024-05-01T20:00:00+99:00", ""},
         {"2024- 5-01T20:00:00+08:00", ""},
         {"+024-05-01T20:00:00+08:00", ""},
+        {"2024-05-01T20:00:00.+08:00", ""},
+        {"2024-05-01T20:00:00.25", ""},
+        {"2024-05-01T20:00:00.2a+08:00", ""},
+        {"2024-05-01T20:00:00.", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GameCenter::NewsItem::TaiwanDate(c.first), c.second) << c.first;

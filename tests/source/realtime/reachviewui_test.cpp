@@ -69,7 +69,8 @@ TEST_F(ReachViewTest, BothSidesOfADayShareOneGroupNewestFirstAndASharedEventIsLi
     auto rate = [](double v, int arrow) { return StringPreset::GetString(70, v) + StringPreset::GetString(arrow); };
     const std::vector<std::string> expected = {
         "|" + dec11 + "||",
-        row(12, 0, 5, StringPreset::GetString(10063, 3), "g" + rate(-0.5, 2)),
+        // -0.5 % prints as 0 %: no change, so no fall arrow and no colour.
+        row(12, 0, 5, StringPreset::GetString(10063, 3), "w" + rate(0.0, 3)),
         row(10, 15, 20, StringPreset::GetString(10062, 2), "r" + rate(2.0, 1)),
         row(9, 30, 0, StringPreset::GetString(10062, 1), "r" + rate(1.0, 1)),
         "|" + dec10 + "||",
@@ -129,6 +130,13 @@ TEST_F(ReachViewTest, RobotTwoShowsADropAsAFallAndKeepsItInTheRecord)
         {"robot 2 pick", 1, "1", 1.5f, 1.5f, 'r', 1},
         {"robot 1 drop", 0, "0", 1.5f, 1.5f, 'r', 1},
         {"no change", 1, "1", 0.0f, 0.0f, 'w', 3},
+        // A change that rounds to 0 % reads as no change: no arrow, no
+        // colour and no minus sign.
+        {"a rise that rounds to 0", 0, "1", 0.4f, 0.4f, 'w', 3},
+        {"a rise of half a percent rounds to 0", 0, "1", 0.5f, 0.5f, 'w', 3},
+        {"a fall that rounds to 0", 0, "0", -0.3f, -0.3f, 'w', 3},
+        {"robot 2 drop that rounds to 0", 1, "0", 0.2f, -0.2f, 'w', 3},
+        {"a rise that rounds to 1", 0, "1", 0.6f, 0.6f, 'r', 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,8 +154,8 @@ TEST_F(ReachViewTest, RobotTwoShowsADropAsAFallAndKeepsItInTheRecord)
         const std::string cell = page->GetItemList()->Items.back();
         ASSERT_FALSE(cell.empty());
         EXPECT_EQ(cell[0], c.letter);
-        EXPECT_EQ(cell.substr(1),
-                  StringPreset::GetString(70, static_cast<double>(c.shown)) + StringPreset::GetString(c.arrow));
+        const double printed = c.letter == 'w' ? 0.0 : static_cast<double>(c.shown);
+        EXPECT_EQ(cell.substr(1), StringPreset::GetString(70, printed) + StringPreset::GetString(c.arrow));
         page->Close();
         frame->Close();
         school->ClearSubscriptions();

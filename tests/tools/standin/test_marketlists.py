@@ -1,5 +1,5 @@
-"""The market lists pages' data: market news with every offset form, an unreadable
-time and an address that is not a web page; the School's list types as bare arrays
+"""The market lists pages' data: market news with every offset form, a fraction
+of a second and an address that is not a web page; the School's list types as bare arrays
 of listed stocks; the index feeds' up and down lists."""
 
 import datetime
@@ -20,7 +20,7 @@ class MarketListsDataTest(unittest.TestCase):
         self.assertEqual(rows[0][4], "2024-05-01T20:00:00+08:00")
         self.assertTrue(rows[1][4].endswith("+00:00"))
         self.assertTrue(rows[2][4].endswith("Z"))
-        self.assertEqual(rows[9][4], "yesterday evening")
+        self.assertEqual(rows[9][4], "2024-05-01T17:27:00.250+08:00")
         self.assertTrue(rows[4][2].startswith("javascript:"))
         self.assertTrue(rows[3][2].startswith("https://"))
 
