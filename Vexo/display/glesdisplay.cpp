@@ -277,7 +277,15 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const 
     // Within a draw limit a quad is drawn as without it, under a scissor
     // cut to the limit (its texture coordinates stay those of a whole
     // frame); one wholly outside goes nowhere.
-    if (limitOn_ && OutsideLimit(xy))
+    // The box around the strip's four vertices, for the limit and the batch.
+    float left = xy[0], top = xy[1], right = xy[0], bottom = xy[1];
+    for (int v = 1; v < 4; ++v) {
+        left = std::min(left, xy[2 * v]);
+        right = std::max(right, xy[2 * v]);
+        top = std::min(top, xy[2 * v + 1]);
+        bottom = std::max(bottom, xy[2 * v + 1]);
+    }
+    if (limitOn_ && OutsideLimit(left, top, right, bottom))
         return;
 
     QuadState state = wanted;
@@ -326,13 +334,6 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const 
         Flush();
     if (g_pendingDisplay && g_pendingDisplay != this)
         g_pendingDisplay->Flush();
-    float left = xy[0], top = xy[1], right = xy[0], bottom = xy[1];
-    for (int v = 1; v < 4; ++v) {
-        left = std::min(left, xy[2 * v]);
-        right = std::max(right, xy[2 * v]);
-        top = std::min(top, xy[2 * v + 1]);
-        bottom = std::max(bottom, xy[2 * v + 1]);
-    }
     if (batch_.quads == 0) {
         batch_.opaqueFills = true;
         batch_.scissored = false;
@@ -735,15 +736,8 @@ void glesDisplay::SetDrawLimit(const ShapeRect* rect)
         ApplyScissor();
 }
 
-bool glesDisplay::OutsideLimit(const float* xy) const
+bool glesDisplay::OutsideLimit(float left, float top, float right, float bottom) const
 {
-    float left = xy[0], top = xy[1], right = xy[0], bottom = xy[1];
-    for (int v = 1; v < 4; ++v) {
-        left = std::min(left, xy[2 * v]);
-        right = std::max(right, xy[2 * v]);
-        top = std::min(top, xy[2 * v + 1]);
-        bottom = std::max(bottom, xy[2 * v + 1]);
-    }
     const ShapeRect& vp = GetViewport();
     // A pixel on the edge may still be touched: one more each side.
     return right + static_cast<float>(vp.left) < static_cast<float>(limit_.left) - 1.0f ||

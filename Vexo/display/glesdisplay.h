@@ -136,8 +136,8 @@ private:
     void ApplyScissor();
     // Puts a scissor box (GL's origin; null: none) in GL, cut to the limit.
     void ScissorTo(const int* box) const;
-    // Whether a strip's four vertices lie wholly outside the limit.
-    bool OutsideLimit(const float* xy) const;
+    // Whether the box around a strip's four vertices lies wholly outside the limit.
+    bool OutsideLimit(float left, float top, float right, float bottom) const;
     // Tells the fingerprints where the viewport and the clip's box lie.
     void NoteDrawArea() const;
     // Whether the batch's quads all lie inside the scissor box.
