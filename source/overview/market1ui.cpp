@@ -480,10 +480,6 @@ void Market1UI::OnSize(int width, int height)
         }
     }
     SelectRankCategory(categoryButtons_[category_]);
-    // The fitting puts back each label's layout colour: the institutional
-    // line would turn white, its signs lost, until the next reply.
-    if (corporateShown_)
-        ShowCorporate();
 }
 
 // ---- labels ----
@@ -510,7 +506,6 @@ void Market1UI::ShowCorporate()
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
-    corporateShown_ = true;
     RefPtr<GameCenter::CorporateData> record = HoldsIndexCorporate(*center) ? center->CorporateList().Get(0) : nullptr;
     if (record) {
         if (Label* label = Bind<Label>("CorporateLabel")) {

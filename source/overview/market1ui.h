@@ -222,9 +222,6 @@ private:
     std::vector<WeightRow> weights_;
     UpDownView upDown_;
     bool cursorShown_ = false;
-    // Set once the corporate and institutional labels were filled: a resize
-    // lays the layout's colours over them, so they are filled again.
-    bool corporateShown_ = false;
     int cursorMinute_ = 0;
     float cursorX_ = 0;
     RankRows rankRows_[2][kMarkets * kCategories];
