@@ -83,17 +83,15 @@ GameForm::GameForm(bool isMain, WindowEventSink* sink) : sink_(sink), isMain_(is
     // window size is no exception.
     if (isMain && !UserDirs::PerUserFolder().empty())
         sizeKey_.Open(RegistryKey::DefaultPath());
-    InitEgl();
-    MakeCurrent();
     if (isMain)
         LoadWindowSize(width, height);
     SetClientSize(width, height);
-    // The surface was made at the window's first size and takes a new one
-    // only at a swap: one swap now (the window is not shown yet), so that
-    // the first frame drawn covers the whole window; a picture of that frame
-    // would otherwise be mostly missing.
-    if (eglDisplay_)
-        eglSwapBuffers(eglDisplay_, eglSurface_);
+    // The surface is made once the window has its size: a surface takes a
+    // new size only at a swap, so one made at the window's first size would
+    // need a swap of a blank picture before the first frame could cover the
+    // whole window.
+    InitEgl();
+    MakeCurrent();
     if (isMain)
         SetPosition(areaX, areaY);
 }

@@ -9,11 +9,11 @@
 // Mesa's software path loops for ever inside the driver. Once the server has
 // closed its end and the watch is not stopped within the grace the main loop
 // has to notice the loss (normally a turn), the watch calls onStuck on its
-// own thread.
+// own thread. The thread sleeps in poll on the socket and on a wake-up
+// descriptor of its own, so Stop ends it at once instead of after a slice of
+// waiting: the program's end never waits on the watch.
 class ServerWatch {
 public:
-    static constexpr int kSliceMs = 100;
-
     ServerWatch() = default;
     ~ServerWatch();
     ServerWatch(const ServerWatch&) = delete;
@@ -28,8 +28,13 @@ public:
 
 private:
     void Watch(int fd, int graceMs);
+    // Sleeps until the socket hangs up (true), Stop wakes the watch or waitMs
+    // passes (false); waitMs < 0 waits without end, and a socket of -1 is
+    // not watched.
+    bool WaitForHangUp(int fd, int waitMs);
 
     std::function<void()> onStuck_;
     std::atomic<bool> stop_{false};
+    int wakeFd_ = -1;  // an eventfd that Stop writes to
     std::thread thread_;
 };

@@ -376,6 +376,8 @@ bool ShapeFontWin32::SetSurfaceSize(int w, int h)
     if (static_cast<long long>(w) * h > kMaxSurfacePixels)
         return false;
     pixels_.assign(static_cast<size_t>(w) * h, 0);
+    blankFromRow_ = 0;
+    blankColor_ = 0;
     return true;
 }
 
@@ -584,24 +586,34 @@ bool ShapeFontWin32::Render(int x)
     PaintCoverage(*layout_, x, H - TH - band, coverage, rows);
 
     // Rows above the band hold no coverage: the colour with alpha 0, as the
-    // composition below would give them.
+    // composition below would give them. Of those, only the rows the last
+    // texts wrote, or all of them for another colour, are filled again: the
+    // whole surface is some sixty times a short text's band.
     const uint32_t empty = layer.empty() ? textColor_ : shadowColor_;
-    std::fill(pixels_.begin() + static_cast<ptrdiff_t>(rows) * W, pixels_.end(), empty);
+    const int fillTo = blankColor_ == empty ? std::max(blankFromRow_, rows) : H;
+    std::fill(pixels_.begin() + static_cast<ptrdiff_t>(rows) * W, pixels_.begin() + static_cast<ptrdiff_t>(fillTo) * W,
+              empty);
+    blankFromRow_ = rows;
+    blankColor_ = empty;
+    // Local copies: the colours are not reloaded after every pixel stored,
+    // and the plain rows below are one simple loop the compiler widens.
+    const uint32_t textColor = textColor_, shadowColor = shadowColor_;
     for (int r = 0; r < rows; ++r) {
         const uint8_t* cov = &coverage[static_cast<size_t>(r) * W];
-        const uint8_t* lay = layer.empty() ? nullptr : &layer[static_cast<size_t>(r) * W];
         uint32_t* out = &pixels_[static_cast<size_t>(rows - 1 - r) * W];
+        if (layer.empty()) {
+            for (int c = 0; c < W; ++c)
+                out[c] = (static_cast<uint32_t>(cov[c]) << 24) | textColor;
+            continue;
+        }
+        const uint8_t* lay = &layer[static_cast<size_t>(r) * W];
         for (int c = 0; c < W; ++c) {
             const uint32_t a = cov[c];
-            if (!lay) {
-                out[c] = (a << 24) | textColor_;
-                continue;
-            }
             const uint32_t la = lay[c];
             uint32_t mixed = ((la | a) & 0xFF) << 24;
             for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t t = (textColor_ >> shift) & 0xFF;
-                const uint32_t l = (shadowColor_ >> shift) & 0xFF;
+                const uint32_t t = (textColor >> shift) & 0xFF;
+                const uint32_t l = (shadowColor >> shift) & 0xFF;
                 mixed |= ((t * a + l * (255 - a)) / 255) << shift;
             }
             out[c] = mixed;

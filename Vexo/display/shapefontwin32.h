@@ -78,6 +78,11 @@ private:
     int surfaceWidth_ = 0;
     int surfaceHeight_ = 0;
     std::vector<uint32_t> pixels_;  // bottom-up rows of R | G << 8 | B << 16 | A << 24
+    // Rows from this one up hold blankColor_ in every pixel: a text's band
+    // is a small part of the surface, and the rest need not be written again
+    // while it still holds the blank of the colour the next text wants.
+    int blankFromRow_ = 0;
+    uint32_t blankColor_ = 0;
     int textWidth_ = 0;
     int textHeight_ = 0;
     std::string text_;

@@ -644,6 +644,9 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
             std::string unescaped;
             if (escaped) unescaped = JsonUnescape(raw);
             const std::string_view key = escaped ? std::string_view(unescaped) : raw;
+            const bool unescapedKey = escaped;
+            size_t stop = 0;
+            const int next = Next(reader, stop, raw);
             const bool held = ArenaHeld();
             // The row before is read in place: a lookup through ChildAt
             // would take its untouched mark.
@@ -654,20 +657,20 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
                 else
                     name = same;
             } else if (held) {
-                name.AssignLent(key, arena_);
+                // The key is this member's alone unless the rows after this
+                // one share it or an array's elements all bear it.
+                name.AssignLent(key, arena_, !element_ && next != '[');
             } else {
-                name.Assign(escaped ? std::move(unescaped) : std::string(raw));
+                name.Assign(unescapedKey ? std::move(unescaped) : std::string(key));
             }
             result = true;
-            size_t stop = 0;
-            const int next = Next(reader, stop, raw);
             if (next < 0 || next == '"') reader.pos = stop;
             if (next == kWord) {
                 if (raw != "null") AddElement(std::move(name), raw, false);  // null: no member
             } else if (next == '{') {
                 reader.pos = stop;  // the nested document reads from its '{'
                 MarkupNode& element = AddElement(std::move(name), {}, false);
-                ParseNested(reader, element, false, nullptr);
+                ParseNested(reader, element, false, nullptr, false);
                 ownsNothing_ &= OwnsNothing(element);
             } else if (next == '[' && ParseArray(reader, name)) {
                 closing_ = '}';
@@ -722,7 +725,7 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
             MarkupNode& element = AddElement(name, &lent.count, {}, false);
             const size_t index = node_->ChildCount() - 1;
             const MarkupNode* shape = previousObject == std::string::npos ? nullptr : &node_->ChildAt(previousObject);
-            ParseNested(reader, element, next == '[', shape);
+            ParseNested(reader, element, next == '[', shape, true);
             ownsNothing_ &= OwnsNothing(element);
             if (next == '{') previousObject = index;
         } else if (next == '"' && ReadString(reader, raw, escaped)) {
@@ -738,7 +741,8 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
     return true;
 }
 
-bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array, const MarkupNode* shape) const
+bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array, const MarkupNode* shape,
+                               bool element) const
 {
     if (reader.depth >= MarkupNode::kMaxDepth) {
         reader.Fail();
@@ -754,6 +758,7 @@ bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array, con
     nested.lentBlock_ = viewsHeld_ > 0;
     if (!node.branch_) nested.viewsHeld_ = arena_ ? 1 : 0;
     nested.freshBlock_ = !node.branch_;
+    nested.element_ = element;
     const bool ok = array ? nested.ParseArray(reader, MarkupNode::SharedName()) : nested.ParseAt(reader, shape);
     nested.MarkUntouched();
     --reader.depth;

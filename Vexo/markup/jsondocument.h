@@ -65,7 +65,8 @@ private:
     // RetainLent on the name.
     MarkupNode& AddElement(const MarkupNode::SharedName& name, uint32_t* lent, std::string_view raw, bool unescape);
     MarkupNode& AddChildValue(std::string_view raw, bool unescape);
-    bool ParseNested(Reader& reader, MarkupNode& node, bool array, const MarkupNode* shape) const;
+    // element: the node is an element of an array.
+    bool ParseNested(Reader& reader, MarkupNode& node, bool array, const MarkupNode* shape, bool element) const;
     bool Expect(Reader& reader, char c) const;
     // escaped: whether raw holds a backslash (the quoted text may need
     // JsonUnescape); plain text is used as it stands.
@@ -112,6 +113,9 @@ private:
     bool freshBlock_ = false;
     // Whether every child made so far owns nothing (OwnsNothing).
     bool ownsNothing_ = true;
+    // Whether the node is an element of an array: the objects after it may
+    // share its keys.
+    bool element_ = false;
 };
 
 // Escapes backslash, double quote, '/', BS, FF, LF, CR and TAB with a

@@ -196,6 +196,8 @@ MarkupNode::SharedName& MarkupNode::SharedName::operator=(SharedName&& other) no
 uintptr_t MarkupNode::SharedName::Shared() const
 {
     if (!box_) return 0;
+    // No other node bears a bare name: a copy has a name of its own.
+    if (box_ & kBareBit) return reinterpret_cast<uintptr_t>(new Box(std::string(Text())));
     Box* box = BoxOf(box_);
     if (Lent()) {
         // Made once: a copy on another thread may make one at the same
@@ -230,8 +232,22 @@ void MarkupNode::SharedName::Assign(std::string text)
     box_ = reinterpret_cast<uintptr_t>(new Box(std::move(text)));
 }
 
-void MarkupNode::SharedName::AssignLent(std::string_view text, NodeArena* arena)
+void MarkupNode::SharedName::AssignLent(std::string_view text, NodeArena* arena, bool alone)
 {
+    constexpr size_t kBareLength = 15;  // kept within the string itself by every library we build with
+    if (alone && arena && !text.empty() && text.size() <= kBareLength)
+        if (void* bare = arena->Allocate(sizeof(std::string), alignof(std::string))) {
+            auto* name = new (bare) std::string(text);
+            // A bare name is never destroyed: its text must lie within it.
+            const uintptr_t data = reinterpret_cast<uintptr_t>(name->data());
+            const uintptr_t self = reinterpret_cast<uintptr_t>(name);
+            if (data >= self && data < self + sizeof *name) {
+                Release();
+                box_ = self | kTagBits;
+                return;
+            }
+            name->~basic_string();
+        }
     void* place = text.empty() || !arena ? nullptr : arena->Allocate(sizeof(Box), alignof(Box));
     if (!place) {
         Assign(std::string(text));

@@ -144,7 +144,9 @@ private:
     // arena (as a value may be a view there): destroying such a node costs
     // nothing. A copy or a move of a lent name shares instead a counted twin
     // of it on the heap, made once, so a node leaving the storage owns its
-    // name as any other.
+    // name as any other. A short name that only one node of the document
+    // bears (an object's own key) is lent as a bare string, a third of the
+    // size of a box; each copy of it makes a counted name of its own.
     class SharedName {
     public:
         SharedName() = default;
@@ -158,12 +160,18 @@ private:
         SharedName& operator=(SharedName&& other) noexcept;
         ~SharedName() { Release(); }
 
-        const std::string& Text() const { return box_ ? BoxOf(box_)->text : EmptyText(); }
+        const std::string& Text() const
+        {
+            if (box_ & kBareBit) return *reinterpret_cast<const std::string*>(box_ & ~kTagBits);
+            return box_ ? BoxOf(box_)->text : EmptyText();
+        }
         // A name of this node's own, on the heap.
         void Assign(std::string text);
         // A name in the arena of the document being read, lent to this
         // name: only for a node going into children storage holding it.
-        void AssignLent(std::string_view text, NodeArena* arena);
+        // alone: no other node will share it (Lend), so a short one may be
+        // a bare string.
+        void AssignLent(std::string_view text, NodeArena* arena, bool alone = false);
         // Takes from's name as it is, a lent one staying lent: only into
         // children storage holding the arena it lies in.
         void Transfer(SharedName& from) noexcept
@@ -217,8 +225,11 @@ private:
                 return reinterpret_cast<NodeArena*>(reinterpret_cast<uintptr_t>(link) & ~uintptr_t(1));
             }
         };
+        // A bare name is lent too: both bits are set.
         static constexpr uintptr_t kLentBit = 1;
-        static Box* BoxOf(uintptr_t box) { return reinterpret_cast<Box*>(box & ~kLentBit); }
+        static constexpr uintptr_t kBareBit = 2;
+        static constexpr uintptr_t kTagBits = kLentBit | kBareBit;
+        static Box* BoxOf(uintptr_t box) { return reinterpret_cast<Box*>(box & ~kTagBits); }
         // A counted hold on this name's box (the twin of a lent one).
         uintptr_t Shared() const;
         void Release()
@@ -235,7 +246,8 @@ private:
         // The same for the late chain: lets go of the twins on it.
         static void FinalizeTwins(void* head);
 
-        // The box's address, bit 0 set for a lent one.
+        // The box's address, bit 0 set for a lent one; or a bare string's
+        // address with bits 0 and 1 set.
         uintptr_t box_ = 0;
     };
     // A node's value: a string of its own once one is set longer than fits

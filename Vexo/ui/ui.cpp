@@ -247,7 +247,18 @@ void UI::SetVisible(bool visible)
     modal_ = false;
     if (!parent_)
         return;
-    if (!parent_->closing_) {
+    // A modal sibling still open (a box the parent raised over its own
+    // dialog) keeps the parent and its ancestors disabled and takes the
+    // activation back, so keys keep going to it.
+    UI* openSibling = nullptr;
+    if (!parent_->closing_)
+        for (UI* sibling : parent_->children_->Snapshot())
+            if (sibling != this && sibling->modal_ && sibling->visible_ && sibling->loaded_ && !sibling->closing_)
+                openSibling = sibling;
+    if (openSibling) {
+        openSibling->BringToFront(nullptr);
+        manager_->SetActiveUI(openSibling, true);
+    } else if (!parent_->closing_) {
         for (UI* ancestor = parent_; ancestor; ancestor = ancestor->parent_) {
             ancestor->SetEnabled(true);
             if (ancestor->modal_)

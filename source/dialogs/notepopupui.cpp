@@ -1,7 +1,13 @@
 #include "source/dialogs/notepopupui.h"
 
+#include "Vexo/display/shapedisplay.h"
 #include "Vexo/files/stringlist.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/dialoghelpers.h"
 #include "source/frame/pagejumps.h"
@@ -10,7 +16,30 @@
 #include "source/net/schoolstomp.h"
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <string>
+#include <utility>
+
+namespace {
+
+// Shown on the screen: the screen and every screen it belongs to visible.
+bool Shown(const UI* ui)
+{
+    for (; ui; ui = ui->GetParent())
+        if (!ui->IsVisible() || ui->IsClosing())
+            return false;
+    return true;
+}
+
+long long OverlapArea(const ShapeRect& a, const ShapeRect& b)
+{
+    const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? static_cast<long long>(w) * h : 0;
+}
+
+} // namespace
 
 NotePopupUI::NotePopupUI() : CustomUI("NotePopupUI") {}
 
@@ -55,17 +84,137 @@ void NotePopupUI::OnVisibleChanged(bool visible)
     CustomUI::OnVisibleChanged(visible);
     if (!visible)
         return;
-    // It comes to rest in the window's bottom right corner, rising from
-    // below its bottom edge: at the top right it lay over the top bar's
-    // buttons (法人 to 登出) and the index strip, and took the clicks meant
-    // for them. At the bottom the pages keep their charts and tables, and
-    // their buttons stand higher up.
-    SetAlign(kAlignEnd, kAlignEnd);
-    const Point rest = GetPosition();
+    // At the window's right edge where it covers none of the controls shown
+    // at this moment, else wherever it covers the fewest: at the top right it
+    // lay over the top bar's buttons (法人 to 登出) and took the clicks meant
+    // for them, in the bottom right corner over the order book's trade list,
+    // the boards' lists and the K-line's indicator buttons. It slides in by
+    // its own height from the nearer edge.
+    const Point rest = MoveToRest();
+    int width = 0, height = 0;
+    if (ShapeDisplay* display = ShapeDisplay::Current())
+        display->GetSize(width, height);
+    const int rise = GetClientSize().y;
+    const bool fromBelow = height <= 0 || rest.y + rise / 2 >= height / 2;
     Slide(0, 3, 1.0f, false);
     UI_SlideCtrl* slide = GetSlideCtrl();
-    slide->SetPath(Point(rest.x, rest.y + GetClientSize().y), rest);
+    slide->SetPath(Point(rest.x, fromBelow ? rest.y + rise : rest.y - rise), rest);
     slide->Update(0.0f);
+}
+
+Point NotePopupUI::MoveToRest()
+{
+    // Aligned to the bottom right first: that gives the box's size and its
+    // offset from the screen's origin at the window's scale.
+    SetAlign(kAlignEnd, kAlignEnd);
+    Point rest = GetPosition();
+    const YRObject* anchor = GetCreateContext().Anchor;
+    const Control* box = anchor ? ControlOf(anchor) : nullptr;
+    int width = 0, height = 0;
+    if (ShapeDisplay* display = ShapeDisplay::Current())
+        display->GetSize(width, height);
+    if (box && width > 0 && height > 0) {
+        const Point place = RestingPlace(box->Width, box->Height, width, height, ControlsInUse());
+        rest.x += place.x - box->Left;
+        rest.y += place.y - box->Top;
+    }
+    // Kept where it was placed when the window's size changes, until it is
+    // placed again.
+    SetAlign(kAlignNone, kAlignNone);
+    MoveTo(rest.x, rest.y);
+    return rest;
+}
+
+namespace {
+
+// What a place of the box costs: the controls no larger than the box that it
+// lies over, then how much it hides of the larger ones.
+std::pair<int, long long> CostOf(const ShapeRect& box, const std::vector<ShapeRect>& inUse)
+{
+    std::pair<int, long long> cost(0, 0);
+    for (const ShapeRect& r : inUse) {
+        const long long area = OverlapArea(box, r);
+        if (area == 0)
+            continue;
+        const bool larger = r.Width() > box.Width() && r.Height() > box.Height();
+        cost.first += larger ? 0 : 1;
+        cost.second += area;
+    }
+    return cost;
+}
+
+// The places worth trying along one axis: both ends, and just clear of each
+// control on either side, within [0, last].
+std::vector<int> Stops(int last, int size, const std::vector<ShapeRect>& inUse, bool horizontal)
+{
+    std::vector<int> stops = {last, 0};
+    for (const ShapeRect& r : inUse) {
+        stops.push_back(std::clamp(horizontal ? r.right : r.bottom, 0, last));
+        stops.push_back(std::clamp((horizontal ? r.left : r.top) - size, 0, last));
+    }
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+    return stops;
+}
+
+} // namespace
+
+Point NotePopupUI::RestingPlace(int width, int height, int screenWidth, int screenHeight,
+                                const std::vector<ShapeRect>& inUse)
+{
+    const int right = std::max(0, screenWidth - width);
+    const std::vector<int> tops = Stops(std::max(0, screenHeight - height), height, inUse, false);
+    // Of equal places, the lowest, then the rightmost.
+    std::pair<int, long long> best(INT_MAX, 0);
+    Point place(right, tops.back());
+    auto consider = [&](int x, int y) {
+        const std::pair<int, long long> cost = CostOf(ShapeRect(x, y, x + width, y + height), inUse);
+        if (cost < best || (cost == best && (y > place.y || (y == place.y && x > place.x)))) {
+            best = cost;
+            place = Point(x, y);
+        }
+    };
+    // From the bottom right, so that the first place clear of everything
+    // is the one wanted and ends the search.
+    const std::pair<int, long long> clear(0, 0);
+    // The window's right edge, where the notice belongs, when some place
+    // there is clear of every control no larger than the box.
+    for (auto y = tops.rbegin(); y != tops.rend() && best != clear; ++y)
+        consider(right, *y);
+    if (best.first == 0)
+        return place;
+    // Otherwise anywhere in the window.
+    const std::vector<int> lefts = Stops(right, width, inUse, true);
+    for (auto y = tops.rbegin(); y != tops.rend() && best != clear; ++y)
+        for (auto x = lefts.rbegin(); x != lefts.rend() && best != clear; ++x)
+            consider(*x, *y);
+    return place;
+}
+
+std::vector<ShapeRect> NotePopupUI::ControlsInUse() const
+{
+    std::vector<ShapeRect> found;
+    UIManager* manager = GetManager();
+    if (!manager)
+        return found;
+    std::function<void(Control*)> visit = [&](Control* control) {
+        if (!control->Visible)
+            return;
+        const bool pressable = (control->handlers.onClick || control->handlers.onMouseUp ||
+                                control->handlers.onMouseDown) &&
+                               control->Pickable && control->Enabled && control->Width > 0 && control->Height > 0;
+        if (pressable) {
+            const UI* owner = manager->FindUIOfControl(control);
+            if (owner && owner != this && Shown(owner))
+                found.emplace_back(control->Left, control->Top, control->Left + control->Width,
+                                   control->Top + control->Height);
+        }
+        for (const RefPtr<Control>& child : control->GetChildren())
+            visit(child.Get());
+    };
+    for (Control* control : manager->GetControlManager().GetControls())
+        visit(control);
+    return found;
 }
 
 void NotePopupUI::OnEvent(const UIEvent& event, bool* handled)
@@ -108,6 +257,9 @@ void NotePopupUI::OnSize(int width, int height)
     CustomUI::OnSize(std::min(w, std::max(1, width)), std::min(h, std::max(1, height)));
     if (title_)
         SetText(title_->Caption);
+    // A notice at rest finds its place again in the window's new size.
+    if (IsVisible() && GetSlideCtrl()->GetRunningSpeed() == 0.0f)
+        MoveToRest();
 }
 
 void NotePopupUI::OnOkButton(Control*)

@@ -396,6 +396,10 @@ void AnalyseChipsUI::OnVisibleChanged(bool visible)
     CustomUI::OnVisibleChanged(visible);
     if (!visible || !IsLoaded())
         return;
+    // The stock may have changed while the page was hidden, when it heard
+    // nothing of it: what it kept is then another stock's.
+    if (GetSymbol() != shownSymbol_)
+        ClearForNewStock();
     Restart();
 }
 
@@ -410,6 +414,11 @@ void AnalyseChipsUI::Restart()
     brokerRows_.clear();
     brokerRowsId_.clear();
     brokerRowsSymbol_.clear();
+    // The branch list and the strength bar are painted from the items and
+    // the sides' totals: they go with the tables and come back with the
+    // top-15 reply.
+    ClearBranchItems();
+    buyTotal_ = sellTotal_ = 0;
     visibleCount_ = kMaxBars;
     top15Countdown_ = corporateCountdown_ = indicatorCountdown_ = candleCountdown_ = brokerDailyCountdown_ = 0;
     cursorOn_ = false;

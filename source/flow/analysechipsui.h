@@ -340,6 +340,8 @@ private:
     std::vector<GameCenter::BrokerTradeRow> brokerRows_;
     std::string brokerRowsId_;
     std::string brokerRowsSymbol_;
+    // The stock the page's bars and read-outs were last emptied for.
+    std::string shownSymbol_;
     std::string startDate_;
     std::string endDate_;
     float scrollX_ = 0;

@@ -159,6 +159,7 @@ void AnalyseChipsUI::OnEvent(const UIEvent& event, bool* handled)
 // read-outs go now, not when (or if) the new candles arrive.
 void AnalyseChipsUI::ClearForNewStock()
 {
+    shownSymbol_ = GetSymbol();
     bars_.clear();
     brokerDays_.clear();
     for (HTMLViewer* viewer : {detail_.price, detail_.state}) {

@@ -158,7 +158,7 @@ void AnalyseLegalUI::ListRows(std::vector<std::string>& items) const
 std::string AnalyseLegalUI::BandCaption(int band, int index) const
 {
     const FlowRow& row = rows_[static_cast<size_t>(index)];
-    std::string caption = StringPreset::GetString(StringId::kForeignHolding + band);
+    std::string caption = StringPreset::GetString(StringId::kForeignInvestors + band);  // 外資, 投信, 自營商
     if (!row.fromServer || !row.figures)
         return caption;
     const int v = row.group[band];

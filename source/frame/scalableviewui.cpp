@@ -237,8 +237,11 @@ int ScalableViewUI::SetVisibleCount(int count, bool snapToEdge)
     }
 
     if (zoomLabel_) {
+        // The items there are against the items in view: the zoom a person
+        // chose, whatever the viewport's width in pixels (the content width
+        // is rounded to whole pixels, so a resize would change it by one).
         char text[32];
-        std::snprintf(text, sizeof text, "%lld%%", static_cast<long long>(cw * 100 / w));
+        std::snprintf(text, sizeof text, "%lld%%", static_cast<long long>(static_cast<int64_t>(n) * 100 / count));
         zoomLabel_->Caption = text;
     }
 

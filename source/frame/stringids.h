@@ -75,12 +75,12 @@ constexpr int kForeignInvestors = 161;
 constexpr int kInvestmentTrusts = 162;
 constexpr int kDealers = 163;
 constexpr int kMainForce = 168;
-// The holders of a stock's shares: directors, then foreign investors,
-// investment trusts, dealers and others.
-constexpr int kDirectorsHolding = 191;
-constexpr int kForeignHolding = 192;
-constexpr int kTrustsHolding = 193;
-constexpr int kDealersHolding = 194;
+// The holders of a stock's shares: the directors and supervisors together,
+// then the directors, the supervisors and the managers each, and the others.
+constexpr int kBoardHolding = 191;
+constexpr int kDirectorsHolding = 192;
+constexpr int kSupervisorsHolding = 193;
+constexpr int kManagersHolding = 194;
 constexpr int kOthersHolding = 195;
 
 // The application palette (20 entries) and the change-level colours.
@@ -297,6 +297,9 @@ constexpr int kMainForceForeignLine = 291; // the close and the two foreign figu
 constexpr int kMainForceCreditLine = 292; // the close and the margin figure
 constexpr int kMainForceSelfLine = 293;   // the close and the dealers' own figure
 constexpr int kNewHighLowFirst = 800;     // the new-high and new-low lists' captions
+// The 20-day lows' caption: 806, where the run of captions would put it, is
+// the data service's placeholder "--" (a protocol word).
+constexpr int kTwentyDayLows = 810;
 // The rise/fall lists' groups: each caption's next id is the group's key.
 constexpr int kLimitUpGroup = 871;
 constexpr int kLimitUpKey = 872;

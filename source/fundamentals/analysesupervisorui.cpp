@@ -38,8 +38,8 @@ struct SliceLook {
     const char* colour;
 };
 constexpr SliceLook kSliceLooks[AnalyseSupervisorUI::kSlices] = {
-    {StringId::kDirectorsHolding, "#5858a3"}, {StringId::kForeignHolding, "#ffa03d"},
-    {StringId::kTrustsHolding, "#6171c7"},    {StringId::kDealersHolding, "#c2e597"},
+    {StringId::kBoardHolding, "#5858a3"},       {StringId::kDirectorsHolding, "#ffa03d"},
+    {StringId::kSupervisorsHolding, "#6171c7"}, {StringId::kManagersHolding, "#c2e597"},
     {StringId::kOthersHolding, "#91d8a0"},
 };
 

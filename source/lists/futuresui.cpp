@@ -199,8 +199,10 @@ void FuturesUI::Sort()
         const int column = sortColumn_;
         const bool descending = direction == 1;
         // Values that are no numbers go last either way, so the order stays
-        // a strict one.
-        std::sort(rows_.begin(), rows_.end(), [column, descending](const auto& a, const auto& b) {
+        // a strict one. Rows that tie keep the places they had: every quote
+        // re-sorts the list, and an unstable sort would shuffle the rows of
+        // equal volume (every one before the first trade) on each of them.
+        std::stable_sort(rows_.begin(), rows_.end(), [column, descending](const auto& a, const auto& b) {
             const double x = KeyOf(*a, column), y = KeyOf(*b, column);
             const bool fx = std::isfinite(x), fy = std::isfinite(y);
             if (fx != fy)

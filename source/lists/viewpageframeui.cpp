@@ -882,11 +882,16 @@ void ViewPageframeUI::Relayout()
         }
         break;
     }
-    MeasureFillArea();
     ApplyPageKind();
     if (plusButton_ && !stock_)
         plusButton_->Hide();
     LayoutPageButtons();
+    // A new window size puts the layout's type back on the header and may
+    // change its width: it is fitted to one line again, or its end wraps
+    // below the line and is cut until the next quote.
+    if (descriptionViewer_ && !descriptionViewer_->Document.Empty())
+        LoadDescriptionOnOneLine();
+    MeasureFillArea();
 }
 
 // ---- the per-stock data of the pages ----

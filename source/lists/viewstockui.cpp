@@ -280,10 +280,15 @@ void ViewStockUI::BuildTemplateSets()
 void ViewStockUI::Update(float dt)
 {
     CustomUI::Update(dt);
+    // Another client, or this one's topics dropped (the feeds restarted,
+    // maybe while this list was hidden or by a list of this window, which
+    // hears no reset of it): the rows ask for their School topics again.
     SchoolStomp* school = SchoolStomp::Instance();
-    if (school != schoolClient_) {
+    const uint32_t clears = school ? school->ClearCount() : 0;
+    if (school != schoolClient_ || clears != schoolClears_) {
         schoolSubscribed_.clear();
         schoolClient_ = school;
+        schoolClears_ = clears;
     }
     for (const auto& row : GetRows())
         UpdateRow(static_cast<MyStockInfo&>(*row), dt);

@@ -4,6 +4,7 @@
 #include "source/lists/signalsources.h"
 #include "source/market/stockinfo.h"
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -165,9 +166,11 @@ private:
     int sortColumn_ = 0;
     int sortDirection_ = 0;
     SignalSources sources_;
-    // Codes whose three School topics are active on schoolClient_.
+    // Codes whose three School topics are active on schoolClient_, since its
+    // subscriptions were last dropped (its clear count then).
     std::unordered_set<std::string> schoolSubscribed_;
     const SchoolStomp* schoolClient_ = nullptr;
+    uint32_t schoolClears_ = 0;
 };
 
 // One row of the signal list: the stock's quote with the School signals,

@@ -437,6 +437,11 @@ bool PresetDB::LoadFromFile(const std::string& fileName, bool hasHeader)
 
 bool PresetDB::SaveToFile(const std::string& fileName, bool writeHeader, bool withBom)
 {
+    return AtomicFile::Write(fileName, FileText(writeHeader, withBom));
+}
+
+std::string PresetDB::FileText(bool writeHeader, bool withBom)
+{
     std::string text;
     {
         CS_Lock::Guard guard(lock_);
@@ -471,5 +476,5 @@ bool PresetDB::SaveToFile(const std::string& fileName, bool writeHeader, bool wi
             FitHeaderNames(text);
         text = "\xEF\xBB\xBF" + text;
     }
-    return AtomicFile::Write(fileName, text);
+    return text;
 }

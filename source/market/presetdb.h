@@ -83,6 +83,8 @@ public:
     // UTF-8 behind EF BB BF when withBom is set). The file is replaced only
     // once the whole text is written; false when it cannot be.
     virtual bool SaveToFile(const std::string& fileName, bool writeHeader, bool withBom);
+    // The text SaveToFile writes, taken under the table's lock.
+    std::string FileText(bool writeHeader, bool withBom);
     // Releases every record; columns, prototypes, the key column and the
     // next id stay.
     virtual void Clear();

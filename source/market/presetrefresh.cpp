@@ -7,6 +7,7 @@
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/uievent.h"
 #include "source/frame/appconfig.h"
+#include "source/frame/backgroundsaver.h"
 #include "source/frame/mainthreadqueue.h"
 #include "source/frame/resultcodes.h"
 #include "source/frame/rtcontext.h"
@@ -142,8 +143,10 @@ void SaveTable(PresetDB& table, const char* fileName)
     std::string folder = DataFolder();
     if (folder.empty())
         return;
-    // A failed save is not reported; the run goes on.
-    table.SaveToFile(folder + fileName, true, true);
+    // The text is taken now; it is written and synced on the saver's thread,
+    // so the main thread goes on to the next reply at once. A failed save is
+    // not reported; the run goes on.
+    BackgroundSaver::Shared().Save(folder + fileName, table.FileText(true, true));
 }
 
 void StoreTimes(const std::string* lastUpdate, const std::string* lastBrokers)
@@ -647,6 +650,8 @@ void PresetRefresh::GetConvertibleBondsOf(const std::string& stockNo, std::vecto
 }
 
 bool PresetRefresh::IsDone() { return g_done.load(); }
+
+void PresetRefresh::WaitForSaves() { BackgroundSaver::Shared().Wait(); }
 
 bool PresetRefresh::ApplyReplyText(int step, const std::string& text, bool save)
 {

@@ -96,6 +96,9 @@ public:
     // Set when nothing is due or once the valuation step saved the stock
     // table; cleared when a run starts.
     static bool IsDone();
+    // Returns once the tables saved so far are on disk (they are written on
+    // a thread of their own).
+    static void WaitForSaves();
     // A step's reply body applied at once on the calling thread, as the
     // chain would apply it, without sending anything further (replays, tests
     // and fuzzing). False when the body is not JSON or the step is unknown.

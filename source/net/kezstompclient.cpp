@@ -242,6 +242,7 @@ Subscription* KezStompClient::FindSubscription(const std::string& key)
 void KezStompClient::ClearSubscriptions()
 {
     CS_Lock::Guard hold(subscriptionLock_);
+    ++clearCount_;
     for (auto& entry : subscriptions_)
         deletionQueue_.push_back(std::move(entry.second));
     subscriptions_.clear();

@@ -3,6 +3,7 @@
 #include "source/net/websocket.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -84,6 +85,11 @@ public:
     bool DataLost() const { return dataLost_.load(); }
     bool IsActive(const std::string& destination);
     bool IsPending(const std::string& destination);
+    // How many times the subscriptions were dropped (ClearSubscriptions): a
+    // screen that remembers what it subscribed knows to ask again when this
+    // moves, whether or not event 26 reached it (a restart of the feeds
+    // tells only the other windows).
+    uint32_t ClearCount() const { return clearCount_.load(); }
     size_t SocketCount();
 
     // Limits, in seconds: opening a connection (connecting, TLS and the
@@ -157,6 +163,7 @@ private:
     WsClient::ErrorCallback errorCallback_ = &KezStompClient::OnSocketError;
     WsClient::WebSocket* current_ = nullptr;
     std::atomic<int> state_{kIdle};
+    std::atomic<uint32_t> clearCount_{0};
     std::map<std::string, std::unique_ptr<Subscription>> subscriptions_;
     std::map<std::string, std::string> active_;
     std::map<std::string, std::string> pending_;

@@ -93,6 +93,7 @@ void IndustryListUI::OnCreate(CreateContext* context)
         list->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &IndustryListUI::PaintHeader);
         if (list->GetVScrollBar())
             RegisterWheelPanel(list, list->GetVScrollBar());
+        FitColumns(list);
     }
     for (int i = 0; i < 3; ++i)
         separators_[i] = Bind("SeperatePanel" + std::to_string(i));
@@ -149,6 +150,9 @@ void IndustryListUI::Relayout()
     for (Control* separator : separators_)
         if (separator)
             separator->Height = bottom - separator->Top;
+    // A new size puts the layout's equal columns back.
+    for (ListBox* list : lists_)
+        FitColumns(list);
 }
 
 void IndustryListUI::Update(float dt)
@@ -309,7 +313,37 @@ void IndustryListUI::Rebuild()
         for (const Row& row : queue)
             RowCells(row, scale, items);
         lists_[i]->SetItems(std::move(items));
+        FitColumns(lists_[i]);
     }
+}
+
+void IndustryListUI::FitColumns(ListBox* box)
+{
+    if (!box || box->GetColumnCount() != kColumns)
+        return;
+    // Column 0 only carries the share of column 1's bar and draws nothing: it
+    // takes no room. The third figure's column is as wide as its widest text
+    // or header; the bar, figure and name take the rest beside the scroll bar.
+    Canvas& canvas = box->GetCanvas();
+    const int padding = 2 * box->TextPadding;
+    int third = 0;
+    auto widen = [&](const std::string& text, const TextStyle& font) {
+        int w = 0, h = 0;
+        canvas.SetTextStyle(font);
+        canvas.TextExtent(text, w, h);
+        third = std::max(third, w + padding);
+    };
+    if (box->Headers.size() > 2)
+        widen(box->Headers[2], box->HeaderFont);
+    for (size_t i = 2; i < box->Items.size(); i += kColumns)
+        widen(box->Items[i], box->Font);
+    const ListBoxVScrollBar* bar = box->GetVScrollBar();
+    const int room = std::max(0, box->Width - (bar ? bar->Width : 0));
+    third = std::min(third, room);
+    std::vector<int32_t>& widths = box->ColumnWidths();
+    widths.assign(kColumns, 0);
+    widths[1] = room - third;
+    widths[2] = third;
 }
 
 int IndustryListUI::ListIndex(const Control* list) const
@@ -372,6 +406,11 @@ void IndustryListUI::PaintCellLayers(ListBox* box, int item, const ShapeRect& re
         canvas.SetTextStyle(style);
         canvas.MoveTo(column == 1 ? rect.left + box->TextPadding : rect.right - box->TextPadding,
                       rect.top + box->ItemHeight / 2);
+        // A name too long for its cell is cut at the cell's edge rather than
+        // run under the next column's figure.
+        const ShapeRect cell(rect.left, std::max(rect.top, box->GetHeaderShown()), rect.right,
+                             std::min(rect.bottom, box->Height));
+        const ClipSaver clip(canvas, cell);
         canvas.TextOut(text);
     }
     canvas.SetPenColor(kBlack);

@@ -60,6 +60,8 @@ public:
     static void RowCells(const Row& row, float scale, std::vector<std::string>& items);
     // The larger |value| of the queue's first and last rows (0 when empty).
     static float QueueScale(const std::vector<Row>& queue);
+    // Sets a list's column widths for its present texts (see the source).
+    static void FitColumns(ListBox* box);
 
     int GetDateIndex() const { return dateIndex_; }
     float GetLongTimer() const { return longTimer_; }

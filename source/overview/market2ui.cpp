@@ -79,6 +79,30 @@ int IndexOf(T* const* controls, int count, const Control* control)
 
 const Color& SignColour(double value) { return value > 0 ? kRise : value < 0 ? kFall : kWhite; }
 
+// A two-line caption painted moved by (dx, dy), each line in its own colour,
+// where the label would have laid the two lines out as one caption: at the
+// size the whole caption scales to, each line in its place. The other line
+// stands as a space while one is painted.
+void PaintTwoLines(Label* label, int dx, int dy, const std::string& first, const Color& firstColour,
+                   const std::string& second, const Color& secondColour)
+{
+    label->Caption = first + "\n" + second;
+    label->Update();
+    const int size = label->GetDrawingSize();
+    const int fontSize = label->Font.size;
+    const bool scales = label->CaptionAutoScale;
+    label->Font.size = size > 0 ? size : fontSize;
+    label->CaptionAutoScale = false;
+    label->Caption = first + "\n ";
+    label->Font.textColor = firstColour;
+    PaintControlMoved(label, dx, dy);
+    label->Caption = " \n" + second;
+    label->Font.textColor = secondColour;
+    PaintControlMoved(label, dx, dy);
+    label->CaptionAutoScale = scales;
+    label->Font.size = fontSize;
+}
+
 // Truncation toward zero held to the int64 range; 0 for what is no number.
 int64_t Trunc(double value)
 {
@@ -454,8 +478,10 @@ void Market2UI::Update(float dt)
 
 void Market2UI::SortFutureQuotes()
 {
-    std::sort(quotes_.begin(), quotes_.end(),
-              [](const FutureQuote& a, const FutureQuote& b) { return a.volume > b.volume; });
+    // Contracts of equal volume keep their places: the list re-sorts every
+    // second, and an unstable sort would move them about each time.
+    std::stable_sort(quotes_.begin(), quotes_.end(),
+                     [](const FutureQuote& a, const FutureQuote& b) { return a.volume > b.volume; });
 }
 
 void Market2UI::ResetSubscriptions()
@@ -1000,10 +1026,16 @@ void Market2UI::BuildStrategyBoard()
             StrategyRow row;
             row.symbol = record->text0;
             StockNames(row.symbol, row.name, row.classification);
-            row.ratioText = StringPreset::GetString(StringId::kFormatWholePercent, static_cast<double>(record->value5));
+            // The ratio as it reads, in whole percent: one that rounds to 0
+            // reads "0%", unsigned.
+            const float ratio = std::nearbyint(record->value5);
+            row.ratioText =
+                StringPreset::GetString(StringId::kFormatWholePercent, ratio == 0.0f ? 0.0 : static_cast<double>(ratio));
             row.sharesText = std::to_string(record->value4) + StringPreset::GetString(StringId::kVolumeUnit);
-            // The net shares carry the sign; the ratio beside them has none.
+            // The net shares carry the sign; the ratio beside them has none,
+            // and a 0% takes no side's colour.
             row.colour = PriceColor(0.0f, static_cast<float>(record->value4));
+            row.ratioColour = ratio == 0.0f ? kWhite : row.colour;
             row.sortValue = record->value5;
             rows.push_back(std::move(row));
             date = record->key;
@@ -1035,8 +1067,8 @@ void Market2UI::DrawBoardRows(int board, Control* panel, int rowHeight, int rows
         const size_t count = board == 0 ? flowRows_[c].size() : strategyRows_[c].size();
         for (int j = 0; j < rows && static_cast<size_t>(j) < count; ++j) {
             const int dy = j * rowHeight;
-            std::string name, classification, point;
-            Color colour;
+            std::string name, classification, point, ratio;
+            Color colour, ratioColour;
             if (board == 0) {
                 const FlowRow& row = flowRows_[c][static_cast<size_t>(j)];
                 name = row.name + " " + row.symbol;
@@ -1047,8 +1079,10 @@ void Market2UI::DrawBoardRows(int board, Control* panel, int rowHeight, int rows
                 const StrategyRow& row = strategyRows_[c][static_cast<size_t>(j)];
                 name = row.name + " " + row.symbol;
                 classification = row.classification;
-                point = row.sharesText + "\n" + row.ratioText;
+                point = row.sharesText;
+                ratio = row.ratioText;
                 colour = row.colour;
+                ratioColour = row.ratioColour;
             }
             auto paint = [dx, dy](Label* label, const std::string& text) {
                 if (!label)
@@ -1061,8 +1095,12 @@ void Market2UI::DrawBoardRows(int board, Control* panel, int rowHeight, int rows
             paint(industryLabels_[board], classification);
             if (Label* pointLabel = pointLabels_[board]) {
                 const Color own = pointLabel->Font.textColor;
-                pointLabel->Font.textColor = colour;
-                paint(pointLabel, point);
+                if (ratio.empty() || ratioColour == colour) {
+                    pointLabel->Font.textColor = colour;
+                    paint(pointLabel, ratio.empty() ? point : point + "\n" + ratio);
+                } else {
+                    PaintTwoLines(pointLabel, dx, dy, point, colour, ratio, ratioColour);
+                }
                 pointLabel->Font.textColor = own;
             }
             if (j < rows - 1)

@@ -110,6 +110,8 @@ public:
         std::string ratioText;
         std::string sharesText;
         Color colour;
+        // The ratio's line: white when it reads 0%, else the row's colour.
+        Color ratioColour;
         float sortValue = 0;
     };
 

@@ -24,7 +24,9 @@ void NewHighLowListUI::RebuildGroups()
         auto group = RefPtr<GroupInfoItem>::Adopt(new GroupInfoItem);
         group->id = id;
         group->key = std::to_string(id);
-        group->caption = StringPreset::GetString(StringId::kNewHighLowFirst + id);
+        const int caption = StringId::kNewHighLowFirst + id;
+        group->caption =
+            StringPreset::GetString(caption == StringId::kPlaceholder ? StringId::kTwentyDayLows : caption);
         groups.push_back(group);
     }
     ReplaceGroups(std::move(groups));

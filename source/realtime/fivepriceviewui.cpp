@@ -651,8 +651,10 @@ void FivePriceViewUI::PaintLadder(Control*)
     for (size_t i = 0; i < asks_.size(); ++i)
         PaintLevel(asks_[i], static_cast<int>(i), false, step);
 
-    // The totals sit under the last bid row, however many asks there are.
-    const int totalsY = ClampToInt(static_cast<double>(bids_.size()) * step);
+    // The totals sit under the last row of the deeper side: under the last
+    // bid row alone, a side with fewer bids than asks (none at all after the
+    // close, for one) would draw them over the asks' figures of that row.
+    const int totalsY = ClampToInt(static_cast<double>(std::max(bids_.size(), asks_.size())) * step);
     if (sellVLabel_) {
         canvas.SetPenColor(kGrid76);
         canvas.MoveTo(0, sellVLabel_->Top + totalsY - originY);

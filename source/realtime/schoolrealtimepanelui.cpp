@@ -250,6 +250,13 @@ void SchoolRealtimePanelUI::OnEvent(const UIEvent& event, bool* handled)
     case kEventQuoteFound:
         windPending_ = true;
         break;
+    case kEventSellBuy:
+        // The day's buying and selling come on a topic of their own, after
+        // the quote (and again after the feed comes back): the figure
+        // follows them, whether or not a quote moves.
+        if (!code_.empty() && event.text == "sub-" + code_)
+            UpdateInfoRows();
+        break;
     default:
         break;
     }
@@ -294,8 +301,14 @@ void SchoolRealtimePanelUI::UpdateInfoRows()
         infoRows_[i].text = Signed(values[i]);
     }
     char text[96];
-    std::snprintf(text, sizeof text, "%s%.2f", amount > 0 ? "+" : "", static_cast<double>(amount));
-    infoRows_[4].text = text + StringPreset::GetString(StringId::kAmountUnit);
+    if (amountCode_.empty()) {
+        // Not known yet: no net of 0 in its place.
+        infoRows_[4].text = StringPreset::GetString(StringId::kPlaceholder);
+        infoRows_[4].color = kWhite;
+    } else {
+        std::snprintf(text, sizeof text, "%s%.2f", amount > 0 ? "+" : "", static_cast<double>(amount));
+        infoRows_[4].text = text + StringPreset::GetString(StringId::kAmountUnit);
+    }
 
     lead_ = infoRows_[kLeadCell];
     infoRows_[kLeadCell].text = "(" + Signed(chip->value11) + ")";

@@ -121,7 +121,9 @@ private:
     bool windPending_ = false;
     // The day's net buying of amountCode_ in millions, last read from the
     // feed: kept while the feed's connection is lost, so the figure neither
-    // drops to 0 nor stays there once the feed is back.
+    // drops to 0 nor stays there once the feed is back. With no code, no
+    // figure has come for the stock yet, and the cell shows none rather
+    // than a net of 0.
     std::string amountCode_;
     float amount_ = 0.0f;
 };

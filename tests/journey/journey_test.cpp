@@ -25,6 +25,7 @@
 #include "source/dialogs/helpui.h"
 #include "source/frame/customui.h"
 #include "source/frame/pagefactory.h"
+#include "source/lists/choicestockframeui.h"
 #include "source/lists/customviewstockui.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/viewpageframeui.h"
@@ -32,6 +33,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/overview/marketpageframeui.h"
 #include "source/overview/toplegalrow.h"
 #include "source/overview/toplegalui.h"
 #include "source/realtime/warrantrealtimechartui.h"
@@ -382,7 +384,10 @@ protected:
 
     // The services' market stands still (held) or runs on from where it stood:
     // what the window shows before and after a step then differs only by
-    // what the step did.
+    // what the step did. While the market's clock is held every reply and
+    // every feed of the services stands at the held moment (a page that
+    // subscribes meanwhile gets that moment's messages, nothing more comes),
+    // so the window may ask for anything without a tick moving a figure.
     void HoldMarket(bool held)
     {
         std::string reply;
@@ -393,16 +398,16 @@ protected:
             std::snprintf(body, sizeof body, "{\"now\": \"%04d/%02d/%02d %02d:%02d:%02d\", \"held\": true}",
                           now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
             heldAt = body;
-            session.Services().Control("POST", "market/clock", body, reply);
-            session.Services().Control("POST", "feed/market", "{\"enabled\": false}", reply);
+            if (session.Services().Control("POST", "market/clock", body, reply) != 200)
+                std::printf("journey: the market's clock did not stand still: %s\n", reply.c_str());
             return;
         }
         std::string runOn = heldAt;
         const size_t flag = runOn.find("true");
         if (flag != std::string::npos)
             runOn.replace(flag, 4, "false");
-        session.Services().Control("POST", "market/clock", runOn, reply);
-        session.Services().Control("POST", "feed/market", "{\"enabled\": true}", reply);
+        if (session.Services().Control("POST", "market/clock", runOn, reply) != 200)
+            std::printf("journey: the market's clock did not run on: %s\n", reply.c_str());
     }
 
     // The screens of the program's registry that no shot of this run showed,
@@ -762,13 +767,13 @@ protected:
     }
 
     // The market's clock stands still (held) or runs on again from the
-    // program's time, its feeds still serving: presses are compared with the
-    // market at rest, so that a figure a tick moved is not taken for one the
-    // press changed, while every page still gets its data.
+    // program's time: presses are compared with the market at rest, so that
+    // a figure a tick moved is not taken for one the press changed, while
+    // every page still gets its data (the feeds serve each new subscription
+    // the held moment's messages, see HoldMarket). Also after the close:
+    // the night session's futures trade from 15:00.
     void HoldClock(bool held)
     {
-        if (!during)
-            return;
         const time_t taiwan = static_cast<time_t>(Clock::UtcSeconds() + 8 * 3600);
         tm fields{};
         gmtime_r(&taiwan, &fields);
@@ -834,12 +839,33 @@ protected:
                            asButton && asButton->Down};
         session.Click(control);
         AwaitReplies();
+        AwaitPickedRows();
         CloseSignalBoxes();
         JourneyShot& shot = Shot(run, name);
         press.after = PressPrint(lastShot, screen, RowOf(button));
         CheckPress(shot, press, presses);
         presses.push_back(press);
         return shot;
+    }
+
+    // A stock-picking list comes over the School feed, not as a reply: a tab
+    // of the picking page is pictured once its list has rows (or after
+    // kOpenSeconds, for a list that has none), not while the list is still
+    // empty and draws what every empty list draws.
+    void AwaitPickedRows()
+    {
+        auto* picking = dynamic_cast<ChoiceStockFrameUI*>(session.FindScreen("ChoiceStockFrameUI"));
+        ViewPageframeUI* frame = picking ? picking->GetPageFrame() : nullptr;
+        if (!frame || !frame->IsVisible())
+            return;
+        const auto start = std::chrono::steady_clock::now();
+        session.RunUntil(
+            [&] {
+                auto* list = dynamic_cast<CustomViewStockUI*>(frame->GetListView());
+                return !frame->IsVisible() || !list || !list->GetRows().empty();
+            },
+            kOpenSeconds);
+        times.waits += SecondsSince(start);
     }
 
     // Whether the test suite's walk leaves the rest of the row (kRepeatedPresses).
@@ -1142,15 +1168,27 @@ protected:
             const std::string before = ScreensNow();
             session.Click(button);
             AwaitReplies();
+            // A School notice that came meanwhile is closed first, as a person
+            // closes it: Esc and 關閉 are meant for the dialog.
+            CloseSignalBoxes();
             const std::vector<UI*> shown = session.VisibleScreens();
             Shot(run, std::string("dialog-") + (shown.empty() ? "none" : shown.back()->GetClassName()));
             session.Key(kEscape);
             session.Frames(3);
-            if (ScreensNow() != before) {
+            // A notice can come at any moment, also between the picture and
+            // the Esc, and take the Esc or the 關閉 meant for the dialog: it is
+            // closed each time before the dialog's own buttons are tried, until
+            // the page is as it was before the dialog.
+            for (int tries = 0; tries < 4 && ScreensNow() != before; ++tries) {
+                CloseSignalBoxes();
+                if (ScreensNow() == before)
+                    break;
                 if (Control* close = session.Captioned("關閉"))
                     session.Click(close);
                 else if (Control* cancel = session.Captioned("取消"))
                     session.Click(cancel);
+                else
+                    session.Key(kEscape);
                 session.Frames(3);
             }
         }
@@ -1336,7 +1374,11 @@ protected:
             WalkStockPages(prefix, whole || !etf ? std::vector<int>{} : std::vector<int>{kKLinePage},
                            whole ? std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8} : std::vector<int>{0, 6});
         }
+        // The stock changes with the market at rest: the new stock's figures
+        // in the list row, the header and the page are of one moment.
+        HoldClock(true);
         WalkStockChange();
+        HoldClock(false);
         WalkWarrant("1109");
     }
 
@@ -1509,13 +1551,24 @@ protected:
     // with its two views, then left with its back button.
     void WalkWarrant(const std::string& code)
     {
-        // Last in the walk: the warrant day answers every snapshot request
-        // with its warrants from now on.
+        // The warrant day answers every snapshot request with its warrants
+        // until the walk clears it.
         std::string reply;
         if (session.Services().Control("POST", "warrant/day", "{\"symbol\": \"" + code + "\"}", reply) != 200) {
             std::printf("journey: the services have no warrant day: %s\n", reply.c_str());
             return;
         }
+        // Its replies stand in for the whole market's while the warrant is
+        // walked (the warrant money flows are then the one stock's): the
+        // market's own come back after, for the walks that follow it.
+        struct MarketBack {
+            JourneySession& session;
+            ~MarketBack()
+            {
+                std::string cleared;
+                session.Services().Control("POST", "clear", "{\"requests\": false, \"scripts\": true}", cleared);
+            }
+        } marketBack{session};
         if (!OpenStock(code) || !ShowStockPage(kWarrantListPage))
             return;
         auto* list = dynamic_cast<WarrantListUI*>(session.FindScreen("WarrantListUI"));
@@ -1849,6 +1902,98 @@ protected:
         OpenAndClose(JourneySession::Named(session.FindScreen("ViewBlockUI"), "ColumnButton"), prefix, "CancelButton");
     }
 
+    // The market page's tab of that number on show, picked as a person picks
+    // it: the market's menu button, then the tab's button; true once its
+    // screen (of that class) shows.
+    bool ShowMarketTab(int tab, const char* screen)
+    {
+        if (!ClickMenu(1))
+            return false;
+        AwaitReplies();
+        CloseSignalBoxes();
+        Control* button =
+            JourneySession::Named(session.FindScreen("MarketPageframeUI"), "PageButton" + std::to_string(tab));
+        if (!button || !button->Visible)
+            return false;
+        session.Click(button);
+        AwaitReplies();
+        CloseSignalBoxes();
+        return session.RunUntil([&] { return session.FindScreen(screen) != nullptr; }, kOpenSeconds);
+    }
+
+    // The market page's tabs, each picked with its button and pictured as
+    // "market-tabNN": after a resize the menu shows only the tab
+    // chosen last, and the overviews and index charts of the others are
+    // screens of their own.
+    void WalkMarketTabs()
+    {
+        if (!ClickMenu(1))
+            return;
+        AwaitReplies();
+        UI* market = session.FindScreen("MarketPageframeUI");
+        for (int tab = 0; market && tab < MarketPageframeUI::kPages; ++tab) {
+            CloseSignalBoxes();
+            Control* button = JourneySession::Named(market, "PageButton" + std::to_string(tab));
+            if (!button || !button->Visible)
+                continue;
+            session.Click(button);
+            Settle();
+            CloseSignalBoxes();
+            char name[32];
+            std::snprintf(name, sizeof name, "market-tab%02d", tab);
+            Shot(run, name);
+        }
+    }
+
+    // The pages no menu button shows, each reached from the market page's
+    // overviews with a person's click (JourneyMarketLinks): pictured as
+    // "link-<its class>", their rows of buttons walked when subButtons, then
+    // left the way the page offers: its back button, else the market's menu
+    // button. A click that showed another page, or none, is a finding
+    // (CheckLinkOpened).
+    void WalkMarketLinks(bool subButtons)
+    {
+        for (const JourneyLink& link : JourneyMarketLinks()) {
+            if (!ShowMarketTab(link.tab, link.from)) {
+                Shot(run, std::string("link-") + link.opens + "-from")
+                    .findings.push_back({"stuck", std::string("the market page showed no ") + link.from, ScreensNow()});
+                continue;
+            }
+            Control* opener = JourneySession::Named(session.FindScreen(link.from), link.control);
+            if (!opener || !opener->Visible) {
+                Shot(run, std::string("link-") + link.opens + "-from")
+                    .findings.push_back({"stuck", std::string(link.from) + " shows no " + link.control, ScreensNow()});
+                continue;
+            }
+            session.Click(opener);
+            auto shown = [] {
+                CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr;
+                return std::string(page ? page->GetClassName() : "none");
+            };
+            session.RunUntil([&] { return shown() == link.opens; }, kOpenSeconds);
+            Settle();
+            CloseSignalBoxes();
+            const std::string name = std::string("link-") + link.opens;
+            CheckLinkOpened(Shot(run, name), link, shown());
+            if (shown() != link.opens)
+                continue;
+            if (subButtons)
+                WalkSubButtons(name);
+            Control* back = nullptr;
+            for (UI* ui : PageScreens())
+                if (Control* named = JourneySession::Named(ui, "BackButton"); named && named->Visible)
+                    back = named;
+            if (back) {
+                session.Click(back);
+                if (!session.RunUntil([&] { return shown() == "MarketPageframeUI"; }, kOpenSeconds))
+                    Shot(run, name + "-back").findings.push_back(
+                        {"stuck", std::string(link.opens) + "'s back button did not show the market page",
+                         ScreensNow()});
+            }
+            session.Frames(3);
+        }
+    }
+
     // The windows a person opens beside the main one: the top bar's second
     // window with its chart wall, the watch list's browse and stock windows,
     // the market page's new window; and the top bar's browse page. Then the
@@ -2031,6 +2176,11 @@ protected:
         HoldClock(false);
         Timed("the deeper dialogs", [&] { WalkDeeperDialogs(); });
         Timed("the windows", [&] { WalkWindows(); });
+        // The pages behind the overviews' links, with the market's clock held
+        // while their rows of buttons are pressed, as in the menus.
+        HoldClock(true);
+        Timed("the overviews' links", [&] { WalkMarketLinks(true); });
+        HoldClock(false);
         Timed("the stock kinds", [&] { WalkStockKinds(); });
         std::printf("journey: resident memory after every screen: %.0f MB\n", ResidentMegabytes());
     }
@@ -2145,8 +2295,19 @@ TEST_F(Journey, EveryScreen)
                 AwaitReplies();
                 AwaitFigures(before);
                 JourneyShot& resized = Shot(run, "after-resize");
-                CheckFiguresKept(resized, "after the window was resized to " + std::string(size.label), before.texts,
-                                 resized.texts);
+                // The services' market may move on while the window settles
+                // (the walk's hold of it is no real hold): a figure whose
+                // place at the new size shows a newer one of its form has
+                // moved on. Its place: its box scaled as the window was.
+                std::vector<ShapeDisplay::DrawnText> scaled = before.texts;
+                if (before.width > 0 && before.height > 0)
+                    for (ShapeDisplay::DrawnText& t : scaled) {
+                        auto x = [&](int v) { return static_cast<int>(static_cast<long long>(v) * size.width / before.width); };
+                        auto y = [&](int v) { return static_cast<int>(static_cast<long long>(v) * size.height / before.height); };
+                        t.box = ShapeRect(x(t.box.left), y(t.box.top), x(t.box.right), y(t.box.bottom));
+                    }
+                CheckFiguresShownAgain(resized, "after the window was resized to " + std::string(size.label), scaled,
+                                       resized.texts);
                 HoldMarket(false);
                 // The menus with the market's clock held, as in the walk.
                 HoldClock(true);
@@ -2157,6 +2318,18 @@ TEST_F(Journey, EveryScreen)
                 session.Click(MainFrameUI::Current()->GetMenuButton(0));
                 AwaitReplies();
                 WalkStockPages("resized", {});
+                // The whole walk shows every other screen at this size too:
+                // the overviews' links, the dialogs, the windows and the
+                // warrant's page frame.
+                if (whole) {
+                    HoldClock(true);
+                    WalkMarketTabs();
+                    WalkMarketLinks(false);
+                    HoldClock(false);
+                    WalkDialogs();
+                    WalkWindows();
+                    WalkWarrant("1109");
+                }
                 ReportScreensNotShown();
             });
         }

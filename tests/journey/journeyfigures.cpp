@@ -535,26 +535,48 @@ bool StartsWithLetter(const std::string& text)
     return !t.empty() && static_cast<unsigned char>(t[0]) >= 0x80;
 }
 
+// Whether a text starts with a unit the screens write after a count or an
+// amount (lots, shares, contracts, trades, NT$ and its ten thousands and
+// hundred millions).
+bool StartsWithUnit(const std::string& t)
+{
+    static const char* const kUnits[] = {"張", "股", "口", "筆", "元", "萬", "億", "百萬", "千"};
+    for (const char* unit : kUnits)
+        if (t.compare(0, std::char_traits<char>::length(unit), unit) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void CheckOneValue(JourneyShot& shot)
 {
     // A stock as a person reads it: a code of four to six digits, then its
     // name (in the same text or the next one on the line).
-    auto codeAt = [&shot](size_t i) {
+    // A text that starts with a code of four to six digits.
+    auto startsWithCode = [&shot](size_t i) {
+        const std::vector<std::string> words = Words(shot.texts[i].text);
+        return !words.empty() && words[0].size() >= 4 && words[0].size() <= 6 &&
+               std::all_of(words[0].begin(), words[0].end(),
+                           [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    };
+    auto codeAt = [&shot, &startsWithCode](size_t i) {
         const ShapeDisplay::DrawnText& t = shot.texts[i];
         const std::vector<std::string> words = Words(t.text);
-        if (words.empty() || words[0].size() < 4 || words[0].size() > 6 ||
-            !std::all_of(words[0].begin(), words[0].end(),
-                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        if (!startsWithCode(i))
             return std::string();
+        // A count with its unit ("3632 張", or "3632" then "張(2)") is no stock,
+        // whatever stands further along its line.
+        bool counted = words.size() > 1 && StartsWithUnit(words[1]);
         bool named = words.size() > 1 && StartsWithLetter(words[1]);
-        for (size_t j = 0; j < shot.texts.size() && !named; ++j) {
+        for (size_t j = 0; j < shot.texts.size(); ++j) {
             const ShapeDisplay::DrawnText& n = shot.texts[j];
-            named = j != i && SameLine(n.box, t.box) && n.box.left >= t.box.right &&
-                    n.box.left - t.box.right <= 40 && StartsWithLetter(n.text);
+            if (j == i || !SameLine(n.box, t.box) || n.box.left < t.box.right || n.box.left - t.box.right > 40)
+                continue;
+            counted = counted || StartsWithUnit(n.text);
+            named = named || StartsWithLetter(n.text);
         }
-        return named ? words[0] : std::string();
+        return named && !counted ? words[0] : std::string();
     };
     struct Place {
         size_t at;
@@ -572,17 +594,41 @@ void CheckOneValue(JourneyShot& shot)
         const ShapeRect& c = shot.texts[i].box;
         const int h = c.bottom - c.top;
         // The nearest change is the stock's: on its line before any under it.
+        // A change past another code in the stock's rows (a list beside the
+        // list it is in, whose row starts with a code of its own) is of the
+        // row that code starts.
+        auto inBlock = [&c, h](const ShapeRect& box) {
+            const int cy = CentreY(box);
+            return cy >= c.top - h / 2 && cy <= c.bottom + (3 * h) / 2;
+        };
+        // Likewise a change on a line below the stock's, in the row of the
+        // next code of its column (a row that shows no change of its own
+        // does not take the next row's).
+        auto pastAnotherCode = [&](size_t j) {
+            const ShapeRect& t = shot.texts[j].box;
+            const bool below = !SameLine(t, c);
+            for (size_t k = 0; k < shot.texts.size(); ++k) {
+                const ShapeRect& b = shot.texts[k].box;
+                if (k == i || k == j || !Seen(shot, k) || !startsWithCode(k))
+                    continue;
+                if (b.left >= c.right && b.right <= t.left && inBlock(b))
+                    return true;
+                if (below && CentreY(b) > c.bottom && CentreY(b) <= t.bottom && b.left >= c.left - 2 * h &&
+                    b.left <= c.right + 2 * h)
+                    return true;
+            }
+            return false;
+        };
         Place nearest{i, 0.0, 0.0, ""};
         long best = -1;
         for (size_t j = 0; j < shot.texts.size(); ++j) {
             const ShapeDisplay::DrawnText& t = shot.texts[j];
-            const int cy = CentreY(t.box);
-            if (j == i || cy < c.top - h / 2 || cy > c.bottom + (3 * h) / 2 || t.box.left < c.left ||
-                t.box.left - c.right > 700 || !Seen(shot, j))
+            if (j == i || !inBlock(t.box) || t.box.left < c.left || t.box.left - c.right > 700 || !Seen(shot, j))
                 continue;
             const std::vector<std::pair<double, double>> found = PercentsIn(t.text, t.color);
-            if (found.empty())
+            if (found.empty() || pastAnotherCode(j))
                 continue;
+            const int cy = CentreY(t.box);
             const long dx = GapX(t.box, c), dy = SameLine(t.box, c) ? 0 : 10000 + std::abs(cy - CentreY(c));
             const long distance = dx * dx + dy * dy;
             if (best < 0 || distance < best) {

@@ -8,6 +8,7 @@
 #include "journeyreport.h"
 #include "journeysession.h"
 
+#include "Vexo/base/timeutil.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/lists/customviewstockui.h"
@@ -15,7 +16,9 @@
 #include "source/lists/viewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
+#include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/schoolrealtimepanelui.h"
 #include "source/realtime/viewexponentui.h"
 #include "source/shell/programpages.h"
 
@@ -235,6 +238,36 @@ protected:
         return n;
     }
 
+    // The stock page's School panel, when shown.
+    SchoolRealtimePanelUI* SchoolPanel()
+    {
+        for (UI* ui : session.VisibleScreens())
+            if (auto* panel = dynamic_cast<SchoolRealtimePanelUI*>(ui))
+                return panel;
+        return nullptr;
+    }
+
+    // The School panel's net buying of the day, as drawn; empty without the panel.
+    std::string NetBuying()
+    {
+        SchoolRealtimePanelUI* panel = SchoolPanel();
+        return panel ? panel->GetInfoRow(4).text : std::string();
+    }
+
+    // The services' market stands still at the program's present moment:
+    // no quote moves, and a feed subscribed meanwhile gets that moment's
+    // messages once.
+    void HoldMarket()
+    {
+        tm now{};
+        TimeUtil::NowTaiwan(now);
+        char body[96];
+        std::snprintf(body, sizeof body, "{\"now\": \"%04d/%02d/%02d %02d:%02d:%02d\", \"held\": true}",
+                      now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+        std::string reply;
+        EXPECT_EQ(session.Services().Control("POST", "market/clock", body, reply), 200) << reply;
+    }
+
     JourneySession session;
     std::unique_ptr<JourneyReport> report =
         std::make_unique<JourneyReport>(OutageEnv("MORV_JOURNEY_OUTAGE_REPORT", MORV_BINARY_DIR "/journey-outage"));
@@ -367,6 +400,60 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
     EXPECT_LE(NoData(chartAway), NoData(chart)) << "the K-line page lost its data";
     ASSERT_TRUE(report->Write());
     std::printf("journey: report in %s/report.html\n", report->Folder().c_str());
+}
+
+// The School panel's net buying on the stock page, frame by frame from the
+// first, while the market's clock stands (no quote moves): never a net of 0
+// in place of the figure not yet told, the figure once the feed tells it,
+// kept while the services are away, and there again once they are back.
+TEST_F(JourneyOutage, TheSchoolPanelsNetBuyingIsNeverAZeroInPlaceOfTheFigure)
+{
+    run = "outage-school";
+    session.SetMarketTime(OutageTradingDayAt(10, 30));
+    std::string error;
+    ASSERT_TRUE(session.Start(1280, 800, 0, 0, error)) << error;
+    ASSERT_TRUE(SignIn()) << "the demo account did not sign in";
+    HoldMarket();
+    const std::string unit = StringPreset::GetString(38);
+    const std::string zero = "0.00" + unit;
+    ASSERT_FALSE(unit.empty());
+    std::vector<std::string> zeros;
+    // Every frame's figure: a net of 0 is noted with the moment it was seen.
+    const auto figure = [&](const char* when) {
+        const std::string text = NetBuying();
+        if (text == zero)
+            zeros.push_back(when);
+        return text.size() > unit.size() && text.compare(text.size() - unit.size(), unit.size(), unit) == 0 &&
+               text != zero;
+    };
+    ASSERT_TRUE(session.RunUntil([&] { return figure("before the figure came"); }, kQuotesSeconds))
+        << "the School panel's net buying never came: " << NetBuying();
+    const std::string told = NetBuying();
+    Shot("school-live");
+
+    session.StopServices();
+    ASSERT_TRUE(RowsNoticeTheLoss()) << "the rows were never shown as no longer live";
+    session.RunUntil([&] { return figure("while the services were away") && false; }, kOutageSeconds);
+    EXPECT_EQ(NetBuying(), told) << "the figure went with the services";
+    Shot("school-services-away");
+
+    ASSERT_TRUE(session.RestartServices(error)) << error;
+    HoldMarket();
+    ASSERT_TRUE(session.RunUntil(
+        [&] {
+            figure("after the services came back");
+            return LiveRows();
+        },
+        kRecoverySeconds))
+        << "live quotes did not come back";
+    EXPECT_TRUE(session.RunUntil([&] { return figure("after the services came back"); }, kRecoverySeconds))
+        << "the net buying did not come back: " << NetBuying();
+    session.Run(1.0);
+    figure("after the services came back");
+    Shot("school-services-back");
+    EXPECT_TRUE(zeros.empty()) << "a net of 0 stood for the figure " << zeros.size() << " frames, first "
+                               << (zeros.empty() ? "" : zeros.front());
+    ASSERT_TRUE(report->Write());
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ namespace {
 
 using Wall = std::chrono::steady_clock;
 
+// A deadline only: the services' first start works out the demo market's
+// walks, which on a machine running many programs at once takes well over
+// the minute a test's stand-in is given (tools/run gives them two).
+constexpr int kServicesStartMs = 120000;
+
 WindowEvent Pointer(WindowEvent::Type type, int x, int y, int button)
 {
     WindowEvent event;
@@ -117,7 +122,7 @@ bool JourneySession::Start(int screenWidth, int screenHeight, int windowWidth, i
         options.push_back(text);
         Clock::SetWallOffset(marketTime_ - static_cast<int64_t>(time(nullptr)));
     }
-    if (!services_.Start(std::string(), options)) {
+    if (!services_.Start(std::string(), options, kServicesStartMs)) {
         error = "the local services did not start: " + services_.Log();
         return false;
     }
@@ -405,7 +410,7 @@ bool JourneySession::RestartServices(std::string& error)
         options.push_back("--now");
         options.push_back(text);
     }
-    if (!services_.Start(std::string(), options)) {
+    if (!services_.Start(std::string(), options, kServicesStartMs)) {
         error = "the local services did not start again: " + services_.Log();
         return false;
     }

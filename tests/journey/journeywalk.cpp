@@ -201,10 +201,96 @@ void CheckFiguresShownAgain(JourneyShot& shot, const std::string& change,
     CheckFiguresKept(shot, change, kept, after);
 }
 
+namespace {
+
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// The code of four to six digits a text starts with (a list's row), or "".
+std::string LeadingCode(const std::string& text)
+{
+    size_t begin = 0;
+    while (begin < text.size() && text[begin] == ' ')
+        ++begin;
+    size_t end = begin;
+    while (end < text.size() && IsDigit(text[end]))
+        ++end;
+    if (end - begin < 4 || end - begin > 6 || (end < text.size() && text[end] != ' '))
+        return std::string();
+    return text.substr(begin, end - begin);
+}
+
+// Whether text holds figure as a figure of its own: not as a part of a
+// longer number ("0.7" is not in "10.75").
+bool HoldsFigure(const std::string& text, const std::string& figure)
+{
+    for (size_t at = text.find(figure); at != std::string::npos; at = text.find(figure, at + 1)) {
+        const size_t end = at + figure.size();
+        const bool clearBefore = at == 0 || (!IsDigit(text[at - 1]) && text[at - 1] != '.');
+        const bool clearAfter = end >= text.size() || (!IsDigit(text[end]) && text[end] != '.');
+        if (clearBefore && clearAfter)
+            return true;
+    }
+    return false;
+}
+
+// The texts of before that belong to a list's row the view after no longer
+// shows at all: a list of the same rows holds fewer of them at another
+// size, and its last row goes below its edge. A row is the text that starts
+// with its code, down to the next such text of the list, from the code's
+// left edge across sixteen of its lines.
+std::set<const ShapeDisplay::DrawnText*> RowsNotShown(const std::vector<ShapeDisplay::DrawnText>& before,
+                                                      const std::vector<ShapeDisplay::DrawnText>& after)
+{
+    // A list draws the row under its edge too, clipped out of view: that row
+    // is not shown.
+    std::set<std::string> codesAfter;
+    for (const ShapeDisplay::DrawnText& t : after) {
+        const int shownTop = t.clipping ? std::max(t.box.top, t.clip.top) : t.box.top;
+        const int shownBottom = t.clipping ? std::min(t.box.bottom, t.clip.bottom) : t.box.bottom;
+        if (2 * (shownBottom - shownTop) < t.box.Height())
+            continue;
+        const std::string code = LeadingCode(t.text);
+        if (!code.empty())
+            codesAfter.insert(code);
+    }
+    std::set<const ShapeDisplay::DrawnText*> gone;
+    for (const ShapeDisplay::DrawnText& row : before) {
+        const std::string code = LeadingCode(row.text);
+        if (code.empty() || codesAfter.count(code))
+            continue;
+        const int line = std::max(1, row.box.Height());
+        const int left = row.box.left - line / 2, right = row.box.left + 16 * line;
+        // A row's figures may stand a little above its code (a price beside
+        // the name's first line). A list clips each cell to its own visible
+        // part: the row ends where the next code's row begins, or four lines
+        // down.
+        const int lead = (3 * line) / 4;
+        int bottom = row.box.top - lead + 4 * line;
+        for (const ShapeDisplay::DrawnText& next : before)
+            if (&next != &row && std::abs(next.box.left - row.box.left) <= line / 2 &&
+                next.box.top > row.box.top && !LeadingCode(next.text).empty())
+                bottom = std::min(bottom, next.box.top - lead);
+        for (const ShapeDisplay::DrawnText& t : before) {
+            const int cy = (t.box.top + t.box.bottom) / 2;
+            if (t.box.left >= left && t.box.left < right && cy >= row.box.top - lead && cy < bottom)
+                gone.insert(&t);
+        }
+    }
+    return gone;
+}
+
+}  // namespace
+
 void CheckFiguresKept(JourneyShot& shot, const std::string& change,
                       const std::vector<ShapeDisplay::DrawnText>& before,
                       const std::vector<ShapeDisplay::DrawnText>& after)
 {
+    const std::set<const ShapeDisplay::DrawnText*> rowsGone = RowsNotShown(before, after);
+    // The texts after, in the order drawn, run together by colour: a line
+    // wrapped at another place may cut a figure in two ("達7.73", "%。").
+    std::map<JourneyHue, std::string> runTogether;
+    for (const ShapeDisplay::DrawnText& a : after)
+        runTogether[HueOf(a.color)] += a.text;
     // How often each figure shows after, in all and in each colour, and
     // each figure's sign by its unsigned body.
     std::map<std::string, int> shown;
@@ -233,6 +319,15 @@ void CheckFiguresKept(JourneyShot& shot, const std::string& change,
     }
     std::set<std::string> named;
     for (const ShapeDisplay::DrawnText* t : unmatched) {
+        if (rowsGone.count(t))
+            continue;
+        // A line wrapped at another place: the figure now stands inside a
+        // longer text ("達7.73%。") or across two lines, or a piece of one
+        // ("(-0.76") is now whole, in its colour.
+        const auto same = runTogether.find(HueOf(t->color));
+        const bool rewrapped = t->text.size() >= 5 && same != runTogether.end() && HoldsFigure(same->second, t->text);
+        if (rewrapped)
+            continue;
         auto kept = shown.find(t->text);
         if (kept != shown.end() && kept->second > 0) {
             --kept->second;
@@ -298,4 +393,30 @@ std::set<std::string> ScreensOf(const JourneyShot& shot)
         start = end + 1;
     }
     return names;
+}
+
+const std::vector<JourneyLink>& JourneyMarketLinks()
+{
+    // The listed market's overview (the first tab) and the OTC market's
+    // (the second). The counts' panel takes a press on its labels: its
+    // second and third show the new highs and lows.
+    static const std::vector<JourneyLink> links = {
+        {0, "Market1UI", "FullButton", "IndustryListUI"},
+        {0, "Market1UI", "ViewRankButton", "StockRankingUI"},
+        {0, "Market1UI", "ViewButton", "RiseFallUI"},
+        {0, "Market1UI", "CountLabel1", "NewHighLowListUI"},
+        {1, "Market2UI", "RankViewButton1", "WarrantFlowRankingUI"},
+    };
+    return links;
+}
+
+void CheckLinkOpened(JourneyShot& shot, const JourneyLink& link, const std::string& shown)
+{
+    if (shown == link.opens)
+        return;
+    shot.findings.push_back({"stuck",
+                             std::string(link.from) + "'s " + link.control + " showed " +
+                                 (shown.empty() || shown == "none" ? std::string("no page") : shown) + ", not " +
+                                 link.opens,
+                             shown});
 }

@@ -66,3 +66,23 @@ std::vector<std::string> ScreensNotShown(const std::vector<std::string>& registe
 
 // The class names of a shot's screens ("A+B" in JourneyShot::screens).
 std::set<std::string> ScreensOf(const JourneyShot& shot);
+
+// A page no menu button shows, and where a person finds its link: the
+// market page's tab (its number), the overview on that tab (a screen
+// class), the control of the overview a click on which shows the page.
+struct JourneyLink {
+    int tab;
+    const char* from;
+    const char* control;
+    const char* opens;
+};
+
+// The links of the market page's overviews to the pages no menu button
+// shows: the sector list, the ranking, the rise/fall bands, the new highs
+// and lows, and the warrant money-flow ranking.
+const std::vector<JourneyLink>& JourneyMarketLinks();
+
+// A click on link's control that showed the main frame's page of class
+// shown: a "stuck" finding of the shot when that is not the page the link
+// names (none: "none" or empty).
+void CheckLinkOpened(JourneyShot& shot, const JourneyLink& link, const std::string& shown);

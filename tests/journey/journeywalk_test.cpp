@@ -6,9 +6,17 @@
 // and which registered screens no walk showed.
 #include "journeywalk.h"
 
+#include "source/frame/pagefactory.h"
+#include "source/shell/programpages.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +109,91 @@ TEST(JourneyWalk, AResizeKeepsEveryFigure)
             after.push_back(Text(t, 300, 40));
         JourneyShot shot;
         CheckFiguresKept(shot, "after a resize", before, after);
+        EXPECT_EQ(Details(shot, "lost"), c.lost) << c.name;
+    }
+}
+
+// At another size a list may hold a row fewer (its last row goes below its
+// edge) and a text may wrap at another place: neither loses a figure. A row
+// the list still shows, and a figure that is only part of a longer number
+// after, do.
+TEST(JourneyWalk, AResizeMayShowAListRowFewerAndWrapALineElsewhere)
+{
+    struct Place {
+        std::string text;
+        int left, top;
+        uint32_t color;
+        bool clipped;
+    };
+    // The watch list's last two rows at 1280x800, each a code and name, a
+    // price, its change and percentage and a ratio, clipped to their cells.
+    const std::vector<Place> rows = {
+        {"1236 韶璞建設", 3, 661, kWhite, true}, {"80.6", 239, 648, kRed, true},
+        {"-0.6", 253, 668, kGreen, true},       {"(-0.74%)", 237, 686, kGreen, true},
+        {"1241 翎昕網通", 3, 721, kWhite, true}, {"103.0", 239, 708, kWhite, true},
+        {"+0.0", 253, 728, kWhite, true},       {"(0.00%)", 237, 746, kWhite, true},
+        {"0.7", 119, 754, kWhite, true},
+    };
+    const std::vector<Place> firstRow(rows.begin(), rows.begin() + 4);
+    struct Case {
+        const char* name;
+        std::vector<Place> before;
+        std::vector<Place> after;
+        std::vector<std::string> lost;
+    };
+    const Case cases[] = {
+        {"the list's last row below its edge", rows, firstRow, {}},
+        {"the list's last row drawn below its edge, clipped out of view",
+         rows,
+         {rows[0], rows[1], rows[2], rows[3], {"1241 翎昕網通", 3, 900, kWhite, true}},
+         {}},
+        {"the list's last row still shown, without its figures",
+         rows,
+         {rows[0], rows[1], rows[2], rows[3], rows[4]},
+         {"103.0 is gone after a resize", "+0.0 is gone after a resize", "(0.00%) is gone after a resize",
+          "0.7 is gone after a resize"}},
+        {"a figure beyond the row that went is lost",
+         {{"1241 翎昕網通", 3, 721, kWhite, false}, {"103.0", 239, 708, kWhite, false},
+          {"17,250.32", 900, 721, kWhite, false}},
+         {},
+         {"17,250.32 is gone after a resize"}},
+        {"a note's figure wrapped into its sentence",
+         {{"7.73%。", 1617, 813, kWhite, false}},
+         {{"累積收盤價跌幅達7.73%。", 1280, 700, kWhite, false}},
+         {}},
+        {"a note's figure wrapped across two lines",
+         {{"7.73%。", 1617, 813, kWhite, false}},
+         {{"累積收盤價跌幅達7.73", 1280, 700, kWhite, false}, {"%。", 1280, 720, kWhite, false}},
+         {}},
+        {"a read-out cut by its wrap shown whole",
+         {{"324.5 -2.5(-0.76", 607, 258, kGreen, false}},
+         {{"324.5 -2.5(-0.76%)▼", 580, 280, kGreen, false}},
+         {}},
+        {"a figure that is part of a longer number after",
+         {{"10.75", 100, 100, kWhite, false}},
+         {{"110.75 張", 100, 100, kWhite, false}},
+         {"10.75 is gone after a resize"}},
+        {"a wrapped figure that lost its colour",
+         {{"324.5 -2.5(-0.76", 607, 258, kGreen, false}},
+         {{"324.5 -2.5(-0.76%)▼", 580, 280, kWhite, false}},
+         {"324.5 -2.5(-0.76 is gone after a resize"}},
+    };
+    auto texts = [](const std::vector<Place>& places) {
+        std::vector<ShapeDisplay::DrawnText> out;
+        for (const Place& p : places) {
+            ShapeDisplay::DrawnText t = Text(p.text, p.left, p.top, p.color);
+            t.clipping = p.clipped;
+            t.clip = t.box;
+            // The list's cells end at its edge, at 800.
+            if (p.clipped && t.clip.bottom > 800)
+                t.clip = ShapeRect(t.box.left, t.box.top, t.box.right, std::max(t.box.top, 800));
+            out.push_back(t);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        CheckFiguresKept(shot, "after a resize", texts(c.before), texts(c.after));
         EXPECT_EQ(Details(shot, "lost"), c.lost) << c.name;
     }
 }
@@ -238,6 +331,50 @@ TEST(JourneyWalk, TheScreensNoShotShowed)
                 shown.insert(name);
         }
         EXPECT_EQ(ScreensNotShown(registered, shown), c.missing) << c.name;
+    }
+}
+
+// A link's click that shows its page is no finding; one that shows another
+// page, or none, is "stuck". And each link names a page of the program's
+// registry (a page the walk cannot show otherwise), reached from a screen
+// of it.
+TEST(JourneyWalk, ALinkShowsThePageItNames)
+{
+    const JourneyLink link = {0, "Market1UI", "ViewRankButton", "StockRankingUI"};
+    struct Case {
+        const char* name;
+        std::string shown;
+        std::vector<std::string> stuck;
+    };
+    const Case cases[] = {
+        {"its page", "StockRankingUI", {}},
+        {"another page", "MarketPageframeUI", {"Market1UI's ViewRankButton showed MarketPageframeUI, not StockRankingUI"}},
+        {"a page whose name holds the link's", "StockRankingUIX",
+         {"Market1UI's ViewRankButton showed StockRankingUIX, not StockRankingUI"}},
+        {"no page", "none", {"Market1UI's ViewRankButton showed no page, not StockRankingUI"}},
+        {"nothing named", "", {"Market1UI's ViewRankButton showed no page, not StockRankingUI"}},
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        CheckLinkOpened(shot, link, c.shown);
+        EXPECT_EQ(Details(shot, "stuck"), c.stuck) << c.name;
+        EXPECT_EQ(shot.findings.size(), c.stuck.size()) << c.name;
+    }
+    RegisterProgramPages();
+    const std::vector<std::string> registered = PageFactory::RegisteredNames();
+    std::set<std::string> opened;
+    for (const JourneyLink& l : JourneyMarketLinks()) {
+        EXPECT_NE(std::find(registered.begin(), registered.end(), l.opens), registered.end()) << l.opens;
+        EXPECT_TRUE(opened.insert(l.opens).second) << l.opens << " linked twice";
+        // The control is one of its overview's layout (the screen's class in
+        // lower case names its layout file).
+        std::string file = l.from;
+        std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::ifstream in(std::string(MORV_SOURCE_DIR) + "/media/" + file + ".xml");
+        ASSERT_TRUE(in) << file;
+        const std::string layout((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(layout.find(std::string("<Name>") + l.control + "</Name>"), std::string::npos)
+            << l.control << " in " << file;
     }
 }
 

@@ -23,6 +23,11 @@ TEST(ClickTracker, SecondPressCloseInTimeAndPlaceIsADoubleClick)
         {"too slow", {{0, 10, 10, 1000, false}, {0, 10, 10, 1501, false}}},
         {"within 4 px", {{0, 10, 10, 1000, false}, {0, 14, 6, 1100, true}}},
         {"5 px away", {{0, 10, 10, 1000, false}, {0, 15, 10, 1100, false}}},
+        // Each axis on its own: a press straight above or below counts its own distance.
+        {"5 px below", {{0, 10, 10, 1000, false}, {0, 10, 15, 1100, false}}},
+        {"5 px above", {{0, 10, 10, 1000, false}, {0, 10, 5, 1100, false}}},
+        {"4 px below", {{0, 10, 10, 1000, false}, {0, 10, 14, 1100, true}}},
+        {"far below, same column", {{0, 10, 10, 1000, false}, {0, 10, 400, 1100, false}}},
         {"other button", {{0, 10, 10, 1000, false}, {1, 10, 10, 1100, false}}},
         {"right button pair", {{1, 10, 10, 1000, false}, {1, 10, 10, 1100, true}}},
         {"third press starts afresh",

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +86,42 @@ TEST(ServerWatchTest, AWatchStoppedInTimeNeverCallsBack)
     EXPECT_EQ(calls.load(), 0);
     ServerWatch none;
     EXPECT_FALSE(none.Start(-1, 0, [&]() { ++calls; }));
+}
+
+// The watch sleeps without a time-out, while the server is there and through
+// a long grace after its end; Stop wakes it, so the program's end does not
+// wait on it. A watch that Stop failed to wake would never end: the test
+// gives it half a minute and then reports it.
+TEST(ServerWatchTest, StopWakesAWatchThatSleepsWithoutEnd)
+{
+    for (bool serverEndsFirst : {false, true}) {
+        SCOPED_TRACE(serverEndsFirst ? "within a long grace" : "server still there");
+        Connection connection;
+        std::atomic<int> calls{0};
+        auto watch = std::make_unique<ServerWatch>();
+        ASSERT_TRUE(watch->Start(connection.ClientFd(), 3600 * 1000, [&]() { ++calls; }));
+        if (serverEndsFirst)
+            connection.ServerEnds();
+        // Shared with the stopping thread, which may outlive a failed test.
+        auto stopped = std::make_shared<std::promise<void>>();
+        std::future<void> done = stopped->get_future();
+        ServerWatch* stopping = watch.get();
+        std::thread stopper([stopping, stopped]() {
+            stopping->Stop();
+            stopped->set_value();
+        });
+        if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "Stop did not wake the watch";
+            stopper.detach();
+            watch.release();  // its thread still runs; leave it be
+            return;
+        }
+        stopper.join();
+        EXPECT_EQ(calls.load(), 0);
+        // A stopped watch starts again.
+        EXPECT_TRUE(watch->Start(connection.ClientFd(), 3600 * 1000, [&]() { ++calls; }));
+        watch->Stop();
+    }
 }
 
 }  // namespace

@@ -45,6 +45,38 @@ std::string Expand(const std::string& text, const std::string& root)
     return text;
 }
 
+// A folder from the environment loses its trailing slashes, but the root
+// folder stays the root: it is a folder, not an unset value.
+TEST_F(UserDirsTest, EnvironmentFoldersLoseTrailingSlashesButTheRootStays)
+{
+    struct Case {
+        const char* home;
+        const char* configHome;  // nullptr: unset
+        const char* temp;        // nullptr: unset
+        const char* expectedHome;
+        const char* expectedConfig;
+        const char* expectedPerUser;
+    } cases[] = {
+        {"/", nullptr, nullptr, "/", "/.config", "/.cache/Morvanteska"},
+        {"//", nullptr, nullptr, "/", "/.config", "/.cache/Morvanteska"},
+        {"/home/u//", nullptr, nullptr, "/home/u", "/home/u/.config", "/home/u/.cache/Morvanteska"},
+        {"/home/u", "/", "/", "/home/u", "/", "/Morvanteska"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "HOME=" << c.home << " XDG_CONFIG_HOME=" << (c.configHome ? c.configHome : "-")
+                                        << " TEMP=" << (c.temp ? c.temp : "-"));
+        ScopedEnv local;
+        local.Set("HOME", c.home);
+        if (c.configHome)
+            local.Set("XDG_CONFIG_HOME", c.configHome);
+        if (c.temp)
+            local.Set("TEMP", c.temp);
+        EXPECT_EQ(UserDirs::Home(), c.expectedHome);
+        EXPECT_EQ(UserDirs::ConfigHome(), c.expectedConfig);
+        EXPECT_EQ(UserDirs::PerUserFolderPath(), c.expectedPerUser);
+    }
+}
+
 TEST_F(UserDirsTest, PerUserFolderFollowsTempThenCacheAndIsNeverRelative)
 {
     const FolderCase cases[] = {

@@ -66,6 +66,17 @@ USES = {
     9101: ("update download failed", ["下載", "失敗"], []),
     1207: ("picture saved", ["儲存"], ["失敗"]),
     1208: ("picture not saved", ["失敗"], []),
+    # The directors' page's holdings table: the directors and supervisors together,
+    # then each of the insiders' parts the holders' page reads, and the rest.
+    191: ("holdings, directors and supervisors", ["董", "監"], ["經理"]),
+    192: ("holdings, directors", ["董事"], ["監", "經理", "外資"]),
+    193: ("holdings, supervisors", ["監察"], ["董", "經理", "投信"]),
+    194: ("holdings, managers", ["經理"], ["董", "監", "自營"]),
+    195: ("holdings, the others", ["其他"], []),
+    # The institutional page's bands, one per investor group.
+    161: ("institutional band, foreign investors", ["外資"], []),
+    162: ("institutional band, investment trusts", ["投信"], []),
+    163: ("institutional band, dealers", ["自營"], []),
 }
 
 # Formats whose one argument is a text: exactly one %s and no other conversion.

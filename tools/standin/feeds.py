@@ -204,8 +204,11 @@ class FeedConnection:
         self.message = bytearray()
         self.last_beat = time.monotonic()
         self.published = set()
-        # The market's last message per subscription (the live market sends no repeats).
+        # The market's last message per subscription (the live market sends no repeats,
+        # nor does any topic while the market's clock is held).
         self.last_bodies = {}
+        # Per subscription, the held moment of the market's clock it was served at.
+        self.held_served = {}
 
     def describe(self):
         with self.lock:
@@ -368,12 +371,13 @@ class FeedConnection:
                         self.beat_ms = beat_ms
                         self.last_beat = time.monotonic()
             elif frame.command == "SUBSCRIBE":
-                with self.lock:
-                    self.subscriptions[frame.header("id", "")] = frame.header("destination", "")
-                self.hub.market.subscribed()
+                sub_id, destination = frame.header("id", ""), frame.header("destination", "")
+                # The destination's present state goes out at once, before any
+                # later message and before the frame's receipt, as a feed sends a
+                # new subscriber its snapshot.
+                self.hub.market.subscribed(self, sub_id, destination)
             elif frame.command == "UNSUBSCRIBE":
-                with self.lock:
-                    self.subscriptions.pop(frame.header("id", ""), None)
+                self.hub.market.unsubscribed(self, frame.header("id", ""))
             elif frame.command == "DISCONNECT":
                 receipt = frame.header("receipt")
                 if receipt:
@@ -430,9 +434,34 @@ class Market:
         self.limits = {}
         # The indexes' and futures' day: None for today, else "YYYYMMDD" (whole).
         self.day = None
+        # A finished futures session's last quote, by (destination, session start):
+        # sent again as it is while the session does not trade.
+        self.finished = {}
         # The living demo market (livemarket.py): stock quotes and minute bars from
         # its price histories, on its clock, and the market never switched off.
         self.live = False
+        # The moment the market's clock stands still at (None while it runs) and the
+        # messages made for it, per (destination, first); while they are made the
+        # walks, serials and day totals stand still (still).
+        self.held_moment = None
+        self.held_bodies = {}
+        self._local = threading.local()
+        # One lock a destination, held while its message is made and queued: the
+        # market's rounds and the snapshots of new subscriptions (on their
+        # connections' threads) share its walk, serial and what each connection
+        # was sent, while a slow destination holds up no other.
+        self.serving = {}
+        self.serving_lock = threading.Lock()
+
+    @property
+    def still(self):
+        """Whether this thread is making a held moment's message (a snapshot is
+        made on its connection's thread while the market's round goes on)."""
+        return getattr(self._local, "still", False)
+
+    @still.setter
+    def still(self, value):
+        self._local.still = value
 
     def configure(self, enabled, rate, limits=None, day=None):
         self.enabled = bool(enabled)
@@ -453,8 +482,8 @@ class Market:
                 continue
             started = time.monotonic()
             self._publish(False)
-            # A new subscriber is served at once (woken by its SUBSCRIBE), not at the
-            # next round: a screen opened a moment ago shows its quotes. The round's
+            # A new subscriber is served at once (on its SUBSCRIBE, see subscribed),
+            # not at the next round: a screen opened a moment ago shows its quotes. The round's
             # length follows the rate as it is now, so a faster rate set meanwhile
             # starts the next round on its time, not the slower one's.
             while self.enabled and not stop.is_set():
@@ -465,38 +494,123 @@ class Market:
                     self.wake.clear()
                     self._publish(True)
 
-    def subscribed(self):
-        """A connection subscribed: its first messages go out without waiting a round."""
-        self.wake.set()
+    def subscribed(self, connection=None, sub_id=None, destination=None):
+        """A connection subscribed: it is sent the destination's present state now,
+        on the caller's thread (nothing while the market is off). An id subscribed
+        again (a page shown again) is a new subscription: nothing the market served
+        it before counts; while the clock is held, it gets the held moment's
+        messages, which the first one got too."""
+        if connection is not None:
+            with connection.lock:
+                self._forget(connection, sub_id)
+                connection.subscriptions[sub_id] = destination
+        if connection is None or not self.enabled:
+            self.wake.set()
+            return
+        with self._serving(destination):
+            self._serve(connection, sub_id, destination, True, self._held())
+
+    def _serving(self, destination):
+        with self.serving_lock:
+            return self.serving.setdefault(destination, threading.Lock())
+
+    def _held(self):
+        held = marketclock.held_at()
+        if held != self.held_moment:
+            self.held_moment = held
+            self.held_bodies = {}
+        return held
+
+    def unsubscribed(self, connection, sub_id):
+        """A subscription ended: what the market served it goes with it."""
+        with connection.lock:
+            self._forget(connection, sub_id)
+            connection.subscriptions.pop(sub_id, None)
+
+    @staticmethod
+    def _forget(connection, sub_id):
+        connection.published = {served for served in connection.published if served[0] != sub_id}
+        connection.last_bodies.pop(sub_id, None)
+        connection.held_served.pop(sub_id, None)
 
     def _publish(self, new_only):
-        """One message to every subscribed destination, or to the new ones only."""
+        """One message to every subscribed destination, or to the new ones only.
+
+        While the market's clock is held (marketclock.held_at) the market stands still:
+        each destination's messages are made once for the held moment, with the
+        random walks standing where they stood; a new subscription gets its first
+        messages, one served before gets the moment's message once when it differs
+        from the last one it got, and nothing more comes until the clock moves. So
+        every look at the moment reads the same figures. Released, the market runs on."""
         for connection in self.hub.open_connections():
             with connection.lock:
                 subs = list(connection.subscriptions.items())
             for sub_id, destination in subs:
-                first = (sub_id, destination) not in connection.published
-                if new_only and not first:
-                    continue
-                connection.published.add((sub_id, destination))
-                bodies = [self.content(destination, first)]
-                if first and bodies[0] and destination.startswith("/topic/futures.current."):
-                    # The session's bars come first; the quote follows them at once.
-                    bodies.append(self.content(destination, False))
-                for body in bodies:
-                    if self.live and destination.startswith(self.hub.texts[4101]):
-                        # A stock topic carries each trade once, as the exchange's
-                        # feed does: clients add up the volumes of what they get.
-                        if connection.last_bodies.get(sub_id) == body:
-                            continue
-                        connection.last_bodies[sub_id] = body
-                    connection.send_message(destination, body, sub_id)
+                # One subscription at a time, so a new one's snapshot never waits
+                # for a whole round.
+                with self._serving(destination):
+                    self._serve(connection, sub_id, destination, new_only, self._held())
+
+    def _serve(self, connection, sub_id, destination, new_only, held):
+        """The subscription's message of the round (its first ones when it is new)."""
+        with connection.lock:
+            if connection.subscriptions.get(sub_id) != destination:
+                return
+        first = (sub_id, destination) not in connection.published
+        if new_only and not first:
+            return
+        connection.published.add((sub_id, destination))
+        bodies = [self._body(destination, first, held)]
+        if first and bodies[0] and destination.startswith("/topic/futures.current."):
+            # The session's bars come first; the quote follows them at once.
+            bodies.append(self._body(destination, False, held))
+        if held is not None and not first and connection.held_served.get(sub_id) == held:
+            return
+        for body in bodies:
+            repeated = connection.last_bodies.get(sub_id) == body
+            connection.last_bodies[sub_id] = body
+            if repeated and self.live and destination.startswith(self.hub.texts[4101]):
+                # A stock topic carries each trade once, as the exchange's
+                # feed does: clients add up the volumes of what they get.
+                continue
+            if repeated and held is not None:
+                continue
+            connection.send_message(destination, body, sub_id)
+        if held is not None:
+            connection.held_served[sub_id] = held
+
+    def _body(self, destination, first, held):
+        """The destination's message now: while the clock is held, the one made for
+        the held moment."""
+        if held is None:
+            return self.content(destination, first)
+        key = (destination, bool(first))
+        body = self.held_bodies.get(key)
+        if body is None:
+            self.still = True
+            try:
+                body = self.held_bodies[key] = self.content(destination, first)
+            finally:
+                self.still = False
+        return body
+
+    def _keep(self, table, key, value):
+        """Keeps a destination's serial, total or extremes; not while the clock is held."""
+        if not self.still:
+            table[key] = value
 
     def _walk(self, key, base, moving=True, step=0.005):
         rng, price = self.walks.get(key, (None, None))
         if rng is None:
             rng = random.Random(key)
             price = base() if callable(base) else base
+        if self.still:
+            # The clock is held: the walk stands where it stood, and every message of
+            # the moment draws the same figures from a copy of its generator.
+            self.walks.setdefault(key, (rng, price))
+            copy = random.Random()
+            copy.setstate(rng.getstate())
+            return copy, price
         if moving:
             price = max(1.0, price + rng.uniform(-step, step) * price)
         self.walks[key] = (rng, price)
@@ -563,7 +677,7 @@ class Market:
             # A stock's futures trade with the stock: its bars first, then its quotes,
             # now and then the present minute's bar instead.
             serial = self.serials.get(destination, 0) + 1
-            self.serials[destination] = serial
+            self._keep(self.serials, destination, serial)
             if first or serial % 5 == 0:
                 return json.dumps(futuresquotes.live_bars(code, first))
             return json.dumps(futuresquotes.live_quote(code))
@@ -582,6 +696,8 @@ class Market:
             start, run, length = marketclock.futures_session(night)
             moving = run < length
             if not moving:
+                if (destination, start) in self.finished:
+                    return self.finished[(destination, start)]
                 taiwan = (start + datetime.timedelta(minutes=length)).timetuple()
                 stamp = time.strftime("%Y%m%d%H%M%S", taiwan)
         reference = futures_reference(destination) if futures else 100.0
@@ -597,7 +713,7 @@ class Market:
             # Exactly the limit figure sent in bullBearRefPx below.
             price = 110.0 if pinned == "up" else 90.0
         serial = self.serials.get(destination, 0) + 1
-        self.serials[destination] = serial
+        self._keep(self.serials, destination, serial)
         if futures and serial % 5 == 0 and self.day is None and moving:
             # Now and then the contract's minute bar instead of a quote (not
             # on a fixed day, whose bars are all sent first): an index future's
@@ -614,7 +730,7 @@ class Market:
         tick = 1.0 if futures and not stock_future else 0.05
         volume = rng.randint(1, 50)
         total = self.totals.get(destination, 0) + volume
-        self.totals[destination] = total
+        self._keep(self.totals, destination, total)
         if session_bars is not None:
             # An index future's day volume is its session bars': the minutes
             # before this one whole, this one's as far as it has gone.
@@ -629,7 +745,7 @@ class Market:
                                                      price + tick, serial)
         high, low = self.extremes.get(destination, (price, price))
         high, low = max(high, price), min(low, price)
-        self.extremes[destination] = (high, low)
+        self._keep(self.extremes, destination, (high, low))
         if session_bars is not None:
             # The day's high and low take in the session's minute bars, not
             # only the trades sent since: the day's chart lies within them.
@@ -641,7 +757,10 @@ class Market:
         if futures:
             inner["spread"] = "%.2f" % (price - reference)
             inner["spreadRatio"] = "%.2f" % ((price - reference) * 100.0 / reference)
-        return json.dumps(inner)
+        body = json.dumps(inner)
+        if futures and self.live and not moving:
+            self.finished[(destination, start)] = body
+        return body
 
 
 class FeedHub:

@@ -17,7 +17,6 @@ members change one at a time, a few times a minute, as a School list does.
 
 import datetime
 import random
-import time
 
 import marketclock
 import refdata
@@ -111,7 +110,7 @@ MEMBER_SECONDS = 60
 def topic_members(destination, count, at=None):
     """count distinct listed stocks of destination's list at `at` (seconds since
     1970; now when None)."""
-    at = time.time() if at is None else at
+    at = marketclock.unix_now() if at is None else at
     codes = _listed_codes()
     count = min(count, len(codes))
     picked = []

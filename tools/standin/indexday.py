@@ -108,10 +108,17 @@ def minute_units(number, date):
     return out
 
 
-def held_until(second):
+def held_until(second, now=None):
     """The last second of the rows the live market has sent by the second `second` of
-    the day on show (the day's first five minutes at the least)."""
-    return LATE_ROW if second >= CLOSE else max(second, OPEN + 300)
+    the day on show (the day's first five minutes at the least). After the close the
+    closing rows and the late row come as the clock reaches them: on the clock's own
+    day (`now`) none is later than it."""
+    if second < CLOSE:
+        return max(second, OPEN + 300)
+    now = now or marketclock.taiwan_now()
+    if marketclock.stock_day(now)[0] == now.date():
+        return max(CLOSE, min(LATE_ROW, marketclock.seconds_of_day(now)))
+    return LATE_ROW
 
 
 def minute_bars(number, date, until, interval):

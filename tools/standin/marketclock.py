@@ -8,7 +8,10 @@ or to the run's clock when MORV_STANDIN_NOW is set: a test run started with that
 variable ("YYYY/MM/DD HH:MM:SS") has its clock start there when this module loads,
 running on, so that the whole run stands at one hour of the market's day.
 set_now(text, held=True) stands still at that time, for tests that compare what several
-requests answer, however slowly the machine serves them.
+requests answer, however slowly the machine serves them: every reply and every feed
+message of the services reads this clock (unix_now() for those that count seconds since
+1970), and the feeds' market sends nothing new while it is held (feeds.py), so two looks
+at one moment agree; set_now(text) or set_now(None) lets it run on again.
 
 Trading days are the weekdays (the synthetic market keeps no holidays). What a real
 trading day shows at an hour:
@@ -95,6 +98,17 @@ def taiwan_now():
         if _held is not None:
             return _held
     return _real_taiwan() + datetime.timedelta(seconds=offset())
+
+
+def held_at():
+    """The moment the clock stands still at, or None while it runs."""
+    with _lock:
+        return _held
+
+
+def unix_now():
+    """The market's present as seconds since 1970 (UTC), held or running as taiwan_now()."""
+    return (taiwan_now() - datetime.datetime(1970, 1, 1)).total_seconds() - 8 * 3600
 
 
 def seconds_of_day(moment):

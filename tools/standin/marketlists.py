@@ -6,7 +6,8 @@
          time; addresses are https pages on a local name, one in ten a
          javascript: address that must never be opened
     GET  /schoolWebSocket/HL.do?type=N  a bare array of {"stockNo", "stockName"} of
-         listed stocks: 60 for type 0, 12 for the others
+         listed stocks: 60 for type 0, 5 for the others (the living market's
+         lists are its stocks' own new highs and lows, schoollists.py)
     index feeds (the destinations of strings 3021 and 3022): a "content" text
          {"upList": [{"symbol", "name", "point"}], "downList": [...]}, 20 each
 
@@ -18,6 +19,7 @@ import datetime
 import json
 import random
 
+import marketclock
 import refdata
 from httpwire import Reply
 
@@ -55,7 +57,8 @@ def news_time(i, now):
 
 
 def news_rows(count=NEWS_ROWS, now=None):
-    now = now if now is not None else datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+    # The market's clock, in UTC: headlines are never later than the moment it stands at.
+    now = now if now is not None else marketclock.taiwan_now() - datetime.timedelta(hours=8)
     stocks = listed_stocks()
     rows = []
     for i in range(count):

@@ -34,7 +34,8 @@ getBattery, getWarningV5, getWarningEmptyV5, getTurnV5, getTurnEmptyV5 ("stocks"
 text holding a JSON array), poolHistoryV5, shortPoolHistoryV5, HL (?type=N), market,
 getWind, poolHistoryDailyV5 and poolEmptyHistoryDailyV5 (?id=X); in the living demo
 market, market counts the limits and new highs and lows of the rise/fall bands' day at
-the clock's minute (breadth.py). A special answer for the next request of a name:
+the clock's minute (breadth.py), and HL and the warning and turn lists are made from the
+stocks' own days (schoollists.py). A special answer for the next request of a name:
 
     POST /_standin/school/feedhttp  {"name": N, "status": 500} | {"name": N, "body": B}
     GET  /_standin/school/feedhttp  {"requests": [{"name", "query"}...]}
@@ -347,13 +348,16 @@ class SchoolService:
 
     @staticmethod
     def _candles(key):
+        """An industry's last ten trading days up to the day the screens show, oldest
+        first."""
         seed = sum(ord(c) for c in key)
         rows = []
         price = 50.0 + seed % 30
-        for day in range(1, 11):
+        days = marketclock.trading_days_back(marketclock.stock_day()[0], 10)
+        for day, date in enumerate(days, start=1):
             step = ((seed * day) % 7 - 3) / 2.0
             close = max(1.0, price + step)
-            rows.append({"tradingDate": "2026-12-%02d" % day, "openPrice": "%.2f" % price,
+            rows.append({"tradingDate": date.strftime("%Y-%m-%d"), "openPrice": "%.2f" % price,
                          "highPrice": "%.2f" % (max(price, close) + 0.5),
                          "lowPrice": "%.2f" % (min(price, close) - 0.5), "closePrice": "%.2f" % close})
             price = close
@@ -423,7 +427,7 @@ def notification_content(now=None):
     words them: the stock, the robot's side and the minute. Signals enter the pools
     only while the market trades: before the open, after the close and on days
     without a session the topic holds none."""
-    now = time.time() + marketclock.offset() if now is None else now
+    now = marketclock.unix_now() if now is None else now
     taiwan = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=now + 8 * 3600)
     second = marketclock.seconds_of_day(taiwan)
     if not marketclock.is_trading_day(taiwan.date()) or not marketclock.OPEN <= second < marketclock.CLOSE:
@@ -441,7 +445,8 @@ def notification_content(now=None):
 
 def feed_content(destination):
     """The body of one synthetic School feed message, or None for other feeds."""
-    seed = destination + str(int(time.time()))
+    # A new draw each second of the market's clock (none while it is held).
+    seed = destination + str(int(marketclock.unix_now()))
     rng = random.Random(seed)
     number_int = ("/topic/codeTable.", "/topic/battery.", "/topic/amountOfYesterday.")
     if destination.startswith(number_int):

@@ -22,6 +22,10 @@ page agree with its quotes and candles.
     wind_list(now)                  getWind.do's records of the covered stocks
     levels(symbol, day, until)      (battery, codeTable) at a second
     death_cross(symbol, now)        the /topic/deathCross.<symbol> body
+    topic_content(destination, now) a stock's School topics (STOCK_TOPICS): its levels,
+                                    death cross, average price, five K-bars' high, the
+                                    previous day's lots, moving averages and the prices
+                                    traded most
     page_content(destination, now)  a picking list's topic (raise, pools, gaps, Bollinger
                                     bands, battery and MACD boards): the stocks at hand
                                     that pass the list's own rule, farthest first
@@ -31,14 +35,17 @@ default group) and every stock whose price history the market has already walked
 whose days before today the School has figured: a stock's first walk takes a while
 (about a tenth of a second) and its five days before more (a twentieth), so the list
 neither walks nor figures stocks while the client waits for it. keep_warm (the living
-market's warming thread) figures the groups' stocks at once and then, in the
-background, each stock the market walks.
+market's warming thread) figures the groups' stocks at once (or reads them from the
+file an earlier start of the day kept) and then, in the background, each stock the
+market walks.
 """
 
 import copy
 import datetime
 import functools
+import hashlib
 import json
+import os
 import math
 import random
 import threading
@@ -62,11 +69,86 @@ _figured_lock = threading.Lock()
 
 
 def _before(symbol, day):
-    """What the School knows of the days before `day` (see _figure_before)."""
-    out = _figure_before(symbol, day)
+    """What the School knows of the days before `day` (see _figure_before): kept
+    from an earlier start when there is such a day (_load_kept), else figured."""
+    with _figured_lock:
+        out = _kept.get((symbol, day))
+    if out is None:
+        out = _figure_before(symbol, day)
     with _figured_lock:
         _figured.add((symbol, day))
     return out
+
+
+# ---- the days before, kept on disk between starts ----
+# Figuring a stock's days before today builds its five last days minute by minute
+# (a twentieth of a second a stock); the demo groups' seventy stocks took seconds at
+# every start of the services, and the first sign-in waited for them. They depend
+# on nothing but the stock, the day and the code, so the groups' are kept in one
+# file a day beside the kept walks, named after this code's text as well.
+
+# (symbol, day) -> the tuple _figure_before gives, read from the kept file.
+_kept = {}
+_KEPT_MAGIC = "standin-school-before 1"
+
+
+def _kept_file(day):
+    folder = livemarket._walk_folder()
+    if folder is None:
+        return None
+    try:
+        with open(__file__, "rb") as handle:
+            digest = hashlib.sha256(handle.read()).hexdigest()[:12]
+    except OSError:
+        return None
+    return os.path.join(folder, "school-before-%s-%s.json" % (_key(day), digest))
+
+
+def _load_kept(day):
+    """Takes in the kept figures of `day`; a missing or damaged file only means
+    they are figured again."""
+    path = _kept_file(day)
+    if path is None:
+        return
+    try:
+        with open(path, "r", encoding="utf-8") as handle:
+            data = json.load(handle)
+        if data.get("magic") != _KEPT_MAGIC:
+            return
+        loaded = {}
+        for symbol, (closes, highs, lows, volumes) in data["stocks"].items():
+            if len(closes) != LONG_DAYS or len(highs) != 2 or len(lows) != 2 or len(volumes) != 5:
+                return
+            loaded[(symbol, day)] = ([float(v) for v in closes], [float(v) for v in highs],
+                                     [float(v) for v in lows], [int(v) for v in volumes])
+    except (OSError, ValueError, KeyError, TypeError, AttributeError):
+        return
+    with _figured_lock:
+        for key, value in loaded.items():
+            _kept.setdefault(key, value)
+
+
+def group_codes():
+    """The groups' listed stocks, each once: those whose figures are kept."""
+    return [code for code in dict.fromkeys(_group_codes()) if _listed(code)]
+
+
+def keep(day, stocks):
+    """Writes the figures of `day` ({symbol: what _figure_before gives}) whole or not
+    at all."""
+    path = _kept_file(day)
+    if path is None:
+        return
+    temporary = "%s.%d.%d" % (path, os.getpid(), threading.get_ident())
+    try:
+        with open(temporary, "w", encoding="utf-8") as handle:
+            json.dump({"magic": _KEPT_MAGIC, "stocks": stocks}, handle)
+        os.replace(temporary, path)
+    except OSError:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
 
 
 @functools.lru_cache(maxsize=4096)
@@ -251,11 +333,23 @@ def keep_warm(pause=0.05, period=0.5, stop=None):
     """Figures the groups' stocks, then goes on figuring each stock the market walks,
     pausing `pause` seconds after each so that the requests served beside it are not
     held up; looks for new ones every `period` seconds until `stop` (an Event) is set."""
+    kept_day = None
     while stop is None or not stop.is_set():
         day = _at(None)[0]
+        if day != kept_day:
+            # The groups' stocks are what a first sign-in asks for: from the kept
+            # file, or figured at once without pausing and kept for the next start.
+            _load_kept(day)
+            groups = group_codes()
+            with _figured_lock:
+                missing = [code for code in groups if (code, day) not in _kept]
+            stocks = {code: _before(code, day) for code in groups}
+            if missing:
+                keep(day, stocks)
+            kept_day = day
         with _figured_lock:
             figured = {code for code, on in _figured if on == day}
-        for code in _group_codes() + _walked():
+        for code in _walked():
             if code in figured or not _listed(code):
                 continue
             _before(code, day)
@@ -265,10 +359,18 @@ def keep_warm(pause=0.05, period=0.5, stop=None):
         time.sleep(period)
 
 
+STOCK_TOPICS = ("/topic/codeTable.", "/topic/battery.", "/topic/deathCross.", "/topic/averagePrice.",
+                "/topic/fivekHigh.", "/topic/amountOfYesterday.", "/topic/OHLC.", "/topic/stockMatch5.")
+# The minutes of the averages of the OHLC topic; its mvDay is the 20-day average's.
+OHLC_MINUTES = (3, 5, 15, 30, 60)
+FIVE_K_MINUTES = 5 * 5
+
+
 def topic_content(destination, now=None):
-    """The body of the stock's code table, battery and death-cross topics, or None for
-    other topics."""
-    for prefix in ("/topic/codeTable.", "/topic/battery.", "/topic/deathCross."):
+    """The body of the stock's topics (STOCK_TOPICS), or None for other topics. Each is
+    figured from the day the screens show up to the clock's second: it moves while the
+    market trades and stands still when it does not."""
+    for prefix in STOCK_TOPICS:
         if destination.startswith(prefix):
             symbol = destination[len(prefix):]
             if livemarket.stock_row(symbol) is None:
@@ -276,9 +378,47 @@ def topic_content(destination, now=None):
             if prefix == "/topic/deathCross.":
                 return death_cross(symbol, now)
             day, until = _at(now)
-            battery, code_table = levels(symbol, day, until)
-            return str(code_table if prefix == "/topic/codeTable." else battery)
+            if prefix in ("/topic/codeTable.", "/topic/battery."):
+                battery, code_table = levels(symbol, day, until)
+                return str(code_table if prefix == "/topic/codeTable." else battery)
+            if prefix == "/topic/amountOfYesterday.":
+                # The previous day's lots, as the record's beforeVolume.
+                return str(_before(symbol, day)[3][-1])
+            return _day_topic(prefix, symbol, day, until)
     return None
+
+
+def _day_topic(prefix, symbol, day, until):
+    """The average price, the five K-bars' high, the moving averages' sums and the five
+    prices traded most of the day up to a second."""
+    price, high, low, _, average, _ = _today(symbol, day, until)
+    path = livemarket.day_path(symbol, day)
+    minute = path.minute_of(until)
+    whole = path.minutes if until >= marketclock.CLOSE else path.minutes[:max(0, minute)]
+    if prefix == "/topic/averagePrice.":
+        return "%.2f" % average
+    if prefix == "/topic/fivekHigh.":
+        # The high of the last five 5-minute bars: the minutes so far, with the price now.
+        return "%.2f" % max([m[1] for m in whole[-FIVE_K_MINUTES:]] + [price])
+    if prefix == "/topic/OHLC.":
+        # Each average is (sum + price) / (count + 1): the sums of the closes before the
+        # price of the last minutes of the day and of the days before.
+        closes = [m[3] for m in whole]
+        out = {"result": "0"}
+        for minutes in OHLC_MINUTES:
+            taken = closes[-(minutes - 1):]
+            out["mv%d" % minutes] = "%.2f" % sum(taken)
+            out["mv%dCount" % minutes] = str(len(taken))
+        days = _before(symbol, day)[0][-(AVERAGE_DAYS - 1):]
+        out["mvDay"], out["mvDayCount"] = "%.2f" % sum(days), str(len(days))
+        return json.dumps(out)
+    # stockMatch5: the five prices with the most lots of the day so far, each minute's
+    # lots counted at its close.
+    lots = {}
+    for m in whole:
+        lots[m[3]] = lots.get(m[3], 0) + m[4]
+    top = sorted(lots.items(), key=lambda item: (-item[1], item[0]))[:5]
+    return json.dumps([{"%.2f" % p: str(v) for p, v in sorted(top, reverse=True)}])
 
 
 # ---- the picking lists ----
@@ -293,12 +433,15 @@ def _pick_figures(symbol, day, until):
     price, high, low, _, _, _ = _today(symbol, day, until)
     path = livemarket.day_path(symbol, day)
     battery, _ = _levels(closes, price, high, low)
+    recent = closes[-(RANGE_DAYS - 1):]
     ma20 = _average(closes[-(AVERAGE_DAYS - 1):] + [price])
     spread = math.sqrt(_average([(c - ma20) ** 2 for c in closes[-(AVERAGE_DAYS - 1):] + [price]])) or 1.0
     out = {"change": _percent(price, closes[-1]), "battery": battery, "price": price,
            "reference": path.reference,
            "cross": _percent(_average(closes[-2:] + [price]), _average(closes[-4:] + [price])),
-           "gap": _percent(path.open, closes[-1]), "band": (price - ma20) / spread}
+           "gap": _percent(path.open, closes[-1]), "band": (price - ma20) / spread,
+           # How far the price has broken out of the range of the closes before.
+           "breakout": max(_percent(price, max(recent)), 0.0) + min(_percent(price, min(recent)), 0.0)}
     for n in range(1, 5):
         # The move over the last n half-hours of the session so far.
         then = _today(symbol, day, max(marketclock.OPEN, min(until, marketclock.CLOSE) - 1800 * n))[0]
@@ -307,21 +450,27 @@ def _pick_figures(symbol, day, until):
 
 
 def _page_rule(destination):
-    """(figure, side: 1 the largest first, -1 the smallest, bound the figure must pass)
-    of a picking list's topic, or None for other topics."""
+    """(figure, side: 1 the largest first, -1 the smallest, bound the figure must pass,
+    limit it must not pass or None, the figure that ranks equal ones) of a picking
+    list's topic, or None for other topics. A Bollinger list N holds the stocks past
+    the N-th band (N standard deviations from the 20-day average) and not past the
+    next, so that its two lists name different stocks; the battery lists rank stocks
+    of one battery level by how far they broke out of the days before."""
     rules = {"/topic/raise.1": ("change", 1, 0.0), "/topic/raise.2": ("change", -1, 0.0),
              "/topic/gapHigh": ("gap", 1, 0.0), "/topic/gapLow": ("gap", -1, 0.0),
              "/topic/batteryUp": ("battery", 1, 4), "/topic/batteryDown": ("battery", -1, 4),
              "/topic/macdUp": ("cross", 1, 0.0), "/topic/macdDown": ("cross", -1, 0.0)}
     if destination in rules:
-        return rules[destination]
-    for prefix, figure, side, bound in (("/topic/pool.", "run", 1, 0.0), ("/topic/shortPool.", "run", -1, 0.0),
-                                        ("/topic/bollinger.", "band", 1, None),
-                                        ("/topic/bollingerEmpty.", "band", -1, None)):
+        figure, side, bound = rules[destination]
+        return figure, side, bound, None, "breakout" if figure == "battery" else figure
+    for prefix, figure, side in (("/topic/pool.", "run", 1), ("/topic/shortPool.", "run", -1),
+                                 ("/topic/bollinger.", "band", 1), ("/topic/bollingerEmpty.", "band", -1)):
         tail = destination[len(prefix):]
         if destination.startswith(prefix) and tail.isdigit() and 1 <= int(tail) <= 4:
             n = int(tail)
-            return (figure + tail, side, 0.0) if figure == "run" else ("band", side, n * 0.5)
+            if figure == "run":
+                return figure + tail, side, 0.0, None, figure + tail
+            return "band", side, side * n, side * (n + 1), "band"
     return None
 
 
@@ -340,7 +489,7 @@ def page_items(destination, now=None):
 @functools.lru_cache(maxsize=64)
 def _page_items_at(destination, day, until):
     import breadth
-    figure, side, bound = _page_rule(destination)
+    figure, side, bound, limit, then = _page_rule(destination)
     picked = []
     for symbol in breadth.pool():
         if not breadth._at_hand(symbol) or livemarket.stock_row(symbol) is None or livemarket.warrant_terms(symbol):
@@ -350,11 +499,13 @@ def _page_items_at(destination, day, until):
         # Bearish lists take falling stocks only, bullish ones rising stocks.
         if side * value <= side * bound or side * figures["change"] <= 0:
             continue
-        picked.append((-side * value, symbol, figures))
+        if limit is not None and side * value > side * limit:
+            continue
+        picked.append((-side * value, -side * figures[then], symbol, figures))
     picked.sort()
     stamp = min(until, marketclock.CLOSE)
     items = []
-    for _, symbol, figures in picked[:PAGE_ROWS]:
+    for _, _, symbol, figures in picked[:PAGE_ROWS]:
         row = livemarket.stock_row(symbol) or {}
         change = figures["price"] - figures["reference"]
         items.append({"stockNo": symbol, "stockName": row.get("Name", ""),

@@ -105,6 +105,8 @@ SERVICE_MODULES = (
     "warrantday",
     # Last: with --live-market it wraps the market services registered above.
     "livemarket",
+    # The School's market lists of the living market, from its stocks' days.
+    "schoollists",
 )
 
 JOIN_TIMEOUT = 3.0

@@ -1,7 +1,8 @@
 """Walks the daily closes of the stocks the demo market quotes most (the demo
 account's groups, the service's default group and the stock futures' stocks) up
-to the market's today and keeps them on disk (livemarket's kept walks), so that
-the services' first starts after it do not each walk them again.
+to the market's today and keeps them on disk (livemarket's kept walks), with the
+School's figures of the groups' days before today (schoolwatch's kept figures),
+so that the services' first starts after it do not each work them out again.
 
     /usr/bin/python3 tools/standin/warmwalks.py [--jobs N]
 """
@@ -16,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import futuresquotes  # noqa: E402
 import livemarket  # noqa: E402
 import marketclock  # noqa: E402
+import schoolwatch  # noqa: E402
 
 
 def _symbols():
@@ -35,6 +37,10 @@ def _walk(symbol):
     return symbol
 
 
+def _figure(symbol, day):
+    return symbol, schoolwatch._figure_before(symbol, day)
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="warmwalks.py", description=__doc__.split("\n\n")[0])
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
@@ -46,6 +52,11 @@ def main(argv=None):
     with multiprocessing.Pool(max(1, options.jobs)) as pool:
         for _ in pool.imap_unordered(_walk, symbols, chunksize=8):
             pass
+        # The School's figures of the groups' days before today, which the
+        # services read at start instead of figuring them while a client waits.
+        day = schoolwatch._at(None)[0]
+        stocks = dict(pool.starmap(_figure, [(code, day) for code in schoolwatch.group_codes()], chunksize=4))
+    schoolwatch.keep(day, stocks)
     return 0
 
 

@@ -21,7 +21,8 @@ the snapshots are the live market's own (not scripted), still without the one wa
 A warrant name is the underlying's name and a seven-character tail: a two-character issuer,
 two digits, the call or put marker (strings 8601 and 8602), two digits. One name carries both
 markers, one is exactly seven characters (no tail), one has an exercise ratio of 0 and one a
-negative remaining time.
+negative remaining time. Their dates are those of the week's series (scripted_dates): a
+warrant matures on a trading day, its remaining time counted to it from the clock's day.
 """
 
 import json
@@ -61,7 +62,6 @@ LIVE = {
     "700007": (15.0, 1.246, -3), "700008": (-15.0, 0.78, 60), "700009": (10.0, 1.0, 100),
     "700010": (-15.0, 0.78, 45), "700011": (-30.0, 0.65, 20), "700012": (-5.0, 1.02, 135),
 }
-LISTED = "2026/06/01"
 
 # The warrants any other stock has (GET api/warrant/iss/symbol/<symbol>): side (1 call,
 # -1 put), strike as a share of the stock's price, exercise ratio (shares per warrant),
@@ -154,7 +154,6 @@ def default_issues(symbol, words, live):
 def live_terms(symbol, warrants, markers):
     """{code: (strike, ratio, rtime, gearing)} and the live market's terms of the warrants,
     priced from the underlying's previous close."""
-    import datetime
     import livemarket
     import marketclock
     day = marketclock.stock_day()[0]
@@ -177,8 +176,35 @@ def live_terms(symbol, warrants, markers):
         gearing = underlying * pricing / price
         shown[code] = (strike, ratio, rtime, gearing)
         terms[code] = {"underlying": symbol, "strike": strike, "ratio": pricing, "factor": factor, "side": side,
-                       "listed": datetime.date(2026, 6, 1), "quoted": snapshot}
+                       "listed": scripted_dates(rtime, marketclock.taiwan_now().date())[0], "quoted": snapshot}
     return shown, terms
+
+
+LISTED_WEEKS = 26
+
+
+def scripted_dates(rtime, today):
+    """(listed, last trade, maturity, remaining days) of a scripted warrant of about
+    `rtime` days to run: a warrant of the week's series, as the default warrants are of
+    theirs, so that its dates hold all week. It matures on a trading day about rtime
+    days from the week's Monday (after the clock when rtime is positive; one with a
+    negative rtime matured before the week), last trades a few trading days before it,
+    listed LISTED_WEEKS before the week; remaining counts the days from `today` to the
+    maturity."""
+    import datetime
+    import marketclock
+    monday = today - datetime.timedelta(days=today.weekday())
+    maturity = monday + datetime.timedelta(days=rtime)
+    step = datetime.timedelta(days=1 if rtime > 0 else -1)
+    while not marketclock.is_trading_day(maturity):
+        maturity += step
+    last_trade = maturity - datetime.timedelta(days=4)
+    while not marketclock.is_trading_day(last_trade):
+        last_trade -= datetime.timedelta(days=1)
+    listed = monday - datetime.timedelta(weeks=LISTED_WEEKS)
+    if not marketclock.is_trading_day(listed):
+        listed = marketclock.previous_trading_day(listed)
+    return listed, last_trade, maturity, (maturity - today).days
 
 
 def scenario(symbol, live=False):
@@ -193,11 +219,14 @@ def scenario(symbol, live=False):
         shown, terms = live_terms(symbol, warrants, markers)
         import livemarket
         livemarket.set_warrants(terms)
+    import marketclock
+    today = marketclock.taiwan_now().date()
     for index, (code, issuer, marker, exercise, ratio, rtime, last, ref, volume, snapshot) in \
             enumerate(warrants, start=1):
         gearing = 2.0 + index
         if code in shown:
             exercise, ratio, rtime, gearing = shown[code]
+        listed, last_trade, maturity, rtime = scripted_dates(rtime, today)
         if not issuer:
             name = "權證名七個字元"
         elif marker == "CP":
@@ -205,7 +234,8 @@ def scenario(symbol, live=False):
         else:
             name = underlying + issuer + "%02d" % index + (markers[0] if marker == "C" else markers[1]) + "%02d" % index
         issues.append({"coid": code, "tsenm_c": name, "wartp_type": "C" if "C" in marker else "P",
-                       "lst_d": LISTED, "zltrade_d": "2027/05/28", "mat_d": "2027/06/01", "iss_size": 5000,
+                       "lst_d": listed.strftime("%Y/%m/%d"), "zltrade_d": last_trade.strftime("%Y/%m/%d"),
+                       "mat_d": maturity.strftime("%Y/%m/%d"), "iss_size": 5000,
                        "outstand_ratio": "%.2f" % (index * 3.5), "l_ex_prc1": "%.2f" % exercise,
                        "share1": "%.3f" % ratio, "aivolt": "35.00", "delta": "0.450", "theta": "-0.020",
                        "rtime": rtime, "iaonm_c": issuer or "Broker", "gearing": "%.2f" % gearing})

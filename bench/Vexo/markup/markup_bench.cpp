@@ -11,13 +11,17 @@
 #include "Vexo/markup/jsoncount.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/markup/nodearena.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <rapidjson/document.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -345,6 +349,58 @@ void BM_JsonPaired(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
 BENCHMARK(BM_JsonPaired)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Resident bytes of the process: what a tree held in memory costs, arena
+// chunks and the heap alike.
+size_t ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Memory and text let go of, so that the next tree is built in memory the
+// system hands out afresh and counts as it is touched.
+size_t SettledResidentBytes()
+{
+    NodeArena::ReleaseKept(0);
+    malloc_trim(0);
+    return ResidentBytes();
+}
+
+// Bytes per row (an element of the reply's main array, a member of the
+// object of many keys) that a read tree keeps resident while it is held, by
+// our reader and by RapidJSON's DOM: the growth of the process's resident
+// memory over a read of the shape.
+void BM_JsonMemory(benchmark::State& state)
+{
+    const int shape = static_cast<int>(state.range(0));
+    static const double rows[] = {800000, 266000, 400000, 999};
+    const std::string& text = ShapeReply(shape);
+    state.SetLabel(ShapeName(shape));
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        {
+            const size_t before = SettledResidentBytes();
+            MarkupNode root;
+            if (!JsonDocument(&root).Parse(text)) state.SkipWithError("ours did not parse");
+            ours = static_cast<double>(ResidentBytes() - before);
+        }
+        {
+            const size_t before = SettledResidentBytes();
+            rapidjson::Document doc;
+            doc.Parse(text.c_str(), text.size());
+            if (doc.HasParseError()) state.SkipWithError("RapidJSON did not parse");
+            theirs = static_cast<double>(ResidentBytes() - before);
+        }
+    }
+    state.counters["bytes_per_row"] = ours / rows[shape];
+    state.counters["rapidjson_bytes_per_row"] = theirs / rows[shape];
+}
+BENCHMARK(BM_JsonMemory)->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The counting pass alone (the first of the reader's two passes), by blocks
 // of bytes and byte by byte.

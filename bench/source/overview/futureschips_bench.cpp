@@ -1,10 +1,17 @@
 // Drawn frames of the futures screens at 1920 x 1080, llvmpipe's work
-// included (glFinish). Counters cpu_ms: this thread's CPU time per frame;
-// draw_calls: GL draw calls per frame (none fails the benchmark).
+// included (glFinish). The benchmarks drive the program's clock a frame at a
+// time (FrameClock), so the screens' countdowns fall on the same frames in
+// every run. Counters cpu_ms: this thread's CPU time per frame; draw_calls:
+// GL draw calls per frame (none fails the benchmark); drawn_share: the share
+// of the window's pixels drawn per frame.
 //   FuturesListFrame/N the futures quote list over the main frame, 250
-//                      quoted rows: N 0 each frame drawn whole, else N of
-//                      them quoted again before each frame (1: one price
-//                      changed).
+//                      quoted rows sorted by volume: N 0 each frame drawn
+//                      whole; 1 one price changed before each frame, the top
+//                      row's, whose volume grows so that it stays on top (no
+//                      row moves); -1 one quote before each frame that lifts
+//                      the lowest row in view to the top, so the rows above
+//                      it move down one (a re-sort); 10 ten rows in view
+//                      quoted before each frame, each lifted to the top.
 //   FuturesChipsFrame/N the futures and chips page with a 60-day ratio
 //                      chart, four bar charts of seven days, 20 futures
 //                      rows and both boards full: N 0 the whole frame, 1
@@ -17,12 +24,14 @@
 #include <benchmark/benchmark.h>
 
 #include "frametiming.h"
+#include "screenbench.h"
 
 #include "Vexo/base/asynctask.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
 #include "source/frame/mainthreadqueue.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/lists/futuresui.h"
 #include "source/market/futurepreset.h"
@@ -73,8 +82,11 @@ std::string QuoteBody(double price, int volume)
 
 // The main frame in a 1920 x 1080 pbuffer with the reference tables, a data
 // service and a futures feed that connect nowhere; setUp opens the screen
-// under test and returns the per-frame work besides ticking.
-void RunFrames(benchmark::State& state, const std::function<std::function<void()>(BrisvaneFutureStomp&)>& setUp)
+// under test, may run frames (settle: that many frames, the feed's ticks
+// with them) and returns the per-frame work besides ticking.
+using Settle = std::function<void(int frames)>;
+void RunFrames(benchmark::State& state,
+               const std::function<std::function<void()>(BrisvaneFutureStomp&, const Settle&)>& setUp)
 {
     char cwd[4096] = {};
     if (!getcwd(cwd, sizeof cwd) || chdir(MORV_SOURCE_DIR "/media") != 0) {
@@ -87,6 +99,7 @@ void RunFrames(benchmark::State& state, const std::function<std::function<void()
     LoadFuturePresets();
     MainUI::SetReadyCheck([] { return true; });
     {
+        FrameClock clock;
         HeadlessGL gl;
         if (!gl.Create(1920, 1080)) {
             state.SkipWithError(gl.Error().c_str());
@@ -99,17 +112,21 @@ void RunFrames(benchmark::State& state, const std::function<std::function<void()
             GameCenter center(nullptr);
             GameCenter::SetMain(&center);
             BrisvaneFutureStomp feed;
+            const Settle settle = [&feed, &context](int frames) {
+                for (int i = 0; i < frames; ++i) {
+                    FrameClock::Step();
+                    feed.Tick(kFrame);
+                    context->Tick();
+                }
+            };
             auto* frame = new MainFrameUI;
             frame->Open(true);
             frame->SetVisible(true);
             context->GetUIManager()->PostMessage(SchoolStomp::kMsgBattery, 0, 0, nullptr);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
-            std::function<void()> perFrame = setUp(feed);
-            for (int i = 0; i < 5; ++i) {
-                feed.Tick(kFrame);
-                context->Tick();
-            }
+            settle(3);
+            std::function<void()> perFrame = setUp(feed, settle);
+            settle(5);
+            CaptureFrameIfAsked(*context, "MORV_BENCH_CAPTURE");
             // No change per frame: each frame drawn whole.
             std::function<void()> change;
             if (perFrame)
@@ -118,6 +135,7 @@ void RunFrames(benchmark::State& state, const std::function<std::function<void()
                     feed.Tick(kFrame);
                 };
             MeasureDrawnFrames(state, *context, change);
+            CaptureFrameIfAsked(*context, "MORV_BENCH_CAPTURE_AFTER");
             context->Shutdown();
             context.Reset();
             GameCenter::SetMain(nullptr);
@@ -136,7 +154,7 @@ void BM_FuturesListFrame(benchmark::State& state)
 {
     std::vector<std::string> topics;
     int serial = 0;
-    RunFrames(state, [&](BrisvaneFutureStomp& feed) -> std::function<void()> {
+    RunFrames(state, [&](BrisvaneFutureStomp& feed, const Settle& settle) -> std::function<void()> {
         // The table's stock futures and more, up to 250 contracts.
         PresetDB& table = FuturePreset::Table();
         int count = 0;
@@ -156,34 +174,55 @@ void BM_FuturesListFrame(benchmark::State& state)
         auto* dialog = new FuturesUI;
         dialog->Open(true);
         dialog->SetVisible(true);
+        // Volumes 10 and up, each its own: the list's order is settled.
         for (const auto& row : dialog->GetRows()) {
             topics.push_back(row->topic);
             feed.OnMessage(row->topic, row->topic, QuoteBody(95.0 + (topics.size() % 10), 10 + serial++));
         }
+        settle(2);
         state.counters["rows"] = static_cast<double>(dialog->GetRows().size());
-        const int perFrame = static_cast<int>(state.range(0));
-        if (perFrame == 0)
+        const int mode = static_cast<int>(state.range(0));
+        if (mode == 0)
             return nullptr;
+        // Volumes above every one so far lift a row to the top.
+        auto quote = [&feed, &serial](const std::string& topic, int volume) {
+            feed.OnMessage(topic, topic, QuoteBody(90.0 + (serial % 200) / 10.0, volume));
+            ++serial;
+        };
+        if (mode == 1)
+            return [dialog, quote]() {
+                const auto& rows = dialog->GetRows();
+                if (!rows.empty())
+                    quote(rows.front()->topic, rows.front()->volume + 1);
+            };
+        if (mode < 0)
+            return [dialog, quote]() {
+                const auto& rows = dialog->GetRows();
+                const FuturesUI::QuoteRow* lowest = nullptr;
+                for (const auto& row : rows)
+                    if (row->inView && row->hasTexts)
+                        lowest = row.get();
+                if (lowest && lowest != rows.front().get())
+                    quote(lowest->topic, rows.front()->volume + 1);
+            };
         // The rows in view, once the settling frames have laid the list out:
         // a quote of a row scrolled away changes no picture.
-        return [&feed, &topics, &serial, perFrame, dialog, shown = std::vector<std::string>()]() mutable {
+        return [&topics, &serial, quote, mode, dialog, shown = std::vector<std::string>()]() mutable {
             if (shown.empty())
                 for (const auto& row : dialog->GetRows())
                     if (row->inView)
                         shown.push_back(row->topic);
             const std::vector<std::string>& quoted = shown.empty() ? topics : shown;
-            for (int k = 0; k < perFrame && !quoted.empty(); ++k, ++serial) {
-                const std::string& topic = quoted[static_cast<size_t>(serial) % quoted.size()];
-                feed.OnMessage(topic, topic, QuoteBody(90.0 + (serial % 200) / 10.0, serial));
-            }
+            for (int k = 0; k < mode && !quoted.empty(); ++k)
+                quote(quoted[static_cast<size_t>(serial) % quoted.size()], serial);
         };
     });
 }
-BENCHMARK(BM_FuturesListFrame)->Arg(0)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FuturesListFrame)->Arg(0)->Arg(1)->Arg(-1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_FuturesChipsFrame(benchmark::State& state)
 {
-    RunFrames(state, [&state](BrisvaneFutureStomp& feed) -> std::function<void()> {
+    RunFrames(state, [&state](BrisvaneFutureStomp& feed, const Settle& settle) -> std::function<void()> {
         GameCenter& center = *GameCenter::Get();
         // 60 trading days back from 11 December, skipping weekends loosely.
         for (int d = 0; d < 60; ++d) {
@@ -237,7 +276,14 @@ void BM_FuturesChipsFrame(benchmark::State& state)
         auto* page = new Market2UI;
         page->Open(true);
         page->SetVisible(true);
-        page->OnSize(1920, 1080);
+        // Where the main frame puts its pages: below its strip.
+        if (PageJumps* jumps = PageJumps::Current()) {
+            const ShapeRect area = jumps->GetContentRect();
+            page->ResizeTo(area.Width(), area.Height());
+            page->MoveToAndRemember(area.left, area.top);
+        } else {
+            page->OnSize(1920, 1080);
+        }
         for (int i = 0; i < Market2UI::kCharts; ++i)
             for (int d = 0; d < 7; ++d) {
                 auto* history = new GameCenter::MarketCorporateData;
@@ -253,8 +299,12 @@ void BM_FuturesChipsFrame(benchmark::State& state)
             event.id = id;
             page->OnEvent(event, &handled);
         }
+        // Quotes once the list's contracts have subscribed (a frame), the list
+        // filled and sorted after them (a tenth of a second each).
+        settle(1);
         for (const FutureQuote& quote : page->GetFutureQuotes())
             feed.OnMessage(quote.topic, quote.topic, QuoteBody(101.0, 50));
+        settle(10);
         state.counters["ratio_points"] = static_cast<double>(page->GetRatioChart().points.size());
         if (state.range(0) == 0)
             return nullptr;

@@ -9,6 +9,7 @@
 
 #include <GLES/gl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,8 +38,11 @@ inline void QuoteEach(BrisvaneStockStomp& feed, const std::vector<std::string>& 
 // Runs the benchmark's drawn frames (MeasureDrawnFrames): range(0) 0 draws
 // each frame whole; -1 moves one price before each frame (the next symbol's,
 // stepping by 0.1 from low, steps of them); above 0, range(0) quotes a
-// second for each symbol spread over the frames. The feed's tick runs with
-// the window's.
+// second for each symbol spread over the frames, their prices strewn over
+// the steps (a stride of 37), so that each frame's quotes reach the ends of
+// a board sorted by price as well as its middle: consecutive prices would
+// keep some frames' quotes all in a board's hidden middle, frames that
+// change no picture. The feed's tick runs with the window's.
 inline void PumpQuoteFrames(benchmark::State& state, BrisvaneStockStomp& feed, RTContext& context,
                             const std::vector<std::string>& symbols, double low, int steps)
 {
@@ -51,10 +55,12 @@ inline void PumpQuoteFrames(benchmark::State& state, BrisvaneStockStomp& feed, R
     double owed = 0;
     size_t next = 0;
     int serial = 2;
+    const int stride = state.range(0) < 0 ? 1 : 37;
     MeasureDrawnFrames(state, context, [&] {
         for (owed += perFrame; owed >= 1.0; owed -= 1.0) {
             const std::string& symbol = symbols[next++ % symbols.size()];
-            feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol, QuoteBody(low + (serial % steps) / 10.0, serial));
+            const int step = static_cast<int>((static_cast<int64_t>(serial) * stride) % steps);
+            feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol, QuoteBody(low + step / 10.0, serial));
             ++serial;
         }
         feed.Tick(kQuoteFrame);

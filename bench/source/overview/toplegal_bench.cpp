@@ -44,6 +44,10 @@ void BM_TopLegalFrame(benchmark::State& state)
     LoadStockPresets();
     RegisterOverviewPages();
     MainUI::SetReadyCheck([] { return true; });
+    // The program's clock moves a frame at a time, from the afternoon of the
+    // quotes' day: whether a frame shows a change does not hang on the hour
+    // the benchmark runs at or on how fast it draws.
+    FrameClock clock;
     // Outlives the screens, which unsubscribe from it when they close.
     BrisvaneStockStomp feed;
     InWindow(state, [&](RTContext& window) {

@@ -150,7 +150,7 @@ BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 // The program's first frame against the floor program's, run in turns on
 // one display: the wall time of the program, and the ratio of the two as a
-// counter (the goal is at most 1.3).
+// counter (the goal is at most 1.2).
 void BM_StartOverFloor(benchmark::State& state)
 {
     ProgramRunner runner;

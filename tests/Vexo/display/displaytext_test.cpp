@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -394,6 +395,63 @@ TEST_P(DisplayTextAtlasPixels, MatchTextsWithTexturesOfTheirOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DisplayTextAtlasPixels, ::testing::ValuesIn(kAtlasPixelCases));
+
+// A screenful of changing figures: many number texts in several sizes,
+// styles and colours come out of the window's one rasteriser, whose surface
+// each text reuses, exactly as each would from a rasteriser of its own.
+void Figures(glesDisplay& d, const std::function<void()>& beforeText)
+{
+    struct Style {
+        int size;
+        int flags;
+        uint32_t text;
+        uint32_t shadow;
+    };
+    const Style styles[] = {
+        {12, 0, 0xFF40C0FFu, 0xFF000000u},
+        {24, ShapeDisplay::FontBold, 0xFF00FF00u, 0xFF000000u},
+        {9, 0, 0xFFFFFFFFu, 0xFF000000u},
+        {16, ShapeDisplay::FontShadow, 0xFFFFFF00u, 0xFF0000FFu},
+        {10, ShapeDisplay::FontOutline, 0xFF0000FFu, 0xFFFFFFFFu},
+        {14, ShapeDisplay::FontUnderline, 0xC0FF8080u, 0xFF000000u},
+        {11, ShapeDisplay::FontShadow, 0xFF00FFFFu, 0xFF202020u},
+    };
+    for (int i = 0; i < 42; ++i) {
+        const Style& s = styles[static_cast<size_t>(i) % (sizeof styles / sizeof styles[0])];
+        d.SetFont("", s.size, s.flags);
+        d.SetTextColors(s.text, s.shadow);
+        std::string text = std::to_string(17000 + i * 37 % 500) + "." + std::to_string(i % 10) + "5";
+        if (i % 3 == 1)
+            text = (i % 2 ? "-" : "+") + std::to_string(i * 13 % 100) + "%";
+        if (i % 7 == 3)
+            text = "量" + std::to_string(i * 101);
+        beforeText();
+        d.TextOut(text, (i % 3) * 42, (i / 3) * 9);
+    }
+}
+
+TEST_F(DisplayTextAtlas, FiguresFromOneRasteriserMatchFiguresFromFreshOnes)
+{
+    Restart(-1, -1);
+    Figures(display, [] {});
+    const std::vector<uint32_t> shared = gl.ReadPixels();
+    EXPECT_GT(font->renders, 20);
+
+    Restart(-1, -1);
+    Figures(display, [this] {
+        // A new rasteriser (and an empty cache) for every text.
+        const std::string face = display.GetFontFace();
+        const int size = display.GetFontSize(), flags = display.GetFontFlags();
+        display.ClearListeners();
+        font = nullptr;
+        display.AddListener(new ShapeFontWin32Ex);
+        display.InitFonts(256, 256, 500);
+        ASSERT_TRUE(display.SetFont(face, size, flags));
+    });
+    const std::vector<uint32_t> fresh = gl.ReadPixels();
+    EXPECT_EQ(Differing(shared, fresh), 0);
+    EXPECT_NE(shared, std::vector<uint32_t>(shared.size(), 0xFF000000u)) << "something drawn";
+}
 
 // Fills, straight lines and texts in any order go out in one draw call when
 // the texts share a page; each text costs a call of its own without it.

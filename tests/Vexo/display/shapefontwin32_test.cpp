@@ -479,3 +479,67 @@ TEST(RasteriserGlyphs, ReleasedGlyphsArePaintedAgainTheSame)
 }
 
 }  // namespace
+
+// A text rendered on a surface that many texts of other sizes, styles and
+// colours used before is the surface a fresh rasteriser renders for it, rows
+// above the text included.
+struct SurfaceCase {
+    const char* text;
+    int size;
+    int flags;
+    uint32_t colour;
+    uint32_t shadow;
+};
+
+const SurfaceCase kSurfaceCases[] = {
+    {"17,235.50", 36, 0, 0xFF0000FF, 0},
+    {"-0.35%", 9, 0, 0xFF0000FF, 0},  // a lower band after a taller text
+    {"12,345", 12, ShapeFont::Bold, 0xFF00FF00, 0},
+    {"▲128", 24, ShapeFont::Shadow, 0xFF00FFFF, 0xFF000000},  // coloured after plain
+    {"98.7", 12, ShapeFont::Shadow, 0xFF00FFFF, 0xFF000000},  // same blank, lower band
+    {"98.7", 12, ShapeFont::Shadow, 0xFF00FFFF, 0xFF202020},  // another shadow colour
+    {"量 4567", 16, ShapeFont::Outline, 0xFFFFFFFF, 0xFF0000FF},
+    {"0.05", 9, 0, 0xFF0000FF, 0},  // plain again: white blank
+    {"Ag測_", 48, ShapeFont::Underline, 0xFF0000FF, 0},
+    {"1", 10, ShapeFont::Outline, 0xFF000000, 0xFF000000},  // black on black: a zero blank
+    {"3.1416", 14, ShapeFont::Italic, 0xFF123456, 0},
+    {"-", 6, ShapeFont::Shadow, 0xFF000000, 0xFF000000},
+    {"20261216", 30, ShapeFont::Bold | ShapeFont::Shadow, 0xFFFF8000, 0xFF000000},
+    {"7", 8, 0, 0xFF0000FF, 0},
+};
+
+std::vector<uint32_t> SurfaceFor(ShapeFontWin32& f, const SurfaceCase& c)
+{
+    f.SetFont("Noto Sans CJK TC", c.size, c.flags);
+    f.PrepareText(c.text, c.flags, c.colour, c.shadow);
+    int w = 0, h = 0;
+    EXPECT_TRUE(f.MeasureColored(c.text, w, h));
+    EXPECT_TRUE(f.Render(0));
+    int sw = 0, sh = 0;
+    f.GetSurfaceSize(sw, sh);
+    const auto* bits = reinterpret_cast<const uint32_t*>(f.GetBits());
+    std::vector<uint32_t> out(bits, bits + static_cast<size_t>(sw) * sh);
+    f.EndRender();
+    return out;
+}
+
+TEST(RasteriserSurface, ASurfaceUsedBeforeEqualsAFreshOne)
+{
+    ShapeFontWin32 used;
+    ASSERT_TRUE(used.SetSurfaceSize(256, 256));
+    // Twice through: the second round starts from the last case's surface.
+    for (int round = 0; round < 2; ++round) {
+        for (const SurfaceCase& c : kSurfaceCases) {
+            SCOPED_TRACE(std::string(c.text) + " size " + std::to_string(c.size) + " round " + std::to_string(round));
+            ShapeFontWin32 fresh;
+            ASSERT_TRUE(fresh.SetSurfaceSize(256, 256));
+            const std::vector<uint32_t> expected = SurfaceFor(fresh, c);
+            const std::vector<uint32_t> got = SurfaceFor(used, c);
+            ASSERT_EQ(got.size(), expected.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                differing += got[i] != expected[i];
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}

@@ -835,12 +835,145 @@ TEST_P(JsonLentTest, TreeBehavesAsAnyOther)
 INSTANTIATE_TEST_SUITE_P(Cases, JsonLentTest, ::testing::ValuesIn(kLentCases),
                          [](const ::testing::TestParamInfo<AfterReadCase>& info) { return std::string(info.param.name); });
 
+// An object's own keys (not an array's, not rows' that the next row shares)
+// are kept by the read document as bare strings of fifteen bytes at most;
+// each case takes them out of it another way and checks them once the
+// document is gone.
+constexpr const char* kOwnKeys =
+    R"({"o":{"x":"1","y":{"z":"2"}},"fifteen_bytes_k":"3","sixteen_bytes_ke":"4","e\u0073c":"5",)"
+    R"("arr":[{"p":"6"},{"p":"7"}],"n":null})";
+
+const AfterReadCase kOwnKeyCases[] = {
+    {"ReadAsWritten",
+     [](MarkupNode& root) { return DumpChildren(root); },
+     "o{x=1;y{z=2}};fifteen_bytes_k=3;sixteen_bytes_ke=4;esc=5;arr{p=6};arr{p=7}"},
+    {"MemberMovedOutOutlivesTheDocument",
+     [](MarkupNode& root) {
+         MarkupNode member = std::move(root.ChildAt(0));
+         root = MarkupNode();
+         return DumpTree(member);
+     },
+     "o{x=1;y{z=2}}"},
+    {"LeafMovedOutOutlivesTheDocument",
+     [](MarkupNode& root) {
+         MarkupNode key = std::move(root.ChildAt(1));
+         root = MarkupNode();
+         return DumpTree(key);
+     },
+     "fifteen_bytes_k=3"},
+    {"CopiesOfCopiesOutliveTheDocument",
+     [](MarkupNode& root) {
+         MarkupNode copy(root);
+         MarkupNode twice(root.ChildAt(0));
+         root = MarkupNode();
+         MarkupNode again(copy);
+         copy = MarkupNode();
+         return DumpChildren(again) + "|" + DumpTree(twice);
+     },
+     "o{x=1;y{z=2}};fifteen_bytes_k=3;sixteen_bytes_ke=4;esc=5;arr{p=6};arr{p=7}|o{x=1;y{z=2}}"},
+    {"NameReferenceHoldsWhileTheNodeLives",
+     [](MarkupNode& root) {
+         const std::string& name = root.ChildAt(0).ChildAt(1).Name();
+         const std::string before = name;
+         root.ChildAt(0).ChildAt(0).SetName("renamed");
+         return before + "," + name + "," + DumpTree(root.ChildAt(0));
+     },
+     "y,y,o{renamed=1;y{z=2}}"},
+    {"LookupsAndWritingBack",
+     [](MarkupNode& root) {
+         std::string out = root.FindChild("o")->FindChild("y")->FindChild("z")->Value() + "," +
+                           root.FindChild("esc")->Value() + ",";
+         JsonDocument(&root).Write(out);
+         return out;
+     },
+     R"(2,5,{"o":{"x":"1","y":{"z":"2"}},"fifteen_bytes_k":"3","sixteen_bytes_ke":"4","esc":"5",)"
+     R"("arr":[{"p":"6"},{"p":"7"}]})"},
+    {"MovedToAnotherThreadAndCopiedThere",
+     [](MarkupNode& root) {
+         MarkupNode moved = std::move(root.ChildAt(0));
+         std::string there;
+         std::thread worker([&there, part = std::move(moved)]() mutable {
+             MarkupNode copy(part);
+             part = MarkupNode();
+             there = DumpTree(copy);
+         });
+         std::string here = DumpTree(root.ChildAt(4));
+         root = MarkupNode();
+         worker.join();
+         return here + "|" + there;
+     },
+     "arr{p=6}|o{x=1;y{z=2}}"},
+};
+
+class JsonOwnKeyTest : public ::testing::TestWithParam<AfterReadCase> {};
+
+TEST_P(JsonOwnKeyTest, TreeBehavesAsAnyOther)
+{
+    MarkupNode root;
+    ASSERT_TRUE(JsonDocument(&root).Parse(kOwnKeys));
+    EXPECT_EQ(GetParam().act(root), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonOwnKeyTest, ::testing::ValuesIn(kOwnKeyCases),
+                         [](const ::testing::TestParamInfo<AfterReadCase>& info) { return std::string(info.param.name); });
+
+// Objects nested as deep as the reader goes, each key its own: a copy
+// outlives the document, and one node read again and again keeps only its
+// last reading.
+TEST(JsonRead, DeepOwnKeysOutliveTheDocumentAndReadAgain)
+{
+    const int levels = MarkupNode::kMaxDepth;
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "{\"k" + std::to_string(i) + "\":";
+    text += "\"leaf\"" + std::string(levels, '}');
+    MarkupNode node;
+    for (int round = 0; round < 3; ++round) {
+        node.Clear();
+        ASSERT_TRUE(JsonDocument(&node).Parse(text));
+    }
+    MarkupNode copy(node);
+    node = MarkupNode();
+    const MarkupNode* at = &copy;
+    for (int i = 0; i < levels - 1; ++i) {
+        ASSERT_EQ(at->ChildCount(), 1u) << i;
+        at = &at->ChildAt(0);
+        ASSERT_EQ(at->Name(), "k" + std::to_string(i));
+    }
+    EXPECT_EQ(at->ChildAt(0).Name() + "=" + at->ChildAt(0).Value(), "k" + std::to_string(levels - 1) + "=leaf");
+}
+
+// An object of many members, each key its own, fills several blocks of the
+// document's memory: every key reads, answers a lookup, and survives in a
+// copy and in a member moved out once the document is gone.
+TEST(JsonRead, HugeObjectOfOwnKeysOutlivesTheDocument)
+{
+    const int members = 100000;
+    std::string text = "{";
+    for (int i = 0; i < members; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i % 97);
+    text += "}";
+    auto root = std::make_unique<MarkupNode>();
+    ASSERT_TRUE(JsonDocument(root.get()).Parse(text));
+    ASSERT_EQ(root->ChildCount(), static_cast<size_t>(members));
+    ASSERT_NE(root->FindChild("k99998"), nullptr);
+    EXPECT_EQ(root->FindChild("k99998")->Value(), std::to_string(99998 % 97));
+    MarkupNode copy(*root);
+    MarkupNode last = std::move(root->ChildAt(members - 1));
+    root.reset();
+    EXPECT_EQ(last.Name() + "=" + last.Value(), "k99999=" + std::to_string(99999 % 97));
+    ASSERT_EQ(copy.ChildCount(), static_cast<size_t>(members));
+    for (int i = 0; i < members; i += 9973) {
+        EXPECT_EQ(copy.ChildAt(static_cast<size_t>(i)).Name(), "k" + std::to_string(i));
+        EXPECT_EQ(copy.ChildAt(static_cast<size_t>(i)).Value(), std::to_string(i % 97));
+    }
+}
+
 // Copying one read tree from two threads at once: a lent name's counted
-// twin is made once, and both copies outlive the document.
+// twin is made once, a bare key makes one for each copy, and both copies
+// outlive the document.
 TEST(JsonRead, TwoThreadsCopyOneTreeAtOnce)
 {
     std::string text = "{\"rows\":[";
-    for (int i = 0; i < 500; ++i) text += std::string(i ? "," : "") + R"({"symbol":")" + std::to_string(1000 + i) + R"(","nested":{"deep":[1,2]}})";
+    for (int i = 0; i < 500; ++i) text += std::string(i ? "," : "") + R"({"symbol":")" + std::to_string(1000 + i) + R"(","nested":{"deep":[1,2],"own":"k"}})";
     text += "]}";
     auto root = std::make_unique<MarkupNode>();
     ASSERT_TRUE(JsonDocument(root.get()).Parse(text));

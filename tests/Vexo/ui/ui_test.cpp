@@ -393,6 +393,27 @@ TEST_F(ModalTest, ModalChainsReenableUpToTheNextModalAncestor)
     EXPECT_TRUE(parent->IsEnabled());
 }
 
+// A box the parent shows while its own modal dialog is open: when the box
+// closes, the parent stays disabled and the dialog is the active one again.
+TEST_F(ModalTest, ABoxOverAnOpenDialogGivesTheActivationBackToTheDialog)
+{
+    dialog->ShowModal(true);
+    TestUI* box = Make("Box", {{"OkButton", 600, 600, 50, 20}}, {{"Ok", "OkButton"}});
+    parent->GetChildren().Add(box);
+    box->ShowModal(true);
+    EXPECT_EQ(manager->GetFocusedUI(), box);
+    EXPECT_FALSE(parent->IsEnabled());
+    Click(ControlNamed(box, "OkButton"));
+    EXPECT_TRUE(Has(Take(), "Parent:OnChildClosed(Box,1)"));
+    EXPECT_FALSE(parent->IsEnabled());
+    EXPECT_TRUE(dialog->IsEnabled());
+    EXPECT_EQ(manager->GetFocusedUI(), dialog);
+    // The dialog's own answer then re-enables the parent and activates it.
+    Click(ControlNamed(dialog, "OkButton"));
+    EXPECT_TRUE(parent->IsEnabled());
+    EXPECT_EQ(manager->GetFocusedUI(), parent);
+}
+
 TEST_F(ScreenTest, DeactivatingADialogActivatesTheFrontmostOtherDialog)
 {
     TestUI* back = Make("BackDialog", {{"OkButton", 0, 0, 50, 50}}, {{"Ok", "OkButton"}});

@@ -76,6 +76,28 @@ float TriangleDistance2(const Vec3& p, const Vec3* t)
 const Vec3 kZero(0, 0, 0);
 const Vec3 kOne(1, 1, 1);
 
+// Two boxes merge into the box around both: on every axis the lower of the
+// two minima and the higher of the two maxima, whichever box holds each.
+TEST(BoundingBoxTest, MergeTakesEachAxisExtremesFromEitherBox)
+{
+    struct Case {
+        Vec3 aMin, aMax, bMin, bMax, min, max;
+    } cases[] = {
+        {Vec3(0, 0, 0), Vec3(1, 1, 1), Vec3(2, 3, 4), Vec3(5, 6, 7), Vec3(0, 0, 0), Vec3(5, 6, 7)},
+        {Vec3(0, -5, 2), Vec3(9, 1, 3), Vec3(-1, 0, -4), Vec3(2, 8, 2.5f), Vec3(-1, -5, -4), Vec3(9, 8, 3)},
+        {Vec3(-3, 2, -1), Vec3(-2, 4, 6), Vec3(-7, -2, 0), Vec3(1, 3, 1), Vec3(-7, -2, -1), Vec3(1, 4, 6)},
+    };
+    for (const Case& c : cases) {
+        for (bool swap : {false, true}) {
+            SCOPED_TRACE(swap ? "b merged into a" : "a merged into b");
+            BoundingBox merged(swap ? c.aMin : c.bMin, swap ? c.aMax : c.bMax);
+            merged.Merge(BoundingBox(swap ? c.bMin : c.aMin, swap ? c.bMax : c.aMax));
+            EXPECT_EQ(merged.Min(), c.min);
+            EXPECT_EQ(merged.Max(), c.max);
+        }
+    }
+}
+
 TEST(BoundingBoxTest, EmptyAndMerge)
 {
     BoundingBox empty;
@@ -219,6 +241,35 @@ TEST(BoundingSphereTest, MergeCases)
     left.Merge(BoundingSphere(Vec3(2, 0, 0), 1));
     EXPECT_NEAR(left.Centre().x, 0, 1e-6f);
     EXPECT_FLOAT_EQ(left.Radius(), 3);
+}
+
+// Two spheres apart, of different sizes: the merge is the smallest sphere
+// through both far sides, whichever of the two takes in the other.
+TEST(BoundingSphereTest, MergeOfUnequalSpheresReachesBothFarSides)
+{
+    struct Case {
+        Vec3 aCentre;
+        float aRadius;
+        Vec3 bCentre;
+        float bRadius;
+        Vec3 centre;
+        float radius;
+    } cases[] = {
+        {Vec3(-2, 0, 0), 1, Vec3(3, 0, 0), 2, Vec3(1, 0, 0), 4},
+        {Vec3(0, 0, 0), 3, Vec3(0, 4, 0), 1, Vec3(0, 1, 0), 4},
+        {Vec3(1, 1, 1), 0.5f, Vec3(1, 1, -3), 1.5f, Vec3(1, 1, -1.5f), 3},
+    };
+    for (const Case& c : cases) {
+        for (bool swap : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "radius " << c.aRadius << " with " << c.bRadius << (swap ? ", swapped" : ""));
+            BoundingSphere merged(swap ? c.bCentre : c.aCentre, swap ? c.bRadius : c.aRadius);
+            merged.Merge(BoundingSphere(swap ? c.aCentre : c.bCentre, swap ? c.aRadius : c.bRadius));
+            EXPECT_NEAR(merged.Centre().x, c.centre.x, 1e-5f);
+            EXPECT_NEAR(merged.Centre().y, c.centre.y, 1e-5f);
+            EXPECT_NEAR(merged.Centre().z, c.centre.z, 1e-5f);
+            EXPECT_NEAR(merged.Radius(), c.radius, 1e-5f);
+        }
+    }
 }
 
 TEST(BoundingSphereTest, SegmentCases)

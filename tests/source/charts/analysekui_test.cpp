@@ -627,6 +627,50 @@ TEST_F(AnalyseKTest, LiveQuoteMergesByPeriod)
     EXPECT_EQ(screen->GetBars().back().volume, 5100);
 }
 
+// A week's or a month's candle carries each institutional series in a column
+// of its own: a stock's three counts, an index's three amounts (shown in
+// thousands), then the other three counts, the cost weights and the extras.
+TEST_F(AnalyseKTest, PeriodBarsReadEachSeriesFromItsOwnColumn)
+{
+    struct Case {
+        int period;
+        int button;
+        bool index;
+    };
+    const Case cases[] = {{GameCenter::kCandleWeek, 7, false},
+                          {GameCenter::kCandleMonth, 8, false},
+                          {GameCenter::kCandleWeek, 7, true},
+                          {GameCenter::kCandleMonth, 8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "period " << c.period << (c.index ? " index" : " stock"));
+        const std::string code = c.index ? StringPreset::GetString(StringId::kMainIndexName) : std::string(kListed);
+        AnalyseKUI* screen = OpenScreen(code);
+        center->CandleList(c.period).Clear();
+        center->SetCandleSymbol(c.period, code);
+        GameCenter::CandleChartData* candle = AddCandle(c.period, "20261201", 100, 110, 90, 105, 5000);
+        candle->count1 = 11, candle->count2 = 22, candle->count3 = 33;
+        candle->count4 = 44, candle->count5 = 55, candle->count6 = 66;
+        candle->value4 = 4000, candle->value5 = 5000, candle->value6 = 6000;
+        candle->value7 = 7, candle->value8 = 8;
+        candle->value13 = 13, candle->value14 = 14, candle->value15 = 15;
+        SelectPeriod(screen, c.button);
+        ASSERT_TRUE(c.period == GameCenter::kCandleWeek ? screen->BuildWeeklyBars() : screen->BuildMonthlyBars());
+        ASSERT_FALSE(screen->GetBars().empty());
+        const KLineBar& bar = screen->GetBars().front();
+        const int32_t first[3] = {c.index ? 4 : 11, c.index ? 5 : 22, c.index ? 6 : 33};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(bar.instCounts[k], first[k]) << "series " << k;
+        EXPECT_EQ(bar.instCounts[3], 44);
+        EXPECT_EQ(bar.instCounts[4], 55);
+        EXPECT_EQ(bar.instCounts[5], 66);
+        EXPECT_EQ(bar.costWeight1, 7);
+        EXPECT_EQ(bar.costWeight2, 8);
+        EXPECT_EQ(bar.extra1, 13);
+        EXPECT_EQ(bar.extra2, 14);
+        EXPECT_EQ(bar.spare, 15);
+    }
+}
+
 TEST_F(AnalyseKTest, WeeklyBarOpensOnTheFirstTradingDayOfAWeek)
 {
     SetClock(2026, 12, 14, 10, 0);  // Monday

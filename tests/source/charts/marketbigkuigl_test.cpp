@@ -98,6 +98,58 @@ TEST_F(MarketBigKPixelsTest, TheLineTakesItsSideOfTheReferenceAndTheVolumeBarsTh
     EXPECT_FALSE(Around(after, volume->Top + volume->Height / 2, kVolume));
 }
 
+// The day's high and low minutes carry their price in a tag, above the high
+// outlined in the rise colour and below the low in the fall colour.
+TEST_F(MarketBigKPixelsTest, TheDaysHighAndLowTagsTakeTheRiseAndFallColours)
+{
+    MarketBigKUI* page = ShowHour();
+    Draw();
+    Control* panel = page->GetRealTimePanel();
+    Control* mark = Widget(page, "MarkLabel");
+    ASSERT_NE(mark, nullptr);
+    ASSERT_GT(mark->Width, 4);
+    ASSERT_GT(mark->Height, 4);
+    const int count = static_cast<int>(page->GetMinutes().size());
+    ASSERT_TRUE(page->GetHighest() >= 0 && page->GetHighest() < count);
+    ASSERT_TRUE(page->GetLowest() >= 0 && page->GetLowest() < count);
+    ASSERT_NE(page->GetHighest(), page->GetLowest());
+    struct Case {
+        const char* what;
+        int minute;
+        bool high;
+        uint32_t colour;
+        uint32_t other;
+    } cases[] = {
+        {"the high", page->GetHighest(), true, kRise, kFall},
+        {"the low", page->GetLowest(), false, kFall, kRise},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MarketBigKUI::MarketMinute& m = page->GetMinutes()[static_cast<size_t>(c.minute)];
+        const float x = page->MinuteX(m.seconds);
+        const float y = page->PriceY(c.high ? m.high : m.low);
+        // The tag's rows beside the minute, above the high or below the low
+        // (kept within the panel): its outline in the one colour, nothing in
+        // the other (the chart's line there is of the tag's side of the
+        // reference).
+        const int left = std::max(panel->Left, panel->Left + static_cast<int>(x) - mark->Width);
+        const int right = std::min(panel->Left + panel->Width, panel->Left + static_cast<int>(x) + mark->Width);
+        const int ly = std::clamp(c.high ? static_cast<int>(y) - mark->Height : static_cast<int>(y), 0,
+                                  panel->Height - mark->Height);
+        const int from = panel->Top + ly;
+        const int to = from + mark->Height;
+        int own = 0;
+        int other = 0;
+        for (int py = std::max(panel->Top, from); py < std::min(panel->Top + panel->Height, to); ++py)
+            for (int px = left; px < right; ++px) {
+                own += Near(Pixel(px, py), c.colour) ? 1 : 0;
+                other += Near(Pixel(px, py), c.other) ? 1 : 0;
+            }
+        EXPECT_GT(own, mark->Height) << "rows " << from << " to " << to;
+        EXPECT_EQ(other, 0) << "rows " << from << " to " << to;
+    }
+}
+
 TEST_F(MarketBigKPixelsTest, UncheckingTheAverageRowHidesItsLineAtOnce)
 {
     MarketBigKUI* page = ShowHour();
@@ -245,6 +297,8 @@ TEST_F(MarketBigKPixelsTest, PriceTagsAndTheScaleNeverCoverOneAnother)
 {
     // Closes a few points apart around the hour's prices: H2, H1, L1 and L2
     // fall between the scale's labels and within a tag's height of each other.
+    // With VP's row unchecked H2 is the top tag: it stays on its price and
+    // H1 stacks below it.
     const struct {
         const char* key;
         float close;
@@ -261,30 +315,49 @@ TEST_F(MarketBigKPixelsTest, PriceTagsAndTheScaleNeverCoverOneAnother)
     ASSERT_NE(page->GetLevelMark(1).price, 0.0f);
     ASSERT_NE(page->GetLevelMark(4).price, 0.0f);
     Control* panel = page->GetRealTimePanel();
-    std::vector<ShapeDisplay::DrawnText> texts;
-    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
-    Draw();
-    ShapeDisplay::SetTextObserver(nullptr);
-    // The price column: texts left of the chart panel, beside its height.
-    std::vector<ShapeDisplay::DrawnText> column;
-    for (const auto& t : texts)
-        if (t.box.right <= panel->Left + 2 && t.box.bottom > panel->Top - 20 &&
-            t.box.top < panel->Top + panel->Height + 20 && !t.text.empty())
-            column.push_back(t);
-    // Every level's price is on show, and the scale kept some of its labels.
-    for (int k = 1; k < MarketBigKUI::kLevelMarks; ++k) {
-        const std::string& tag = page->GetLevelMark(k).priceText;
-        EXPECT_TRUE(std::any_of(column.begin(), column.end(), [&](const auto& t) { return t.text == tag; })) << tag;
-    }
-    EXPECT_GT(column.size(), 8u);
-    for (size_t i = 0; i < column.size(); ++i)
-        for (size_t j = i + 1; j < column.size(); ++j) {
-            const ShapeRect& a = column[i].box;
-            const ShapeRect& b = column[j].box;
-            const int shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-            EXPECT_LT(shared * 2, std::min(a.Height(), b.Height()))
-                << column[i].text << " at " << a.top << " over " << column[j].text << " at " << b.top;
+    for (bool vpShown : {true, false}) {
+        SCOPED_TRACE(vpShown ? "VP shown" : "VP unchecked");
+        page->SetLegendChecked(MarketBigKUI::kSeriesCount, vpShown);
+        std::vector<ShapeDisplay::DrawnText> texts;
+        ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+        Draw();
+        ShapeDisplay::SetTextObserver(nullptr);
+        // The price column: texts left of the chart panel, beside its height.
+        std::vector<ShapeDisplay::DrawnText> column;
+        for (const auto& t : texts)
+            if (t.box.right <= panel->Left + 2 && t.box.bottom > panel->Top - 20 &&
+                t.box.top < panel->Top + panel->Height + 20 && !t.text.empty())
+                column.push_back(t);
+        // Every level's price is on show, and the scale kept some of its labels.
+        for (int k = 1; k < MarketBigKUI::kLevelMarks; ++k) {
+            const std::string& tag = page->GetLevelMark(k).priceText;
+            EXPECT_TRUE(std::any_of(column.begin(), column.end(), [&](const auto& t) { return t.text == tag; })) << tag;
         }
+        EXPECT_GT(column.size(), 8u);
+        if (!vpShown) {
+            // The top tag stays on its own price; the tags under it make room below.
+            int top = 1;
+            for (int k = 2; k < MarketBigKUI::kLevelMarks; ++k)
+                if (page->GetLevelMark(k).price > page->GetLevelMark(top).price)
+                    top = k;
+            const auto& mark = page->GetLevelMark(top);
+            const auto found = std::find_if(column.begin(), column.end(),
+                                            [&](const auto& t) { return t.text == mark.priceText; });
+            ASSERT_NE(found, column.end());
+            const float line = static_cast<float>(panel->Top) + page->PriceY(mark.price);
+            const float centre = static_cast<float>(found->box.top + found->box.bottom) / 2.0f;
+            EXPECT_LT(std::fabs(centre - line), static_cast<float>(found->box.Height()) / 2.0f)
+                << mark.priceText << " centred at " << centre << ", its line at " << line;
+        }
+        for (size_t i = 0; i < column.size(); ++i)
+            for (size_t j = i + 1; j < column.size(); ++j) {
+                const ShapeRect& a = column[i].box;
+                const ShapeRect& b = column[j].box;
+                const int shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+                EXPECT_LT(shared * 2, std::min(a.Height(), b.Height()))
+                    << column[i].text << " at " << a.top << " over " << column[j].text << " at " << b.top;
+            }
+    }
 }
 
 TEST_F(MarketBigKPixelsTest, WithoutAReferenceTheScaleHugsTheMinutes)

@@ -637,6 +637,54 @@ TEST_F(NotePopupTest, TheNoticeRestsInsideTheWindowClearOfTheFramesButtons)
     }
 }
 
+// A button moved into the bottom right corner, where the notice rested
+// before: the notice now rests clear of it as of every frame button, also
+// after the window's size changes; a button of a hidden screen does not
+// move it.
+TEST_F(NotePopupTest, TheNoticeRestsClearOfTheControlsShownWhenItArrives)
+{
+    Control* moved = Named(main, "MenuButton0");
+    ASSERT_NE(moved, nullptr);
+    auto rectOf = [](const Control* c) { return ShapeRect(c->Left, c->Top, c->Left + c->Width, c->Top + c->Height); };
+    auto apart = [](const ShapeRect& a, const ShapeRect& b) {
+        return a.left >= b.right || b.left >= a.right || a.top >= b.bottom || b.top >= a.bottom;
+    };
+    const std::pair<int, int> sizes[] = {{kWidth, kHeight}, {1280, 800}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        context->Resize(size.first, size.second, true);
+        Run(0.1f);
+        popup->OnCancelButton(nullptr);
+        moved->Left = size.first - moved->Width - 10;
+        moved->Top = size.second - moved->Height - 10;
+        Push("clear" + std::to_string(size.first), "1101 進入多方訊號池");
+        ASSERT_TRUE(popup->IsVisible());
+        for (int i = 0; i < 80; ++i)
+            Run(0.05f);
+        const Control* box = Named(popup, "BgPanel");
+        ASSERT_NE(box, nullptr);
+        EXPECT_LE(box->Left + box->Width, size.first);
+        EXPECT_GE(box->Left + box->Width, size.first - 2) << "not at the right edge";
+        EXPECT_TRUE(apart(rectOf(box), rectOf(moved))) << "the notice lies over the moved button";
+        // Right above the moved button: as low as it can rest clear of it.
+        EXPECT_EQ(box->Top + box->Height, moved->Top);
+        for (const char* name : {"MenuButton9", "MenuButton10", "BrowseButton", "SearchButton", "EyeButton",
+                                 "LogoutButton"}) {
+            const Control* button = Named(main, name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_TRUE(apart(rectOf(box), rectOf(button))) << "the notice lies over " << name;
+        }
+    }
+    // The same button on a hidden frame is no control in use.
+    popup->OnCancelButton(nullptr);
+    main->SetVisible(false);
+    const std::vector<ShapeRect> hidden = popup->ControlsInUse();
+    EXPECT_TRUE(std::none_of(hidden.begin(), hidden.end(), [&](const ShapeRect& r) {
+        return r.left == moved->Left && r.top == moved->Top;
+    }));
+    main->SetVisible(true);
+}
+
 TEST_F(NotePopupTest, WithoutAMainFrameTheEventIsLeftAlone)
 {
     auto* lone = new NotePopupUI;
@@ -673,6 +721,43 @@ TEST_F(NotePopupTest, ALongTextIsCutToThreeLinesAndBrokenAgainOnResize)
     // A text of three lines or fewer stays as it is.
     popup->SetText("short");
     EXPECT_EQ(Caption(), "short");
+}
+
+// Where a box of 300 x 100 rests on a 1000 x 600 screen among the controls in
+// use: at the right edge (x 700) when a place there is clear of the small ones.
+TEST(NoticeRestingPlace, TheRightEdgeClearOfSmallControlsElseTheFewestCoveredThenTheLeastThenTheLowest)
+{
+    const struct {
+        const char* what;
+        std::vector<ShapeRect> inUse;
+        Point place;
+    } cases[] = {
+        {"nothing in use: the bottom right corner", {}, {700, 500}},
+        {"a button in the bottom right corner: just above it", {{900, 560, 980, 590}}, {700, 460}},
+        {"the top bar and a button at the bottom", {{0, 0, 1000, 50}, {900, 560, 980, 590}}, {700, 460}},
+        {"a short list at the bottom: above it", {{720, 300, 1000, 600}}, {700, 200}},
+        {"buttons down the edge but a gap of 100", {{700, 0, 1000, 150}, {700, 250, 1000, 600}}, {700, 150}},
+        {"no gap: over as little of a large chart as it can rather than over a button",
+         {{700, 0, 1000, 150}, {650, 200, 1000, 600}, {800, 170, 900, 190}}, {700, 190}},
+        {"buttons left of the box do not count", {{0, 400, 690, 600}}, {700, 500}},
+        {"a list down the whole right edge: beside it", {{900, 0, 1000, 600}}, {600, 500}},
+        {"the edge covered anyway: a clear place further left",
+         {{700, 0, 1000, 280}, {900, 300, 950, 340}, {900, 400, 950, 440}, {900, 480, 950, 520}, {720, 560, 760, 600}},
+         {420, 500}},
+        {"rows of buttons everywhere: over one rather than two, the least of it, the lowest",
+         {{0, 0, 1000, 80}, {0, 100, 1000, 140}, {0, 200, 1000, 240}, {0, 300, 1000, 340}, {0, 400, 1000, 440},
+          {0, 480, 1000, 520}, {0, 560, 1000, 600}},
+         {700, 460}},
+    };
+    for (const auto& c : cases) {
+        const Point place = NotePopupUI::RestingPlace(300, 100, 1000, 600, c.inUse);
+        EXPECT_EQ(place.x, c.place.x) << c.what;
+        EXPECT_EQ(place.y, c.place.y) << c.what;
+    }
+    // A box larger than the screen rests at its top left.
+    const Point large = NotePopupUI::RestingPlace(1200, 800, 1000, 600, {});
+    EXPECT_EQ(large.x, 0);
+    EXPECT_EQ(large.y, 0);
 }
 
 } // namespace

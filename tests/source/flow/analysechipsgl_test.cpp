@@ -5,9 +5,14 @@
 
 #include "flowpixelsfixture.h"
 
+#include "Vexo/display/shapedisplay.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -239,3 +244,71 @@ TEST_F(AnalyseChipsPixelsTest, EachBranchRowsNetTakesTheColourOfItsSign)
 }
 
 }  // namespace
+
+namespace {
+
+// The texts of one drawn frame that hold a figure with a decimal point: a
+// price, an average, a percentage, as a person reads them off the page.
+std::set<std::string> DecimalFigures(const std::vector<ShapeDisplay::DrawnText>& texts)
+{
+    std::set<std::string> figures;
+    for (const ShapeDisplay::DrawnText& t : texts)
+        for (size_t i = 1; i + 1 < t.text.size(); ++i)
+            if (t.text[i] == '.' && std::isdigit(static_cast<unsigned char>(t.text[i - 1])) &&
+                std::isdigit(static_cast<unsigned char>(t.text[i + 1]))) {
+                figures.insert(t.text);
+                break;
+            }
+    return figures;
+}
+
+}  // namespace
+
+// A change of stock leaves nothing of the stock before it from the first
+// frame drawn after it, on the page that was on show and on one that was
+// hidden at the change and shown afterwards: not the branch list's
+// count(average) rows, the day read-outs or the broker tables, before any
+// reply for the new stock has come.
+TEST_F(AnalyseChipsPixelsTest, TheFirstFrameAfterAStockChangeShowsNothingOfTheStockBefore)
+{
+    const char* const functions[] = {"FuncButton0", "FuncButton1"};
+    for (bool hidden : {false, true})
+        for (const char* function : functions) {
+            SCOPED_TRACE(std::string(hidden ? "hidden" : "shown") + " at the change, " + function);
+            frame->SelectStock(kListed);
+            FillChips(40);
+            SetTop15(1, {MakeRow("A", "甲", 5000, 1000, 41.25f, 42.75f), MakeRow("B", "乙", 3000, 0, 43.5f, 0)},
+                     {MakeRow("D", "丁", 0, 6000, 0, 44.25f), MakeRow("E", "戊", 1000, 4000, 45.5f, 46.75f)});
+            SetDaily("A", {MakeRow("A", "甲", 7000, 2000, 47.25f, 48.5f, DayKey(0))});
+            AnalyseChipsUI* page = OpenChips();
+            page->SelectFunction(page->GetWidget(function));
+            Run(0.3f);
+            Send(page, GameCenter::kMsgBrokerDaily);
+            auto drawn = [this] {
+                std::vector<ShapeDisplay::DrawnText> texts;
+                ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+                Draw();
+                ShapeDisplay::SetTextObserver(nullptr);
+                return DecimalFigures(texts);
+            };
+            const std::set<std::string> before = drawn();
+            // The page showed 2330's figures: its averages among them.
+            ASSERT_FALSE(before.empty());
+            if (std::string(function) == "FuncButton1") {
+                EXPECT_TRUE(before.count("4(41.25)") + before.count("1(42.75)") > 0)
+                    << ::testing::PrintToString(before);
+            }
+            if (hidden)
+                page->SetVisible(false);
+            // The frame empties the data service's stock lists as it changes stock.
+            frame->SelectStock(kEtf);
+            if (hidden)
+                page->SetVisible(true);
+            else
+                Send(page, kEventStockSelected);
+            for (const std::string& text : drawn())
+                EXPECT_EQ(before.count(text), 0u) << "2330's " << text << " under " << kEtf;
+            page->Close();
+            manager->Update(0.0f);
+        }
+}

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The investor groups each band is of, as the captions name them.
+const char* const kGroupNames[3] = {"外資", "投信", "自營商"};
+
 TEST_F(AnalyseLegalTest, TheLayoutHoldsEveryBoundWidget)
 {
     AnalyseLegalUI* page = OpenPage();
@@ -247,9 +250,9 @@ TEST_F(AnalyseLegalTest, ADayWithoutItsInstitutionalRowIsNeitherListedNorCaption
         for (int band = 0; band < 3; ++band) {
             const std::string& caption = page->GetCaptionText(band);
             if (c.missing == 0)
-                EXPECT_EQ(caption, StringPreset::GetString(192 + band)) << band;
+                EXPECT_EQ(caption, std::string(kGroupNames[band])) << band;
             else
-                EXPECT_NE(caption, StringPreset::GetString(192 + band)) << band;
+                EXPECT_NE(caption, std::string(kGroupNames[band])) << band;
         }
         page->SetVisible(false);
     }
@@ -261,11 +264,11 @@ TEST_F(AnalyseLegalTest, ABandCaptionSetsTheNetApartFromTheGroupsName)
     AnalyseLegalUI* page = OpenPage();
     // The newest day: foreign investors sold 1000 lots, the others 0.
     const std::string lots = "</font>" + StringPreset::GetString(50);
-    EXPECT_EQ(page->GetCaptionText(0), StringPreset::GetString(192) + StringPreset::GetString(53) + "<font color=\"" +
+    EXPECT_EQ(page->GetCaptionText(0), std::string(kGroupNames[0]) + StringPreset::GetString(53) + "<font color=\"" +
                                            kFallColorText + "\">" + StringPreset::GetString(16, 1000) + lots);
     for (int band = 1; band < 3; ++band)
         EXPECT_EQ(page->GetCaptionText(band),
-                  StringPreset::GetString(192 + band) + " <font color=\"#ffffff\">" + StringPreset::GetString(16, 0) + lots)
+                  std::string(kGroupNames[band]) + " <font color=\"#ffffff\">" + StringPreset::GetString(16, 0) + lots)
             << band;
 }
 

@@ -11,6 +11,8 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
 #include "source/flow/analysechipsui.h"
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysemainforceui.h"
@@ -413,6 +415,50 @@ TEST_F(FlowNarrowFramesTest, ChipsButtonsLieWithinTheIndustryColumn)
                      return std::find(captions.begin(), captions.end(), text) != captions.end();
                  }))
                 ADD_FAILURE() << fault;
+        }
+        CloseWindow();
+    }
+}
+
+// The chips page beside the industry heat map, in each of its four views
+// (the buyers' and the sellers' chips, the buying and the selling brokers):
+// every control it shows lies within its one column and within the window,
+// the read-outs of the stock page's right half (the K-line's day line above
+// it) included: one that stayed at its stock-page place stood past the
+// window's right edge.
+TEST_F(FlowNarrowFramesTest, ChipsControlsLieWithinTheIndustryColumn)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        ViewPageframeUI* pages = ShowFrame(2, "IndustryPageframeUI");
+        ASSERT_NE(pages, nullptr);
+        auto* page = ShowPage<AnalyseChipsUI>(*pages);
+        ASSERT_NE(page, nullptr);
+        const Control* column = page->GetWidget("LeftBasePanel");
+        ASSERT_NE(column, nullptr);
+        for (const char* view : {"FuncButton2", "FuncButton3", "FuncButton4", "FuncButton5"}) {
+            SCOPED_TRACE(view);
+            Click(page->GetWidget(view));
+            Frames(2);
+            const YRProject& project = page->GetProject();
+            int shown = 0;
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                const YRObject* object = project.GetObject(i);
+                const Control* c = object->GetControl();
+                if (!c || !c->Visible || c->Width <= 0 || c->Height <= 0)
+                    continue;
+                ++shown;
+                const std::string& name = object->GetName();
+                EXPECT_GE(c->Left, column->Left - 1) << name;
+                EXPECT_LE(c->Left + c->Width, column->Left + column->Width + 1) << name;
+                EXPECT_GE(c->Top, 0) << name;
+                EXPECT_LE(c->Left + c->Width, size.width) << name;
+                EXPECT_LE(c->Top + c->Height, size.height) << name;
+            }
+            EXPECT_GE(shown, 10);
         }
         CloseWindow();
     }

@@ -187,6 +187,30 @@ TEST_F(ScalableViewTest, ZoomingKeepsTheAnchoredEndOrTheScaledDistance)
     }
 }
 
+// The zoom label names the zoom chosen, items against items in view: a
+// viewport of another width (the window resized) shows the same zoom, though
+// the content's width in whole pixels is not the same multiple of it.
+TEST_F(ScalableViewTest, TheZoomLabelKeepsItsZoomAtEveryViewportWidth)
+{
+    struct Case {
+        int items;
+        int count;
+        const char* label;
+    } const cases[] = {{333, 30, "1110%"}, {270, 70, "385%"}, {270, 30, "900%"}, {270, 270, "100%"}};
+    for (const Case& c : cases)
+        for (int width : {800, 801, 667, 1001, 1333}) {
+            SCOPED_TRACE(std::to_string(c.items) + " items, " + std::to_string(c.count) + " in view, " +
+                         std::to_string(width) + " pixels");
+            ZoomChart* chart = OpenChart();
+            chart->items = c.items;
+            chart->maxVisible = c.items;
+            chart->viewport = width;
+            EXPECT_EQ(chart->SetVisibleCount(c.count, false), c.count);
+            EXPECT_EQ(chart->GetZoomLabel()->Caption, c.label);
+            chart->Close();
+        }
+}
+
 TEST_F(ScalableViewTest, ZoomBarEndsMapToTheZoomLimits)
 {
     ZoomChart* chart = OpenChart();

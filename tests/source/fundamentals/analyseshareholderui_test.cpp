@@ -17,7 +17,9 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -521,6 +523,57 @@ TEST_F(ShareholderPage, SummariesShowChangesByTheirSign)
                 << markup;
         } else {
             EXPECT_NE(markup.find("\"#ff3e27\""), std::string::npos) << markup;
+        }
+    }
+}
+
+// The summaries' holder counts move by the newest week less the week before,
+// red with a rise and green with a fall, in the major and the minor summary
+// alike: each summary's count is read after a build of two weeks and of three.
+TEST_F(ShareholderPage, HolderCountChangesAreTheNewestWeekLessTheOneBefore)
+{
+    struct Shown {
+        long count = 0;
+        long change = 0;
+        std::string colour;
+    };
+    // The summary ends with the count and its change: "N <font color="#rrggbb">▲D</font></b>".
+    auto lastCount = [this](int d) {
+        auto* viewer = Widget<HTMLViewer>(("Description" + std::to_string(d)).c_str());
+        std::string markup;
+        for (int i = 0; i < viewer->Document.Count(); ++i)
+            markup += viewer->Document[i];
+        Shown shown;
+        const size_t font = markup.rfind("<font color=\"");
+        if (font == std::string::npos || font == 0)
+            return shown;
+        shown.colour = markup.substr(font + 13, 7);
+        size_t digits = font - 1;
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(markup[digits - 1])))
+            --digits;
+        shown.count = std::strtol(markup.c_str() + digits, nullptr, 10);
+        const size_t text = markup.find('>', font) + 1;
+        const size_t number = markup.find_first_of("-0123456789", text);
+        shown.change = std::strtol(markup.c_str() + number, nullptr, 10);
+        return shown;
+    };
+    for (float step : {1.0f, -1.0f}) {
+        SCOPED_TRACE(step);
+        std::vector<Week> weeks = Weeks(3);
+        for (size_t w = 0; w < weeks.size(); ++w)
+            for (int k = 0; k < 15; ++k)
+                weeks[w].holdersAt[k] = 10.0f + step * static_cast<float>(w);
+        for (int d : {0, 2}) {
+            SCOPED_TRACE(d);
+            Fill(std::vector<Week>(weeks.begin(), weeks.begin() + 2));
+            page->BuildWeekRows();
+            const Shown before = lastCount(d);
+            Fill(weeks);
+            page->BuildWeekRows();
+            const Shown now = lastCount(d);
+            EXPECT_NE(now.count, before.count);
+            EXPECT_EQ(now.change, now.count - before.count);
+            EXPECT_EQ(now.colour, now.change > 0 ? "#ff3e27" : "#31a931");
         }
     }
 }

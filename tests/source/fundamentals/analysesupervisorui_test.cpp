@@ -149,7 +149,7 @@ TEST_F(SupervisorPage, AShowingAsksOnlyForTheListsItDoesNotHold)
         center->SupervisorList().Clear();
         center->BasicDataList().Clear();
         if (c.holdings)
-            FillHoldings(10, 20, 30, 40, 1000);
+            FillHoldings(50, 20, 30, 40, 1000);
         if (c.basic)
             FillBasic();
         requests.calls.clear();
@@ -169,7 +169,7 @@ TEST_F(SupervisorPage, AShowingAsksOnlyForTheListsItDoesNotHold)
 
 TEST_F(SupervisorPage, WithoutAStockNothingIsAskedAndWhatIsHeldIsShown)
 {
-    FillHoldings(10, 20, 30, 40, 1000);
+    FillHoldings(50, 20, 30, 40, 1000);
     auto* lone = new AnalyseSupervisorUI(nullptr);
     ASSERT_TRUE(lone->Open(false));
     lone->SetVisible(true);
@@ -191,7 +191,9 @@ TEST_F(SupervisorPage, TheTableTotalAndPieFollowTheHoldingsRecord)
         std::vector<bool> drawn;  // slices 0 to 4
     };
     const std::vector<Case> cases = {
-        {"parts of a total", 100, 250, 250, 250, 1000, true, {100, 250, 250, 250, 250},
+        // The directors and supervisors together (listed, not drawn), the directors,
+        // the supervisors, the managers, and the others of the total.
+        {"parts of a total", 500, 250, 250, 250, 1000, true, {500, 250, 250, 250, 250},
          {false, true, true, true, true}},
         {"the other parts exceed the total", 5, 600, 300, 200, 1000, true, {5, 600, 300, 200, -100},
          {false, true, true, true, false}},
@@ -202,6 +204,9 @@ TEST_F(SupervisorPage, TheTableTotalAndPieFollowTheHoldingsRecord)
         {"no total", 1, 2, 3, 4, 0, false, {}, {}},
         {"a negative total", 1, 2, 3, 4, -5, false, {}, {}},
     };
+    // The insiders' row as the shareholder page reads it too: members 2 to 4 the
+    // directors', the supervisors' and the managers' holdings.
+    const char* const kCategoryNames[] = {"董監持股", "董事持股", "監察人持股", "經理人持股", "其他"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FillHoldings(c.m1, c.m2, c.m3, c.m4, c.m5);
@@ -216,6 +221,7 @@ TEST_F(SupervisorPage, TheTableTotalAndPieFollowTheHoldingsRecord)
             EXPECT_EQ(slices[i].Value, c.values[i]) << i;
             EXPECT_EQ(!slices[i].Points.empty(), c.drawn[i]) << i;
             EXPECT_EQ(cells[3 * i], S(191 + static_cast<int>(i))) << i;
+            EXPECT_EQ(cells[3 * i], kCategoryNames[i]) << i;
             EXPECT_EQ(cells[3 * i + 1], std::to_string(c.values[i])) << i;
             const float percent = static_cast<float>(c.values[i]) * 100.0f / static_cast<float>(c.m5);
             EXPECT_EQ(cells[3 * i + 2], StringPreset::GetString(9, static_cast<double>(percent))) << i;
@@ -228,7 +234,7 @@ TEST_F(SupervisorPage, TheTableTotalAndPieFollowTheHoldingsRecord)
 
 TEST_F(SupervisorPage, PieSlicesFollowEachOtherFromTwelveOClock)
 {
-    FillHoldings(100, 250, 250, 250, 1000);
+    FillHoldings(500, 250, 250, 250, 1000);
     page->BuildHoldings();
     const auto& slices = page->GetSlices();
     // A quarter each: slice 1 ends where slice 2 starts, at 3 o'clock (the
@@ -339,7 +345,7 @@ TEST_F(SupervisorPage, EventsWhileShownAndNoneWhileHidden)
         page->SetVisible(true);
         page->Update(0.02f);  // asks for the holdings and settles
         page->ClearSlices();
-        FillHoldings(1, 2, 3, 4, 100);
+        FillHoldings(5, 2, 3, 4, 100);
         page->SetVisible(c.visible);
         requests.calls.clear();
         bool handled = false;
@@ -398,7 +404,7 @@ TEST_F(SupervisorPage, AnotherStocksFailedRepliesLeaveNoneOfThePreviousFigures)
         SCOPED_TRACE(c.name);
         // Stock A, shown with everything held.
         frame->SelectStock(kListed);
-        FillHoldings(111, 2222, 3333, 4444, 99999);
+        FillHoldings(5555, 2222, 3333, 4444, 99999);
         GameCenter::BasicData* a = FillBasic();
         a->text5 = "AlphaManager";
         a->text13 = "AlphaFoundry";
@@ -429,7 +435,7 @@ TEST_F(SupervisorPage, AnotherStocksFailedRepliesLeaveNoneOfThePreviousFigures)
             EXPECT_TRUE(page->GetSlices().empty());
         }
 
-        reply(GameCenter::kMsgSupervisorData, c.holdingsCode, holdings, [&] { FillHoldings(7, 100, 200, 300, 1000); });
+        reply(GameCenter::kMsgSupervisorData, c.holdingsCode, holdings, [&] { FillHoldings(300, 100, 200, 300, 1000); });
         if (arrives(c.holdingsCode)) {
             requests.calls.clear();
             page->Update(0.02f);

@@ -252,6 +252,41 @@ TEST_F(BrokerSearchTest, TabsListTheNewestTenKnownBranches)
     EXPECT_EQ(dialog->GetTab(), 0);
 }
 
+// With the list scrolled, a tap takes the row drawn under the pointer: every
+// row in view is tapped at whole-row and part-row scrolls.
+TEST_F(BrokerSearchTest, ATapOnAScrolledListTakesTheRowDrawnUnderIt)
+{
+    profile->FavoriteBrokers = {"1020", "9A00", "1021", "9A91", "9100", "9268", "8440", "1030"};
+    Control* list = dialog->GetListPanel();
+    const int h = Named("LinePanel")->Top - list->Top;
+    ASSERT_GT(h, 4);
+    // Room for three and a half rows of the eight, so the list scrolls.
+    list->Height = 3 * h + h / 2;
+    dialog->ShowModal(true);
+    dialog->SelectTab(dialog->GetTabButton(1));
+    const std::vector<BrokerSearchUI::ResultRow> rows = dialog->GetRows();
+    ASSERT_EQ(rows.size(), 8u);
+    auto* bar = dynamic_cast<ScrollBar*>(Named("ScrollBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->Max, h);
+    for (int scroll : {0, h / 2, h, 2 * h + h / 3, bar->Max}) {
+        bar->Position = scroll;
+        int tapped = 0;
+        for (const BrokerSearchUI::ResultRow& row : rows) {
+            const int y = row.top - scroll + row.height / 2;
+            if (y <= 0 || y >= list->Height)
+                continue;
+            SCOPED_TRACE(testing::Message() << "scroll " << scroll << ", row " << row.code);
+            Type("");
+            list->handlers.onMouseDown(list, 0, 20, y);
+            list->handlers.onMouseUp(list, 0, 20, y);
+            EXPECT_EQ(dialog->GetEdit()->GetText(), row.code + " " + row.name);
+            ++tapped;
+        }
+        EXPECT_GE(tapped, 3) << scroll;
+    }
+}
+
 TEST_F(BrokerSearchTest, ARowTapFillsTheEditAndItsAddColumnTogglesTheFavourite)
 {
     const std::string added = StringPreset::GetString(StringId::kFavouriteAdded);

@@ -266,6 +266,57 @@ TEST_F(FuturesTest, ValuesThatAreNoNumbersSortLastBothWays)
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 2), (std::vector<std::string>{"ABF", "ABD"}));
 }
 
+// Every quote re-sorts the list: rows whose key ties (every row before the
+// first trade of the day) stay where they were, and a row whose key changed
+// moves past the ones it overtook only. Many rows, so the sort is no simple
+// insertion sort that keeps ties by chance.
+TEST_F(FuturesTest, AQuoteReSortKeepsTiedRowsWhereTheyStood)
+{
+    std::string table = "id\ttype\tCode\tStockNo\tStockName\tName\n";
+    for (int i = 0; i < 60; ++i)
+        table += std::to_string(i + 1) + "\t4\tF" + std::to_string(100 + i) + "\t" + std::to_string(2000 + i) +
+                 "\tS\tN\n";
+    FuturePreset::Table().Clear();
+    FuturePreset::Table().LoadFromText(table, true);
+    dialog->OnActivate(true);
+    ASSERT_EQ(dialog->GetSortColumn(), FuturesUI::kVolumeColumn);
+    ASSERT_EQ(dialog->GetRows().size(), 60u);
+    // A shuffled order to start from, all of one volume.
+    std::vector<std::string> shown;
+    for (int i = 0; i < 60; ++i) {
+        const std::string code = "F" + std::to_string(100 + (i * 37) % 60);
+        Quote(code, Body(100, 100 + i % 7, 500));
+        Fire(kEventFuturesQuote, code);
+        shown.push_back(code);
+    }
+    // The order the rows stand in before any re-sort moves them.
+    shown = Order();
+    struct Case {
+        const char* what;
+        int row;         // the row quoted (its place in the list)
+        double price;
+        int volume;
+        int movesTo;     // its place after the re-sort
+    } const cases[] = {
+        {"a price moves, the volume stays", 30, 101.5, 500, 30},
+        {"another price, the last row", 59, 97.0, 500, 59},
+        {"a trade lifts a row to the top", 45, 102.0, 501, 0},
+        {"the top row trades again", 0, 103.0, 502, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string code = shown[static_cast<size_t>(c.row)];
+        Quote(code, Body(100, c.price, c.volume));
+        Fire(kEventFuturesQuote, code);
+        dialog->Sort();
+        std::vector<std::string> expected = shown;
+        expected.erase(expected.begin() + c.row);
+        expected.insert(expected.begin() + c.movesTo, code);
+        EXPECT_EQ(Order(), expected);
+        shown = Order();
+    }
+}
+
 TEST_F(FuturesTest, ActivationOpensSortedDescendingOnTheLastColumn)
 {
     dialog->OnActivate(true);

@@ -157,6 +157,41 @@ TEST_F(ViewStockTest, EachRowSubscribesOnceAndTheFeedKeyIsKeptWhenSubscribingFai
     EXPECT_EQ(services.Count("quote 2330"), 2);
 }
 
+// The feeds start afresh (a list of this window asked for it, which tells
+// only the other windows), the School client dropping every topic: the
+// rows ask for their topics again, once each, whether the list showed
+// meanwhile or was hidden and is shown again; a reset event asks again too.
+TEST_F(ViewStockTest, RowsAskForTheirSchoolTopicsAgainOnceTheClientDroppedThem)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"2330", "2317"}, true);
+    Frames(list, 1.0, 0.1f);
+    ASSERT_EQ(services.Count("school 2330"), 1);
+    const struct {
+        const char* name;
+        bool hidden;
+    } cases[] = {{"shown", false}, {"hidden, then shown again", true}};
+    int asked = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.hidden)
+            list->SetVisible(false);
+        school->ClearSubscriptions();
+        if (c.hidden)
+            list->SetVisible(true);
+        Frames(list, 1.0, 0.1f);
+        ++asked;
+        EXPECT_EQ(services.Count("school 2330"), asked);
+        EXPECT_EQ(services.Count("school 2317"), asked);
+    }
+    // Nothing dropped: nothing asked again.
+    list->SetVisible(false);
+    list->SetVisible(true);
+    Frames(list, 1.0, 0.1f);
+    EXPECT_EQ(services.Count("school 2330"), asked);
+}
+
 TEST_F(ViewStockTest, SellBuyRequestsGoOutInBatches)
 {
     ViewStockUI* list = OpenList();

@@ -72,6 +72,17 @@ protected:
     std::unique_ptr<ViewStockUI::MyStockInfo> missing;
 };
 
+// The chosen group stands out on the strip: the template button the strip
+// paints each group with (Down for the selected one only) draws a Down
+// caption in a colour of its own.
+TEST_F(WarrantFlowTest, TheChosenGroupIsMarkedOnTheStrip)
+{
+    const Button* button = page->GetGroupButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->UseDownFont);
+    EXPECT_NE(button->DownFont.textColor.ToRGBA32(), button->Font.textColor.ToRGBA32());
+}
+
 TEST_F(WarrantFlowTest, NetFlowsFallIntoThreeKindsBySize)
 {
     EXPECT_EQ(WarrantFlowRankingUI::NetFlow(15000, 3000), 1200.0f);

@@ -116,6 +116,27 @@ std::vector<RecordCase> Cases()
 {
     using G = GameCenter;
     std::vector<RecordCase> cases;
+    // A stock's weekly candle row; the monthly row is the same one column on.
+    for (int shift : {0, 1}) {
+        auto weekly = Reads<G::CandleChartData>(
+            [shift](G::CandleChartData& r, MarkupNode& row) { shift ? r.FromJsonMonthly(row) : r.FromJsonWeekly(row); },
+            [](const G::CandleChartData& r) {
+                return Dump{F(key),     F(open),    F(high),    F(low),     F(close),   F(volume),  F(aux1),
+                            F(aux2),    F(value1),  F(value2),  F(value3),  F(value4),  F(value5),  F(value6),
+                            F(value7),  F(value8),  F(value9),  F(value10), F(value11), F(amount),  F(count1),
+                            F(count2),  F(count3),  F(count4),  F(count5),  F(value13), F(value14), F(value15)};
+            });
+        const std::vector<std::pair<std::string, int>> columns = {
+            {"key", 0},      {"open", 3},     {"high", 4},     {"low", 5},      {"close", 6},    {"volume", 7},
+            {"aux1", 8},     {"aux2", 9},     {"value1", 10},  {"value2", 11},  {"value3", 12},  {"value4", 13},
+            {"value5", 14},  {"value6", 15},  {"value7", 16},  {"value8", 17},  {"value9", 35},  {"value10", 36},
+            {"value11", 37}, {"amount", 31},  {"count1", 22},  {"count2", 23},  {"count3", 24},  {"count4", 25},
+            {"count5", 26},  {"value13", 32}, {"value14", 33}, {"value15", 34}};
+        RecordCase c{shift ? "MonthlyCandle" : "WeeklyCandle", static_cast<size_t>(38 + shift), weekly, {}};
+        for (const auto& column : columns)
+            c.columns.emplace_back(column.first, column.second + shift);
+        cases.push_back(c);
+    }
     cases.push_back({"BasicData", 22, Reads<G::BasicData>([](const G::BasicData& r) {
                          return Dump{F(key), F(text4), F(text5), F(value6), F(text7), F(text8), F(text9), F(text11),
                                      F(text12), F(text13), F(text10), F(text17), F(text19), F(text20), F(text21)};

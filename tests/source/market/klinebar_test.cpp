@@ -145,6 +145,32 @@ TEST(KLineBarIndicatorsTest, FewerThanTwoBarsAreLeftAlone)
     EXPECT_EQ(one[0].smoothClose, 0.0f);
 }
 
+// The true range reaches back to the close before across a gap, up or down:
+// the second bar's first average true range is its true range.
+TEST(KLineBarIndicatorsTest, TrueRangeSpansAGapFromTheCloseBefore)
+{
+    struct Case {
+        const char* name;
+        float previousClose;
+        float high;
+        float low;
+        float range;
+    } cases[] = {
+        {"inside the close before", 11, 12, 10, 2},
+        {"gap up", 10, 15, 13, 5},
+        {"gap down", 20, 14, 12, 8},
+        {"gap down, wide bar", 20, 19, 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<KLineBar> bars = {MakeBar(c.previousClose, c.previousClose + 1, c.previousClose - 1, c.previousClose),
+                                      MakeBar(c.low, c.high, c.low, c.high)};
+        EXPECT_EQ(ComputeIndicators(bars), 2);
+        EXPECT_FLOAT_EQ(bars[1].atr14, c.range);
+        EXPECT_FLOAT_EQ(bars[1].atr10, c.range);
+    }
+}
+
 TEST(KLineBarIndicatorsTest, TwoBars)
 {
     std::vector<KLineBar> bars = {MakeBar(10, 12, 9, 11), MakeBar(11, 13, 10, 12.5f)};

@@ -118,6 +118,7 @@ protected:
         if (connection)
             connection->CancelAll();
         MainThreadQueue::DrainAll();
+        PresetRefresh::WaitForSaves();
         GameCenter::SetMain(nullptr);
         center.reset();
         connection.reset();
@@ -153,6 +154,8 @@ protected:
             context->GetUIManager()->Update(0.016f);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        // The tables are written on the saver's thread.
+        PresetRefresh::WaitForSaves();
     }
 
     int Count(int id)
@@ -347,6 +350,7 @@ TEST_F(PresetRefreshTest, TheWholeChainLeavesTheTablesAsServedAndSavesThem)
     }
 
     // The saved copies read back equal.
+    PresetRefresh::WaitForSaves();
     const struct {
         const char* file;
         PresetDB* table;
@@ -472,6 +476,7 @@ TEST_F(PresetRefreshTest, TheStepsAfterTheStockListGoOutTogetherAndApplyInOrder)
     ASSERT_TRUE(Pump([this] { return Count(PresetRefresh::kMsgBondsDone) > 0; }));
     EXPECT_EQ(StockPreset::Find(disposal[0][0])->InDisposal, 1);
     EXPECT_TRUE(PresetRefresh::IsDone());
+    PresetRefresh::WaitForSaves();
     EXPECT_TRUE(std::filesystem::exists(userFolder / "stock.txt"));
 }
 

@@ -123,6 +123,10 @@ TEST(MatchRowTest, OuterSideRule)
         {105, 0, 106, 100, false, false, true},   // only the second quote: outer
         {105, 104, 105, 100, false, false, false},  // at the second quote: inner
         {104, 104, 105, 100, false, false, true},   // at the first quote: outer
+        // Between the quotes the nearer one decides; halfway is inner.
+        {104.2, 104, 105, 100, false, false, true},
+        {104.8, 104, 105, 100, false, false, false},
+        {104.5, 104, 105, 100, false, false, false},
         // The opening trade compares with x first, when asked.
         {101, 0, 106, 100, true, true, false},
         {99, 104, 0, 100, true, true, true},

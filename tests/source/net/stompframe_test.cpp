@@ -63,6 +63,10 @@ TEST(StompFrameTest, ReadsFrames)
         {"content-length with zero bytes", "MESSAGE\ncontent-length:5\n\na\0b\0c\0\n"s, "MESSAGE",
          {"content-length", "5"}, "a\0b\0c"s},
         {"no terminator", "MESSAGE\n\nbody", "MESSAGE", {}, "body"},
+        // A content-length reaching exactly the end of the text, with or without its zero byte.
+        {"content-length to the end", "MESSAGE\ncontent-length:4\n\nbody"s, "MESSAGE", {"content-length", "4"}, "body"},
+        {"content-length to the zero byte", "MESSAGE\ncontent-length:4\n\nbody\0"s, "MESSAGE",
+         {"content-length", "4"}, "body"},
         {"leading heart-beats", "\n\nRECEIPT\nreceipt-id:7\n\n\0\n"s, "RECEIPT", {"receipt-id", "7"},
          ""},
         {"header without colon", "ERROR\nmessage\n\n\0"s, "ERROR", {"message", ""}, ""},
@@ -110,6 +114,7 @@ TEST(StompFrameTest, BrokenFramesFailWithoutHanging)
 {
     for (const std::string& text :
          {std::string("MESSAGE"), std::string("MESSAGE\ndestination:/a"), std::string("MESSAGE\ncontent-length:50\n\nshort"),
+          std::string("MESSAGE\ncontent-length:6\n\nshort"),
           std::string("MESSAGE\nkey:value\n")}) {
         SCOPED_TRACE(text);
         StompFrame frame;

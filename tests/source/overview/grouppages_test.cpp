@@ -13,12 +13,43 @@
 #include "source/overview/overviewpages.h"
 #include "source/overview/risefallui.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Names = std::vector<std::string>;
+
+// Every group of both sides lies inside the strip, whole: the strip does not
+// scroll, so a group past its right edge shows a cut caption (or none) and
+// takes no press there.
+void ExpectGroupsInsideTheStrip(CustomPageFrameUI& page)
+{
+    const Control* strip = page.GetGroupPanel();
+    ASSERT_NE(strip, nullptr);
+    for (int side = 0; side < 2; ++side) {
+        page.SelectType(page.GetTypeButton(side));
+        page.LayoutGroups();
+        ASSERT_FALSE(page.GetGroups().empty()) << side;
+        for (const auto& group : page.GetGroups()) {
+            EXPECT_GE(group->x, 0) << group->key;
+            EXPECT_LE(group->x + group->width, strip->Width) << group->key << " of " << page.GetGroups().size();
+        }
+    }
+}
+
+// The chosen group stands out on the strip: the template button the strip
+// paints each group with (Down for the selected one only) draws a Down
+// caption in a colour of its own; a flat button without one looks the same
+// either way.
+void ExpectTheChosenGroupMarked(CustomPageFrameUI& page)
+{
+    const Button* button = page.GetGroupButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->UseDownFont);
+    EXPECT_NE(button->DownFont.textColor.ToRGBA32(), button->Font.textColor.ToRGBA32());
+}
 
 template <class Page>
 class GroupPageTest : public ListFixture {
@@ -143,6 +174,29 @@ TEST_F(NewHighLowTest, GroupsOfEachSideAndChoosingById)
     EXPECT_FLOAT_EQ(page->GetCountdown(), NewHighLowListUI::kSwitchRequestSeconds);
 }
 
+// Every group of both sides is named on its button, each apart from the
+// others: none reads the data service's placeholder "--" (string 806, where
+// the run of captions would put the 20-day lows).
+TEST_F(NewHighLowTest, EveryGroupIsNamedOnItsButton)
+{
+    page->SetVisible(true);
+    const std::string placeholder = StringPreset::GetString(806);
+    ASSERT_EQ(placeholder, "--");
+    std::vector<std::string> captions;
+    for (int side = 0; side < 2; ++side) {
+        page->SelectType(page->GetTypeButton(side));
+        for (const auto& group : page->GetGroups()) {
+            EXPECT_FALSE(group->caption.empty()) << group->key;
+            EXPECT_NE(group->caption, placeholder) << group->key;
+            EXPECT_EQ(std::count(captions.begin(), captions.end(), group->caption), 0) << group->caption;
+            captions.push_back(group->caption);
+        }
+    }
+    EXPECT_EQ(captions.size(), 10u);
+    // The lows' second group mirrors the highs' second: the 20-day lows.
+    EXPECT_EQ(captions[6], StringPreset::GetString(810));
+}
+
 TEST_F(NewHighLowTest, TheCountdownAsksAfterShowingThenEveryTwoMinutes)
 {
     page->SetVisible(true);
@@ -216,6 +270,20 @@ TEST_F(RiseFallTest, GroupsOfEachSideAndChoosingByName)
     }
     page->SelectType(page->GetTypeButton(1));
     EXPECT_EQ(Keys(), (Names{"down10", "down8", "down6", "down4", "down2", "down1", "down0"}));
+}
+
+TEST_F(RiseFallTest, EveryGroupOfBothSidesFitsTheStripAndTheChosenOneIsMarked)
+{
+    page->SetVisible(true);
+    ExpectGroupsInsideTheStrip(*page);
+    ExpectTheChosenGroupMarked(*page);
+}
+
+TEST_F(NewHighLowTest, EveryGroupOfBothSidesFitsTheStripAndTheChosenOneIsMarked)
+{
+    page->SetVisible(true);
+    ExpectGroupsInsideTheStrip(*page);
+    ExpectTheChosenGroupMarked(*page);
 }
 
 TEST_F(RiseFallTest, EverySelectionFillsFromTheBucketOrTheSchoolList)

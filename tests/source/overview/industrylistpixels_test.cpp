@@ -10,6 +10,9 @@
 #include "source/overview/industrylistui.h"
 #include "source/overview/industrypageframeui.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 class IndustryListPixels : public TabPixels {
@@ -77,6 +80,101 @@ TEST_F(IndustryListPixels, BarsFollowTheListScaleInBothLists)
             const int got = c.rows[row].second ? red : green;
             EXPECT_NEAR(got, expected, 2 + expected / 10) << row;
             EXPECT_EQ(c.rows[row].second ? green : red, 0) << row;
+        }
+    }
+}
+
+// Each list's column headers read against their header row: the row is
+// painted in a colour far from the header font's, in all six lists.
+TEST_F(IndustryListPixels, HeadersStandApartFromTheirRow)
+{
+    auto* record = new GameCenter::Industry;
+    record->name = "A";
+    record->stat60 = 8;
+    center->SectorLongRankingList(0)->Append(record);
+    page->Rebuild();
+    for (int l = 0; l < IndustryListUI::kLists; ++l) {
+        SCOPED_TRACE(l);
+        ListBox* list = page->GetList(static_cast<IndustryListUI::List>(l));
+        ASSERT_NE(list, nullptr);
+        Paint(list);
+        const int header = list->GetHeaderShown();
+        ASSERT_GT(header, 0);
+        const uint32_t text = list->HeaderFont.textColor.ToRGBA32();
+        // Left of the first header's text (it starts at the text padding).
+        const uint32_t row = gl.ReadPixel(list->Left + 2, list->Top + header / 2);
+        int apart = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            apart = std::max(apart, std::abs(static_cast<int>((text >> shift) & 0xFF) -
+                                             static_cast<int>((row >> shift) & 0xFF)));
+        EXPECT_GE(apart, 96) << std::hex << "header text " << text << " on " << row;
+        // And the headers are drawn: their text colour shows in the row.
+        int drawn = 0;
+        for (uint32_t p : gl.ReadRect(list->Left, list->Top + header / 2, list->Width, 1))
+            drawn += (p & 0xFFFFFFu) == (text & 0xFFFFFFu) ? 1 : 0;
+        EXPECT_GT(drawn, 0);
+    }
+}
+
+// At each window size, every row's figure and name stay inside the bar's
+// column and the third figure inside its own, which lies beside it inside
+// the list: each column's texts are painted alone and no white text pixel
+// falls outside its cell.
+TEST_F(IndustryListPixels, RowTextsStayInsideTheirCellsAtEachWindowSize)
+{
+    const struct {
+        const char* name;
+        float flow, ratio, third, change;
+    } sectors[] = {{"電子零組件業", 6024.93e4f, 12.34f, -1502.68e4f, 9.87f},
+                   {"化學生技醫療", -123.45e8f, -12.34f, 9225.00e4f, -9.87f},
+                   {"數位雲端", 1.2345e8f, 1.5f, 123.45e8f, 0.5f}};
+    for (const auto& sector : sectors) {
+        auto* record = new GameCenter::Industry;
+        record->name = sector.name;
+        record->stat60 = sector.flow;
+        record->stat68 = sector.ratio;
+        record->stat152 = sector.third;
+        record->stat160 = sector.change;
+        center->SectorLongRankingList(0)->Append(record);
+    }
+    for (const auto& [width, height] : {std::pair{1280, 800}, {1536, 864}, {1920, 1080}}) {
+        SCOPED_TRACE(width);
+        page->ResizeTo(width, height);
+        page->Relayout();
+        page->Rebuild();
+        for (int l = 0; l < IndustryListUI::kLists; ++l) {
+            SCOPED_TRACE(l);
+            ListBox* list = page->GetList(static_cast<IndustryListUI::List>(l));
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->Items.size(), 9u);
+            EXPECT_LE(list->Left + list->Width, width);
+            for (int column : {1, 2}) {
+                SCOPED_TRACE(column);
+                PaintFrame([&] {
+                    for (int row = 0; row < 3; ++row) {
+                        ShapeRect rect;
+                        if (list->ItemRect(row * 3 + column, rect))
+                            page->PaintCell(list, row * 3 + column, rect);
+                    }
+                });
+                for (int row = 0; row < 3; ++row) {
+                    ShapeRect rect;
+                    ASSERT_TRUE(list->ItemRect(row * 3 + column, rect)) << row;
+                    ASSERT_GT(rect.Width(), 0) << row;
+                    // The whole row across the window, a line through the text.
+                    const int y = list->Top + rect.top + rect.Height() / 2;
+                    const std::vector<uint32_t> line = gl.ReadRect(0, y, 1920, 1);
+                    int inside = 0, outside = 0;
+                    for (int x = 0; x < static_cast<int>(line.size()); ++x) {
+                        if ((line[static_cast<size_t>(x)] & 0xFFFFFFu) != 0xFFFFFFu)
+                            continue;
+                        const bool in = x >= list->Left + rect.left && x < list->Left + rect.right;
+                        (in ? inside : outside) += 1;
+                    }
+                    EXPECT_GT(inside, 0) << row;
+                    EXPECT_EQ(outside, 0) << row;
+                }
+            }
         }
     }
 }

@@ -284,3 +284,54 @@ TEST_F(Market2Pixels, StrategyFiguresKeepClearOfTheStockCode)
 }
 
 } // namespace
+
+namespace {
+
+// The strategy board's ratio under each row's net shares reads in whole
+// percent: one that rounds to 0 reads "0%", unsigned and white, whatever
+// the side's colour of the shares above it; the other ratios and every
+// share figure keep the side's colour.
+TEST_F(Market2Pixels, AStrategyRatioThatReadsZeroPercentTakesNoSidesColour)
+{
+    const float ratios[] = {12.0f, 0.3f, -0.4f, 0.0f};
+    for (bool buy : {true, false})
+        for (float ratio : ratios) {
+            auto* record = new GameCenter::NetSellBuyInShares;
+            record->key = "20261211";
+            record->text0 = "1101";
+            record->value4 = buy ? 2500 : -705;
+            record->value5 = buy ? ratio : -ratio;
+            center->Strategy10025List(buy).Append(record);
+        }
+    page->BuildStrategyBoard();
+    Control* board = Named(page, "ItemListPanel2");
+    ASSERT_NE(board, nullptr);
+    std::vector<ShapeDisplay::DrawnText> texts;
+    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+    glDisplay.Begin2D();
+    Paint(board);
+    ShapeDisplay::SetTextObserver(nullptr);
+    const int middle = board->Left + board->Width / 2;
+    int zeros = 0, others = 0, shares = 0;
+    for (const ShapeDisplay::DrawnText& t : texts) {
+        const bool percent = !t.text.empty() && t.text.back() == '%';
+        const bool lots = t.text.find("張") != std::string::npos;
+        if (!percent && !lots)
+            continue;
+        SCOPED_TRACE(t.text);
+        EXPECT_NE(t.text, "-0%");
+        const uint32_t side = t.box.left < middle ? kRise : kFall;
+        const uint32_t expected = t.text == "0%" ? kWhite : side;
+        (t.text == "0%" ? zeros : lots ? shares : others) += 1;
+        const int w = t.box.right - t.box.left, h = t.box.bottom - t.box.top;
+        EXPECT_GT(Count(t.box.left, t.box.top, w, h, expected), 0);
+        for (uint32_t other : {kWhite, kRise, kFall})
+            if (other != expected)
+                EXPECT_EQ(Count(t.box.left, t.box.top, w, h, other), 0) << std::hex << other;
+    }
+    EXPECT_EQ(zeros, 6);
+    EXPECT_EQ(others, 2);
+    EXPECT_EQ(shares, 8);
+}
+
+} // namespace

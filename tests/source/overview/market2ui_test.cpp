@@ -24,6 +24,7 @@
 #include "source/net/subscribedfuture.h"
 #include "source/overview/market2ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -290,6 +291,45 @@ TEST_F(Market2Test, TheListSortsByVolumeAndFillsFourCellsPerQuote)
     const std::vector<std::string> expected = {"FutABD", "9", "20.00", "-1.50(-7.00%)",
                                                "FutABC", "5", "50.00", "0.00(0.00%)"};
     EXPECT_EQ(items, expected);
+}
+
+// The list re-sorts every second: contracts of equal volume (all of them
+// before the first trade) keep their places instead of moving about, and a
+// contract that traded moves past the ones it overtook only. Enough contracts
+// that the sort is no simple insertion sort that keeps ties by chance.
+TEST_F(Market2Test, ReSortsKeepContractsOfEqualVolumeWhereTheyStood)
+{
+    std::string table = "id\ttype\tCode\tStockNo\tStockName\tName\n";
+    for (int i = 0; i < 40; ++i)
+        table += std::to_string(i + 1) + "\t4\tF" + std::to_string(10 + i) + "\t" + std::to_string(2000 + i) +
+                 "\tS\tFut" + std::to_string(10 + i) + "\n";
+    FuturePreset::Table().Clear();
+    FuturePreset::Table().LoadFromText(table, true);
+    page->SetVisible(true);
+    for (int i = 0; i < 40; ++i)
+        AddRanking("F" + std::to_string(10 + (i * 17) % 40) + "1", 0);
+    Fire(GameCenter::kMsgFuturesVolumeRanking, 0);
+    auto& quotes = page->GetFutureQuotes();
+    ASSERT_EQ(quotes.size(), 40u);
+    auto order = [&quotes] {
+        std::vector<std::string> codes;
+        for (const FutureQuote& quote : quotes)
+            codes.push_back(quote.code);
+        return codes;
+    };
+    std::vector<std::string> shown = order();
+    // The first re-sort, a tenth of a second after showing, then one a second.
+    page->Update(0.11f);
+    EXPECT_EQ(order(), shown) << "no volume yet: the ranking's order stays";
+    quotes[25].volume = 7;
+    page->Update(1.0f);
+    std::vector<std::string> expected = shown;
+    std::rotate(expected.begin(), expected.begin() + 25, expected.begin() + 26);
+    EXPECT_EQ(order(), expected) << "the contract that traded goes first, the rest keep their order";
+    const std::vector<std::string>& items = Widget<ListBox>("FutureListBox")->Items;
+    ASSERT_EQ(items.size(), 160u);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(items[i * 4], "Fut" + expected[i].substr(1)) << i;
 }
 
 TEST_F(Market2Test, LiveQuotesReachTheQuoteOfTheirSubscription)

@@ -4,6 +4,8 @@
 #include "../lists/listfixture.h"
 
 #include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "source/frame/appevents.h"
 #include "source/frame/pagefactory.h"
@@ -14,6 +16,7 @@
 #include "source/overview/stockrankingui.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,6 +110,31 @@ TEST_F(StockRankingTest, TheLayoutHoldsTheFrameAndEveryRankingButton)
     EXPECT_TRUE(PageFactory::IsRegistered("StockRankingUI"));
     for (const char* name : {"NewHighLowListUI", "RiseFallUI", "NewsUI", "TopLegalUI", "StockRankingUI"})
         PageFactory::Register(name, nullptr);
+}
+
+// No button of the page lies over another: each one a person sees takes
+// its own clicks (the frame's "++", which adds the listed stocks to a group,
+// sits beside the stock's "+", clear of the ranking's own buttons).
+TEST_F(StockRankingTest, EveryButtonOnShowStandsClearOfTheOthers)
+{
+    std::vector<std::pair<std::string, const Control*>> buttons;
+    const YRProject& project = page->GetProject();
+    for (int i = 0; i < project.ObjectCount(); ++i) {
+        const YRObject* object = project.GetObject(i);
+        const Control* control = object ? object->GetControl() : nullptr;
+        if (control && control->Visible && dynamic_cast<const Button*>(control))
+            buttons.push_back({object->GetName(), control});
+    }
+    ASSERT_NE(Named(page, "AddButton"), nullptr);
+    EXPECT_TRUE(Named(page, "AddButton")->Visible);
+    for (size_t a = 0; a < buttons.size(); ++a)
+        for (size_t b = a + 1; b < buttons.size(); ++b) {
+            const Control& p = *buttons[a].second;
+            const Control& q = *buttons[b].second;
+            const bool apart = p.Left + p.Width <= q.Left || q.Left + q.Width <= p.Left ||
+                               p.Top + p.Height <= q.Top || q.Top + q.Height <= p.Top;
+            EXPECT_TRUE(apart) << buttons[a].first << " and " << buttons[b].first;
+        }
 }
 
 TEST_F(StockRankingTest, ButtonsChooseAndAskOnlyOnEnteringOrLeavingTransactions)

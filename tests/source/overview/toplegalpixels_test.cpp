@@ -7,7 +7,9 @@
 #include "Vexo/display/glesdisplay.h"
 #include "platform/headlessgl.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -203,6 +205,57 @@ TEST_F(TopLegalPixels, LongNamesKeepClearOfTheChangeColumn)
             EXPECT_GE(t.box.left - name->box.right, 8) << t.text;
         }
         EXPECT_TRUE(beside) << "no figure beside the name";
+    }
+}
+
+// The strategy boards' holding share reads in whole percent, coloured by the
+// share as it reads: one that rounds to 0 reads "0%", white and unsigned,
+// as an unchanged figure does; the rest take the colour of their sign.
+TEST_F(TopLegalPixels, AShareThatReadsZeroPercentTakesNoSidesColour)
+{
+    constexpr int kStrategyBoard = 4;
+    struct Case {
+        float rate;
+        const char* text;
+        uint32_t colour;
+    } const cases[] = {
+        {0.3f, "0%", kWhite}, {-0.4f, "0%", kWhite}, {0.0f, "0%", kWhite},
+        {3.2f, "3%", kRise},  {0.6f, "1%", kRise},   {-2.6f, "-3%", kFall},
+    };
+    std::vector<TopLegalRow>& rows = screen->GetRows(kStrategyBoard);
+    const int height = Widget("NameLabel")->Height;
+    for (const Case& c : cases) {
+        TopLegalRow row = Row(kListed, 100, 0, c.rate);
+        row.ApplyQuote(*Quote("110.00,90.00,100.00", 100.0));
+        row.height = height;
+        rows.push_back(row);
+    }
+    auto* share = dynamic_cast<Label*>(Widget("NumLabel0"));
+    ASSERT_NE(share, nullptr);
+    share->CaptionAutoScale = false;
+    screen->RestackBoards();
+    std::vector<ShapeDisplay::DrawnText> texts;
+    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+    PaintBoard(kStrategyBoard);
+    ShapeDisplay::SetTextObserver(nullptr);
+    // The board is drawn where its panel lies; the label's place is the first board's.
+    const int dx = screen->GetBoard(kStrategyBoard)->Left - screen->GetBoard(0)->Left;
+    const int top = screen->GetBoard(kStrategyBoard)->Top - screen->GetBoard(0)->Top;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.rate);
+        const int dy = top + static_cast<int>(i) * height;
+        const std::vector<uint32_t> cell = gl.ReadRect(share->Left + dx, share->Top + dy, share->Width, share->Height);
+        auto count = [&cell](uint32_t colour) { return std::count(cell.begin(), cell.end(), colour); };
+        EXPECT_GT(count(c.colour), 20) << "the share in its colour";
+        for (uint32_t other : {kWhite, kRise, kFall})
+            if (other != c.colour)
+                EXPECT_EQ(count(other), 0) << std::hex << other;
+        bool read = false;
+        for (const ShapeDisplay::DrawnText& t : texts)
+            read = read || (t.text == c.text && t.box.top >= share->Top + dy - 2 &&
+                            t.box.bottom <= share->Top + dy + share->Height + 2);
+        EXPECT_TRUE(read) << "reads " << c.text;
     }
 }
 

@@ -146,6 +146,37 @@ TEST_F(TopStockTest, BoardsSortByPercentAndTheShortBoardRisesFromItsBottom)
     EXPECT_EQ(dialog->GetScrollBar(1)->Max, 0);
 }
 
+// The short board scrolls as the long one does: with the bar at its start the
+// largest fall sits on the board's top edge, at its end the largest rise on
+// the bottom edge, and each step of the bar lifts every row by that step.
+TEST_F(TopStockTest, TheShortBoardsRowsRiseWithItsScrollBar)
+{
+    dialog->SetSymbols(std::vector<std::string>(codes.begin(), codes.end()));
+    const std::vector<TopStockItem>& items = dialog->GetItems();
+    ASSERT_GT(items.size(), 2u);
+    const int row = RowHeight();
+    const int board = dialog->GetBoard(1)->Height;
+    ScrollBar* bar = dialog->GetScrollBar(1);
+    const int max = bar->Max;
+    ASSERT_GT(max, 2 * row);
+    const TopStockItem& first = items.front();
+    const TopStockItem& last = items.back();
+    struct Case {
+        int position;
+        int lastTop;      // the largest fall's row
+        int firstBottom;  // the largest rise's row
+    } cases[] = {
+        {0, 0, board + max}, {row, -row, board + max - row}, {max - row, row - max, board + row}, {max, -max, board}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        bar->Position = c.position;
+        EXPECT_EQ(dialog->RowTop(last, 1), c.lastTop);
+        EXPECT_EQ(dialog->RowTop(first, 1) + first.height, c.firstBottom);
+        for (size_t i = 1; i < items.size(); ++i)
+            EXPECT_EQ(dialog->RowTop(items[i - 1], 1) - dialog->RowTop(items[i], 1), row) << i;
+    }
+}
+
 TEST_F(TopStockTest, BeforeTheOpenASessionOneQuoteReadsNoFigure)
 {
     struct Case {

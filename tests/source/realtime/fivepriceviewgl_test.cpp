@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(LadderPixelsTest, TheSplitBarDividesByTheSellShare)
     }
 }
 
-TEST_F(LadderPixelsTest, RowsShowPricesVolumesBarsAndTheTotalsUnderTheLastBid)
+TEST_F(LadderPixelsTest, RowsShowPricesVolumesBarsAndTheTotalsUnderTheDeeperSide)
 {
     // Reference 100, limit-up 110: three bids (one at the limit, one of 0.4),
     // five asks (one of price 0).
@@ -157,13 +158,59 @@ TEST_F(LadderPixelsTest, RowsShowPricesVolumesBarsAndTheTotalsUnderTheLastBid)
     EXPECT_TRUE(Near(Pixel(buyBar->Left + buyBar->Width - 2, buyBar->Top + 2 * h + 1), background));
     EXPECT_FALSE(Near(Pixel(buyBar->Left + buyBar->Width - 2, buyBar->Top + h + 1), background))
         << "12 of 30 still has a bar at its right end";
-    // The totals' line lies under the third (last) bid row, not the fifth ask.
-    EXPECT_TRUE(Near(Pixel(panel->Left + 3, sellV->Top + 3 * h), kTotalLine)) << std::hex << Pixel(panel->Left + 3, sellV->Top + 3 * h);
-    EXPECT_FALSE(Near(Pixel(panel->Left + 3, sellV->Top + 5 * h), kTotalLine));
+    // The totals' line lies under the fifth (last) ask row, the deeper
+    // side's, not under the third bid row, where the fourth ask still reads.
+    EXPECT_TRUE(Near(Pixel(panel->Left + 3, sellV->Top + 5 * h), kTotalLine)) << std::hex << Pixel(panel->Left + 3, sellV->Top + 5 * h);
+    EXPECT_FALSE(Near(Pixel(panel->Left + 3, sellV->Top + 3 * h), kTotalLine));
     // The last captions written were the totals.
     EXPECT_EQ(dynamic_cast<Label*>(view->GetWidget("BuyVLabel"))->Caption, "42");
     EXPECT_EQ(dynamic_cast<Label*>(view->GetWidget("SellVLabel"))->Caption, "49");
     EXPECT_FALSE(Shows(view->GetWidget("NoDataLabel1"), 0, kNoDataText));
+}
+
+// However many levels each side has (no bids at all after the close, fewer
+// asks than bids, both full), every figure of the ladder stands on its own:
+// the totals under the deeper side's last row, no text over another.
+TEST_F(LadderPixelsTest, TheTotalsNeverLieOverALevelOfEitherSide)
+{
+    struct Case {
+        const char* what;
+        const char* bids;
+        const char* asks;
+        int rows;  // of the deeper side
+    } const cases[] = {
+        {"no bids, five asks", "", "1.31,223,1.32,188,1.33,220,1.34,196,1.35,52", 5},
+        {"two bids, four asks", "1.30,7,1.29,9", "1.31,223,1.32,188,1.33,220,1.34,196", 4},
+        {"five bids, one ask", "1.30,7,1.29,9,1.28,11,1.27,13,1.26,15", "1.31,223", 5},
+        {"five and five", "1.30,7,1.29,9,1.28,11,1.27,13,1.26,15", "1.31,223,1.32,188,1.33,220,1.34,196,1.35,52", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Book(kListed, c.bids, c.asks);
+        FivePriceViewUI* view = OpenView(kListed);
+        UIEvent event(kEventFivePrice, 0, 0, nullptr);
+        event.text = "sub-2330";
+        manager->SendEvent(event);
+        std::vector<ShapeDisplay::DrawnText> texts;
+        ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+        Draw();
+        ShapeDisplay::SetTextObserver(nullptr);
+        Control* sellV = view->GetWidget("SellVLabel");
+        Control* panel = view->GetWidget("FivePricePanel");
+        const int h = view->GetWidget("BuyVLabel")->Height;
+        EXPECT_TRUE(Near(Pixel(panel->Left + 3, sellV->Top + c.rows * h), kTotalLine))
+            << std::hex << Pixel(panel->Left + 3, sellV->Top + c.rows * h);
+        for (size_t a = 0; a < texts.size(); ++a)
+            for (size_t b = a + 1; b < texts.size(); ++b) {
+                const ShapeRect& p = texts[a].box;
+                const ShapeRect& q = texts[b].box;
+                const bool over = p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+                EXPECT_FALSE(over && !texts[a].text.empty() && !texts[b].text.empty())
+                    << texts[a].text << " over " << texts[b].text;
+            }
+        view->Close();
+        manager->Update(0.0f);
+    }
 }
 
 TEST_F(LadderPixelsTest, ALevelOfLessThanHalfALotShowsDashes)

@@ -251,12 +251,16 @@ TEST_F(SchoolPanelTest, QuoteEventsRefreshTheWindInTheNextFrame)
     EXPECT_FALSE(panel->IsWindRefreshPending());
 }
 
+// The net buying of the day, from the stock feed's buy and sell topic: no
+// figure (the placeholder, never a net of 0) until the topic has told one,
+// the figure as soon as it has (with no quote moving, as while the market's
+// clock stands), kept through a lost feed and followed once it is back.
 TEST_F(SchoolPanelTest, TheNetBuyingLastsThroughALostFeedAndFollowsItBack)
 {
     Chips(kListed, 5, 1500);
     Chips(kEtf, 5, 1500);
-    auto live = [this](const char* buy) {
-        BrisvaneStock* stock = Trades(kListed, 100, {Match(100, 1, MatchTime(9, 1, 0), 99.5, 100, 1)});
+    auto trades = [this]() { return Trades(kListed, 100, {Match(100, 1, MatchTime(9, 1, 0), 99.5, 100, 1)}); };
+    auto sellBuy = [](BrisvaneStock* stock, const char* buy) {
         stock->SetSellBuy(std::string(R"({"sell":"6","buy":")") + buy + R"(","total":"16"})");
     };
     auto send = [this](int id, int value) {
@@ -264,15 +268,35 @@ TEST_F(SchoolPanelTest, TheNetBuyingLastsThroughALostFeedAndFollowsItBack)
         manager->SendEvent(UIEvent(kEventQuoteRefreshed, 0, 0, nullptr));
         manager->Update(0.016f);
     };
-    live("10");
+    // The topic's message for a stock, as the feed announces it.
+    auto told = [this](const std::string& code) {
+        UIEvent event(kEventSellBuy, 0, 0, nullptr);
+        event.text = "sub-" + code;
+        manager->SendEvent(event);
+    };
+    // The quote first, its buying and selling not yet.
+    BrisvaneStock* first = trades();
     SchoolRealtimePanelUI* panel = OpenPanel(kListed);
     const std::string unit = StringPreset::GetString(38);
+    const std::string none = StringPreset::GetString(806);
+    ASSERT_FALSE(none.empty());
     const struct {
         const char* name;
         std::function<void()> step;
         std::string text;
     } steps[] = {
-        {"live", [] {}, "+0.40" + unit},
+        {"shown before the buying and selling came", [] {}, none},
+        {"a quote moves, still without them", [&] { send(kEventQuoteRefreshed, 0); }, none},
+        {"another stock's buying and selling told", [&] {
+             told(kEtf);
+         },
+         none},
+        {"its buying and selling told, no quote moving",
+         [&] {
+             sellBuy(first, "10");
+             told(kListed);
+         },
+         "+0.40" + unit},
         {"the feed lost",
          [&] {
              stocks->ClearSubscriptions();
@@ -280,13 +304,14 @@ TEST_F(SchoolPanelTest, TheNetBuyingLastsThroughALostFeedAndFollowsItBack)
          },
          "+0.40" + unit},
         {"the stock shown again while the feed is away", [&] { panel->SetStock(kListed); }, "+0.40" + unit},
-        {"the feed back with more bought",
+        {"the feed back, its quote first", [&] { trades(); send(kEventQuoteRefreshed, 0); }, "+0.40" + unit},
+        {"then its buying and selling, more bought, no quote moving",
          [&] {
-             live("30");
-             send(kEventQuoteRefreshed, 0);
+             sellBuy(trades(), "30");
+             told(kListed);
          },
          "+2.40" + unit},
-        {"another stock without a feed", [&] { panel->SetStock(kEtf); }, "0.00" + unit},
+        {"another stock without a feed", [&] { panel->SetStock(kEtf); }, none},
         {"the first stock's feed lost, then a new day",
          [&] {
              panel->SetStock(kListed);
@@ -294,12 +319,14 @@ TEST_F(SchoolPanelTest, TheNetBuyingLastsThroughALostFeedAndFollowsItBack)
              send(kEventDailyReset, FeedBroadcast::kConnectionLost);
              send(kEventDailyReset, 0);
          },
-         "0.00" + unit},
+         none},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         step.step();
         EXPECT_EQ(panel->GetInfoRow(4).text, step.text);
+        if (step.text == none)
+            ExpectColor(panel->GetInfoRow(4).color, kWhite);
     }
 }
 

@@ -362,6 +362,14 @@ TEST_F(ViewBlockUITest, TheNewCellDialogAddsThroughTheWall)
     EXPECT_EQ(center.sent.size(), 1u) << "a code already shown is refused";
     ASSERT_NE(LastBox(wall), nullptr);
     EXPECT_EQ(LastBox(wall)->tag, "err");
+    // The wall's box closes over the dialog still open: the dialog stays the
+    // active modal one (Esc goes to it) and the wall stays disabled under it.
+    auto* box = dynamic_cast<MessageBoxUI*>(wall->GetMessageBoxUI());
+    ASSERT_TRUE(box && box->IsVisible());
+    box->SetVisible(false);
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_TRUE(dialog->IsActive());
+    EXPECT_FALSE(wall->IsEnabled());
 }
 
 TEST_F(ViewBlockUITest, UnitModeSharesOneIntervalAndTheRowsFollowTheUnits)

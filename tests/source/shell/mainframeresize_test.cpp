@@ -25,9 +25,11 @@
 #include "source/frame/appevents.h"
 #include "source/frame/mainframehost.h"
 #include "source/frame/rtcontext.h"
+#include "source/lists/viewbrowseui.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
+#include "source/market/stockinfo.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
@@ -591,6 +593,47 @@ TEST_F(MainFrameResizeTest, HiddenStockPagesPutNothingOnTheScreen)
     EXPECT_TRUE(active->IsVisible());
     if (auto* header = dynamic_cast<HTMLViewer*>(pages->GetWidget("DescriptionViewer")))
         CheckHeader(*header, "after the hidden changes");
+}
+
+// The browse page's header with a long quote line, one that fits its line
+// only in a smaller type, keeps it on one line inside its viewer through the
+// resize walk: the fitting puts the layout's type back at each new size, and
+// the volume at the end of the line would wrap below the line and be cut.
+TEST_F(MainFrameResizeTest, TheBrowseHeaderStaysOnOneLineInsideItsViewerAfterEachResize)
+{
+    OpenWindow({1536, 864});
+    if (HasFatalFailure())
+        return;
+    frame->ShowBrowse(kBondStock, {kBondStock});
+    Frames(3);
+    auto* page = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
+    ASSERT_NE(page, nullptr);
+    StockInfo* stock = page->GetStock();
+    HTMLViewer* header = page->GetDescriptionViewer();
+    ASSERT_NE(stock, nullptr);
+    ASSERT_NE(header, nullptr);
+    stock->changeText = "<font color=#ff3e27>1065.50 +96.50(+9.96%)</font>";
+    stock->volumeText = "3889 張";
+    const auto oneLine = [&](const std::string& tag) {
+        SCOPED_TRACE(tag);
+        HTMLDocument* document = header->GetDocument();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->GetLines().size(), 1u) << header->Document.GetText(false);
+        int height = 0;
+        for (const auto& line : document->GetLines())
+            height += line->height;
+        EXPECT_GT(height, 0);
+        EXPECT_LE(height, header->Height);
+        EXPECT_NE(header->Document.GetText(false).find("3889"), std::string::npos);
+    };
+    page->UpdateDescription();
+    Frames(2);
+    oneLine("opened at 1536x864");
+    const WindowSize walk[] = {{1280, 800}, {1920, 1080}, {1536, 864}};
+    for (WindowSize size : walk) {
+        ResizeWindow(size);
+        oneLine("resized to " + Named(size));
+    }
 }
 
 } // namespace

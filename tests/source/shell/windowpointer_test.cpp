@@ -427,7 +427,7 @@ TEST_F(WindowPointerTest, TheNewChartDialogIsDialogSizedAndItsButtonsAndKeysWork
 
 // ---- the School notice ----
 
-TEST_F(WindowPointerTest, TheSchoolNoticeSitsInItsCornerShowsTheNewestOnceAndLeavesThePageItsClicks)
+TEST_F(WindowPointerTest, TheSchoolNoticeRestsClearOfThePagesControlsShowsTheNewestOnceAndLeavesThePageItsClicks)
 {
     SchoolStomp::Notifications().Clear();
     SchoolStomp feed(nullptr);
@@ -464,15 +464,26 @@ TEST_F(WindowPointerTest, TheSchoolNoticeSitsInItsCornerShowsTheNewestOnceAndLea
     ASSERT_TRUE(notice->IsVisible());
     EXPECT_EQ(notice->GetTitleLabel()->Caption, "1104 多方訊號");
 
-    // A box in the bottom right corner at the scale of the window's
-    // screens, clear of the top bar's buttons.
+    // A box at the window's right edge at the scale of the window's
+    // screens, over none of the controls of the stock page under it that are
+    // no larger than itself: the top bar's buttons, the page's tabs, the
+    // order book's lists.
     const Control* bg = Named(notice, "BgPanel");
     ASSERT_NE(bg, nullptr);
     EXPECT_NEAR(bg->Width, 560 * kWidth / 1920, 8);
     EXPECT_NEAR(bg->Height, 200 * kWidth / 1920, 8);
     EXPECT_NEAR(bg->Left + bg->Width, kWidth, 2);
-    EXPECT_NEAR(bg->Top + bg->Height, kHeight, 2);
-    EXPECT_GT(bg->Top, kHeight / 2);
+    EXPECT_GE(bg->Top, 0);
+    EXPECT_LE(bg->Top + bg->Height, kHeight);
+    const std::vector<ShapeRect> inUse = notice->ControlsInUse();
+    EXPECT_GT(inUse.size(), 20u);
+    for (const ShapeRect& r : inUse) {
+        const bool apart = bg->Left >= r.right || r.left >= bg->Left + bg->Width || bg->Top >= r.bottom ||
+                           r.top >= bg->Top + bg->Height;
+        const bool larger = r.Width() > bg->Width && r.Height() > bg->Height;
+        EXPECT_TRUE(apart || larger) << "the notice lies over a control at " << r.left << "," << r.top << " "
+                                     << r.Width() << "x" << r.Height();
+    }
     // Its text is drawn inside it: light pixels on the box's dark face.
     int light = 0;
     const Control* title = notice->GetTitleLabel();

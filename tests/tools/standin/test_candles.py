@@ -37,6 +37,24 @@ class CandlesTest(ServerCase):
         self.assertEqual(self.fetch("GET", "/kez2-api/api/data/BU1-10001a/2330/9")[0], 401)
         self.assertEqual(self.call("GET", "api/data/BU1-10001a/2330/x", token)[0], 400)
 
+    def test_a_stocks_candles_carry_their_turnover_in_millions(self):
+        # The client shows a candle's amount in hundreds of millions of NT$ from the set's
+        # millions: lots of a thousand shares times the close, over a thousand.
+        token = self.token()
+        # (set, close column, lots column, amount column) of the day, week and month sets.
+        cases = [("BU1-10001a", 6, 7, 22), ("BU1-12181a", 6, 7, 31), ("BU1-12179a", 7, 8, 32)]
+        for name, close, lots, amount in cases:
+            for symbol in ("2330", "1101"):
+                with self.subTest(set=name, symbol=symbol):
+                    status, body = self.call("GET", "api/data/%s/%s/20" % (name, symbol), token)
+                    self.assertEqual(status, 200)
+                    rows = json.loads(body)["Data"]
+                    self.assertEqual(len(rows), 20)
+                    for row in rows:
+                        expected = int(row[lots]) * float(row[close]) / 1000.0
+                        self.assertAlmostEqual(float(row[amount]), expected, delta=0.006 + expected * 1e-6,
+                                               msg="%s on %s" % (row[amount], row[0 if name != "BU1-12179a" else 1]))
+
     def test_warrant_candles_come_newest_first(self):
         token = self.token()
         rows = json.loads(self.call("GET", "api/data/BU1-10041a/712345/30", token)[1])["Data"]

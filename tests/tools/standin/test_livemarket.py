@@ -138,11 +138,8 @@ class PriceHistoryTest(unittest.TestCase):
                     self.assertLess(buy[0], sell[0])
 
 
-class KeptWalkTest(unittest.TestCase):
-    """A stock's walk is kept on disk and read back by the next start, with the same closes."""
-
-    DAYS = [datetime.date(2010, 1, 4), datetime.date(2013, 6, 14), datetime.date(2026, 12, 11),
-            datetime.date(2026, 12, 14)]
+class KeptFolderCase(unittest.TestCase):
+    """A folder of kept walks of the test's own."""
 
     def setUp(self):
         import os
@@ -161,6 +158,13 @@ class KeptWalkTest(unittest.TestCase):
             os.environ["MORV_STANDIN_WALKS"] = variable
         market._walk_folder_cache[:] = folder
         self.folder.cleanup()
+
+
+class KeptWalkTest(KeptFolderCase):
+    """A stock's walk is kept on disk and read back by the next start, with the same closes."""
+
+    DAYS = [datetime.date(2010, 1, 4), datetime.date(2013, 6, 14), datetime.date(2026, 12, 11),
+            datetime.date(2026, 12, 14)]
 
     def closes(self, symbol, days):
         """The closes as a fresh start of the services gives them."""
@@ -225,6 +229,69 @@ class KeptWalkTest(unittest.TestCase):
             with self.subTest(symbol=symbol):
                 self.assertIsNone(self.walk_path(symbol))
         self.assertIsNotNone(self.walk_path("00631L"))
+
+
+class KeptSchoolFiguresTest(KeptFolderCase):
+    """The School's figures of the groups' days before today are kept beside the walks:
+    the next start answers its lists from them without figuring a stock."""
+
+    class OnePass:
+        """A stop for keep_warm that lets it make one pass."""
+        def __init__(self):
+            self.asked = 0
+
+        def is_set(self):
+            self.asked += 1
+            return self.asked > 1
+
+    FIGURE = staticmethod(schoolwatch._figure_before)
+
+    def fresh_start(self):
+        with schoolwatch._figured_lock:
+            schoolwatch._kept.clear()
+            schoolwatch._figured.clear()
+        with market._chain_lock:
+            market._chains.clear()
+        self.FIGURE.cache_clear()
+
+    def warm(self):
+        schoolwatch.keep_warm(pause=0, period=0, stop=self.OnePass())
+
+    def test_the_next_start_answers_the_lists_from_the_kept_figures(self):
+        import os
+        self.fresh_start()
+        self.warm()
+        expected = (schoolwatch.battery_list(), schoolwatch.wind_list())
+        day = schoolwatch._at(None)[0]
+        path = schoolwatch._kept_file(day)
+        self.assertTrue(os.path.exists(path))
+        try:
+            def refused(symbol, on):
+                raise AssertionError("figured %s again" % symbol)
+            schoolwatch._figure_before = refused
+            self.fresh_start()
+            self.warm()
+            self.assertEqual((schoolwatch.battery_list(), schoolwatch.wind_list()), expected)
+        finally:
+            schoolwatch._figure_before = self.FIGURE
+        # A file that does not hold the figures whole is figured again, the same.
+        with open(path, "r", encoding="utf-8") as handle:
+            good = json.load(handle)
+        symbol = next(iter(good["stocks"]))
+        short = json.loads(json.dumps(good))
+        short["stocks"][symbol][0] = short["stocks"][symbol][0][1:]
+        cases = [("empty", ""), ("not JSON", "{\"magic\": "), ("wrong magic", json.dumps(dict(good, magic="x"))),
+                 ("a list", "[]"), ("short closes", json.dumps(short)),
+                 ("not numbers", json.dumps({"magic": good["magic"], "stocks": {symbol: ["a", "b", "c", "d"]}}))]
+        for name, text in cases:
+            with self.subTest(name):
+                with open(path, "w", encoding="utf-8") as handle:
+                    handle.write(text)
+                self.fresh_start()
+                schoolwatch._load_kept(day)
+                self.assertEqual(schoolwatch._kept, {})
+                self.warm()
+                self.assertEqual((schoolwatch.battery_list(), schoolwatch.wind_list()), expected)
 
 
 class LiveMarketServerTest(LiveMarketCase):
@@ -926,12 +993,13 @@ class LiveMarketServerTest(LiveMarketCase):
         sock.sendall(ws.encode_frame(ws.OP_TEXT, b"CONNECT\naccept-version:1.1\n\n\0", mask=MASK))
         return sock, bytearray()
 
-    def subscribe(self, sock, sub_id, destination):
-        frame = "SUBSCRIBE\nid:%s\ndestination:%s\n\n\0" % (sub_id, destination)
+    def subscribe(self, sock, sub_id, destination, receipt=None):
+        asked = "receipt:%s\n" % receipt if receipt else ""
+        frame = "SUBSCRIBE\nid:%s\ndestination:%s\n%s\n\0" % (sub_id, destination, asked)
         sock.sendall(ws.encode_frame(ws.OP_TEXT, frame.encode(), mask=MASK))
 
-    def messages(self, sock, buffer):
-        """MESSAGE frames as they come: (destination, body)."""
+    def frames(self, sock, buffer):
+        """STOMP frames as they come."""
         while True:
             decoded = ws.decode_frame(buffer)
             if decoded is None:
@@ -941,9 +1009,13 @@ class LiveMarketServerTest(LiveMarketCase):
                 continue
             del buffer[:decoded[3]]
             frames, _ = stomp.parse_frames(decoded[2])
-            for frame in frames:
-                if frame.command == "MESSAGE":
-                    yield frame.header("destination"), frame.body.decode("utf-8")
+            yield from frames
+
+    def messages(self, sock, buffer):
+        """MESSAGE frames as they come: (destination, body)."""
+        for frame in self.frames(sock, buffer):
+            if frame.command == "MESSAGE":
+                yield frame.header("destination"), frame.body.decode("utf-8")
 
     def test_quotes_move_by_themselves_inside_the_day(self):
         self.set_clock(MONDAY + " 10:30:00")
@@ -974,17 +1046,26 @@ class LiveMarketServerTest(LiveMarketCase):
 
     def test_a_subscription_has_its_first_quote_at_once_between_rounds(self):
         # A market whose rounds are far apart: every quote after the first
-        # waits for the next round, the first one does not.
+        # waits for the next round, the first one does not. It is the
+        # subscription's snapshot: it comes before the SUBSCRIBE's receipt.
         self.standin.control("POST", "feed/market", {"enabled": True, "rate": 0.01})
         sock, buffer = self.open_feed("/kez2-realtime/portfolio/websocket")
         try:
             for symbol in ("2330", "8106", "00126"):
                 with self.subTest(symbol=symbol):
-                    self.subscribe(sock, "sub-" + symbol, "/topic/stock." + symbol)
+                    self.subscribe(sock, "sub-" + symbol, "/topic/stock." + symbol, receipt="r-" + symbol)
+                    got = []
                     try:
-                        destination, body = next(self.messages(sock, buffer))
+                        for frame in self.frames(sock, buffer):
+                            if frame.command != "CONNECTED":
+                                got.append(frame)
+                            if frame.command == "RECEIPT":
+                                break
                     except OSError as error:
-                        self.fail("no first quote for %s: %s" % (symbol, error))
+                        self.fail("no receipt for %s: %s" % (symbol, error))
+                    self.assertEqual([f.command for f in got], ["MESSAGE", "RECEIPT"])
+                    self.assertEqual(got[1].header("receipt-id"), "r-" + symbol)
+                    destination, body = got[0].header("destination"), got[0].body.decode("utf-8")
                     self.assertEqual(destination, "/topic/stock." + symbol)
                     quote = json.loads(json.loads(body)["content"])
                     figures = self.standin.control("GET", "market/stock/" + symbol)

@@ -3,9 +3,12 @@ the open, in the session, after the close, at night, and a Sunday): every figure
 serves is possible and agrees with the figures it can be derived from.
 
 One server with the living market is asked, over HTTPS, every reply kind these rules
-speak of at each time, the clock held still while it answers; each test is one rule,
-checked at every time. The feed topics (the order book, the picking lists) and the
-School's daily reports are built here by the functions the server builds them with."""
+speak of at each time (the data centre's, and the School's through its envelope), and
+its feeds' topics are subscribed over STOMP as the program subscribes them (the picking
+lists, the robots' logs and pool histories among them), the clock held still while it
+answers; each test is one rule, checked at every time. The order book, and the picking
+lists a few seconds apart, are built here by the functions the server builds them
+with."""
 
 import datetime
 import http.client
@@ -24,6 +27,8 @@ breadth = tool("breadth")
 disposal = tool("disposal")
 school = tool("school")
 schoolwatch = tool("schoolwatch")
+ws = tool("websocketwire")
+stomp = tool("stompwire")
 
 TIMES = {
     "monday 08:30": "2026/12/14 08:30:00",
@@ -42,11 +47,62 @@ SECTOR_PATHS = ["api/realtime/%s%s" % (word, side) for word in ("mainSector", "s
                 for side in ("LongRanking", "ShortRanking")]
 PRE_OPEN = ("api/stock/preOpenUpPercentageRanking", "api/stock/preOpenDownPercentageRanking",
             "api/stock/preOpenVolumeRanking")
-# The bearish picking lists of the stock picker (電池降, MACD降, 空方四, 跳空低, 空布一)
-# and their bullish twins.
+# The bearish picking lists of the stock picker (電池降, MACD降, 空方四, 跳空低, 空布一,
+# 空布二) and their bullish twins.
 BEARISH = ("/topic/batteryDown", "/topic/macdDown", "/topic/shortPool.4", "/topic/gapLow",
-           "/topic/bollingerEmpty.1")
-BULLISH = ("/topic/batteryUp", "/topic/macdUp", "/topic/pool.4", "/topic/gapHigh", "/topic/bollinger.1")
+           "/topic/bollingerEmpty.1", "/topic/bollingerEmpty.2")
+BULLISH = ("/topic/batteryUp", "/topic/macdUp", "/topic/pool.4", "/topic/gapHigh", "/topic/bollinger.1",
+           "/topic/bollinger.2")
+# The feed topics the stock, index and futures screens and the School panel subscribe
+# (other than the order book and the picking lists), by feed path; the futures send
+# their session's bars first and a quote at once after them.
+FEEDS = {
+    "/kez2-realtime/portfolio/websocket": ["/topic/stock." + s for s in STOCKS] + ["/topic/mk1." + s for s in STOCKS]
+    + ["/topic/securitiesIndex.1"],
+    "/kez2-taifex/portfolio/websocket": ["/topic/futures.current.TXF", "/topic/futures.current.TXFF"],
+    "/schoolWebSocket/chat/websocket": [prefix + s for s in STOCKS for prefix in schoolwatch.STOCK_TOPICS]
+    + ["/topic/batteryCodeTable." + s for s in STOCKS] + ["/topic/PCPusher.M1"],
+}
+# The stock picker's lists as it subscribes them (bearish, bullish and the others), the
+# pool page's robot logs and the reach page's robot 2 histories of a stock.
+PICKING = BEARISH + BULLISH + ("/topic/raise.1", "/topic/raise.2")
+POOL_HISTORIES = ("/topic/poolHistory", "/topic/shortPoolHistory")
+ROBOT_LOGS = ("/topic/rebotLog.0", "/topic/rebotEmptyLog.0", "/topic/rebotLog.2", "/topic/rebotEmptyLog.2")
+DAILY_HISTORIES = tuple(prefix + s for s in STOCKS for prefix in ("/topic/poolHistoryDaily.",
+                                                                  "/topic/poolEmptyHistoryDaily."))
+FEEDS["/schoolWebSocket/chat/websocket"] += list(PICKING + POOL_HISTORIES + ROBOT_LOGS + DAILY_HISTORIES)
+FEED_MESSAGES = {"/topic/futures.current.TXF": 2, "/topic/futures.current.TXFF": 2}
+FEED_DEADLINE = 60.0
+MASK = b"\x12\x34\x56\x78"
+# The School's own calls the program makes (function code, its fields), read through
+# the School's envelope.
+SCHOOL_CALLS = {
+    "reports": ("SCHOOL_O_06", []),
+    "media": ("SCHOOL_O_41", []),
+    "notes": ("SCHOOL_O_56", [("category", "0"), ("stockNo", STOCKS[0]), ("keyword", ""), ("page", "1")]),
+    "industries": ("SCHOOL_O_15", []),
+    "industry": ("SCHOOL_O_16", [("first_id", "F1")]),
+    "industry_stocks": ("SCHOOL_O_17", [("second_id", "F1S1")]),
+    "second_candles": ("SCHOOL_O_29", [("second_id", "F1S1")]),
+    "first_candles": ("SCHOOL_O_20", [("first_id", "F1")]),
+    "stocks": ("SCHOOL_O_48", [("stocks", ",".join(STOCKS))]),
+    "pools": ("SCHOOL_O_50", []),
+    "short_pools": ("SCHOOL_O_53", []),
+}
+# The School feed host's data sets of the stocks' figures (the watch list's records,
+# the wind, the market's limit counts).
+SCHOOL_SETS = ("getBattery", "getWind", "market")
+# The feed host's market lists: the new highs and lows and limit lists (HL, by type), the
+# warning and turn boards and the robots' pool histories (of the day, and of a stock).
+HL_KINDS = range(12)
+WARNINGS = {"getWarningV5": ("open", -1), "getWarningEmptyV5": ("open", 1), "getTurnV5": ("reference", 1),
+            "getTurnEmptyV5": ("reference", -1)}
+SCHOOL_LISTS = dict([("HL%d" % k, "HL.do?type=%d" % k) for k in HL_KINDS]
+                    + [(name, name + ".do") for name in WARNINGS]
+                    + [(name, name + ".do") for name in ("poolHistoryV5", "shortPoolHistoryV5")]
+                    + [("%s.%s" % (name, s), "%s.do?id=%s" % (name, s)) for s in STOCKS
+                       for name in ("poolHistoryDailyV5", "poolEmptyHistoryDailyV5")])
+SCHOOL_COMMON = [("deviceToken", "device-token"), ("deviceUUID", "device-uuid"), ("deviceType", "A")]
 
 
 def when(text):
@@ -141,8 +197,29 @@ class MarketRulesTest(LiveMarketCase):
                                  self.get("api/stock/match", "POST", {"symbols": ranked})["data"]}
         got["rankings"] = {path: self.get(path) for path in ("api/realtime/transactionRanking",
                                                              "api/realtime/moneyFlowRanking")}
+        got["feeds"] = self.feed_messages()
+        got["school_sets"] = {}
+        for name in SCHOOL_SETS:
+            status, _, reply = self.fetch("GET", school.FEED_HTTP_PREFIX + name + ".do")
+            assert status == 200, (name, status, reply[:200])
+            got["school_sets"][name] = json.loads(reply)
+        got["school_lists"] = {}
+        for name, target in SCHOOL_LISTS.items():
+            status, _, reply = self.fetch("GET", school.FEED_HTTP_PREFIX + target)
+            assert status == 200, (name, status, reply[:200])
+            got["school_lists"][name] = json.loads(reply)
+        # The quotes of the stocks the lists name, as their rows show them.
+        listed = {row["stockNo"] for name in HL_KINDS for row in got["school_lists"]["HL%d" % name]}
+        listed |= {row["stockNo"] for name in WARNINGS for row in json.loads(got["school_lists"][name]["stocks"])}
+        listed |= {row["stockNo"] for topic in PICKING for row in _picked(got["feeds"][topic][0])}
+        got["list_quotes"] = {item["symbol"]: item for item in
+                              self.get("api/stock/match", "POST", {"symbols": sorted(listed)})["data"]}
         if not full:
             return got
+        got["school"] = {name: self.school_call(txid, fields) for name, (txid, fields) in SCHOOL_CALLS.items()}
+        got["school"]["daily"] = {kind: self.school_call("SCHOOL_O_08", [("type", kind), ("keywork", ""),
+                                                                         ("page", "1")])["daily"]
+                                  for kind in "12345"}
         got["candles"] = {s: self.get("api/data/BU1-10001a/%s/80" % s)["Data"] for s in symbols}
         got["sellbuy_one"] = {s: self.get("api/stock/sellBuy/" + s) for s in STOCKS}
         got["distribution"] = {s: self.get("api/data/BU1-10013a/%s/30" % s)["Data"] for s in STOCKS}
@@ -235,6 +312,56 @@ class MarketRulesTest(LiveMarketCase):
             ("BU25-14681a", 1), ("BU25-15026a", 8), ("BU25-15027a", 24), ("BU25-15031a", 20))} for s in STOCKS}
         got["events"] = {s: self.get("api/data/D7-14600b/" + s)["Data"] for s in STOCKS + ("",)}
         got["fund_capex"] = self.get("api/data/BU25-15031a/%s/20" % ETF)["Data"]
+
+    def school_call(self, txid, fields):
+        """A School call as the program makes it: the common fields, then the call's own
+        in its order with its checksum flags, sealed with the call's key."""
+        flags = {name: flag for name, flag, _ in school.FIELDS[txid]}
+        triples = [(k, v, "1") for k, v in SCHOOL_COMMON] + [(k, v, flags[k]) for k, v in fields]
+        data = management.encrypt(txid, management.envelope_text(txid, triples).encode())
+        body = urllib.parse.urlencode({"txid": txid, "data": data}).encode()
+        status, _, reply = self.fetch("POST", school.SCHOOL_PATH, body,
+                                      {"Content-Type": "application/x-www-form-urlencoded"})
+        assert status == 200, (txid, status, reply[:200])
+        answer = json.loads(management.decrypt(txid, json.loads(reply)["response_data"]))
+        assert answer.get("result") == 0, (txid, answer)
+        return answer
+
+    def feed_messages(self):
+        """The first messages of every topic of FEEDS as the program subscribes them, over
+        STOMP on each feed's WebSocket: {destination: [body, ...]}."""
+        got = {}
+        for path, topics in FEEDS.items():
+            sock = self.raw(FEED_DEADLINE)
+            try:
+                sock.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                              "Connection: Upgrade\r\nSec-WebSocket-Key: x3JJHMbDL1EzLkh9GBhXDw==\r\n"
+                              "Sec-WebSocket-Version: 13\r\n\r\n" % path).encode())
+                head = b""
+                while b"\r\n\r\n" not in head:
+                    head += sock.recv(1)
+                assert head.startswith(b"HTTP/1.1 101"), head
+                frames = ["CONNECT\naccept-version:1.1,1.0\nheart-beat:0,0\n\n\0"]
+                frames += ["SUBSCRIBE\nid:sub-%d\ndestination:%s\n\n\0" % (n, topic) for n, topic in enumerate(topics)]
+                for frame in frames:
+                    sock.sendall(ws.encode_frame(ws.OP_TEXT, frame.encode(), mask=MASK))
+                wanted = {topic: FEED_MESSAGES.get(topic, 1) for topic in topics}
+                buffer = bytearray()
+                while any(len(got.get(t, [])) < n for t, n in wanted.items()):
+                    decoded = ws.decode_frame(buffer)
+                    if decoded is None:
+                        data = sock.recv(65536)
+                        assert data, "the feed closed: %s" % path
+                        buffer += data
+                        continue
+                    del buffer[:decoded[3]]
+                    for frame in stomp.parse_frames(decoded[2])[0]:
+                        destination = frame.header("destination")
+                        if frame.command == "MESSAGE" and len(got.get(destination, [])) < wanted.get(destination, 0):
+                            got.setdefault(destination, []).append(frame.body.decode("utf-8"))
+            finally:
+                sock.close()
+        return got
 
     def at_every_time(self, check):
         """Runs check(name, replies) on the replies of each clock time."""
@@ -372,6 +499,40 @@ class MarketRulesTest(LiveMarketCase):
                 self.assertEqual(profile[17], market.stock_row(symbol)["IndustryName"], (name, symbol))
         self.at_every_time(check)
 
+    def test_the_directors_page_and_the_holders_page_read_the_insiders_row_alike(self):
+        # The insiders' row (BU25-15030a) as the directors' page shows it: member 1
+        # under string 191 (listed, not drawn), members 2 to 4 under strings 192 to
+        # 194, the rest of member 5 under 195. The holders' page reads members 2 to 4
+        # as the directors', the supervisors' and the managers' holdings and member 5
+        # as the company's shares. Each caption names what its member holds by the
+        # details' titles, and the captions' figures are the holders' page's.
+        words = {2: "董事", 3: "監察", 4: "經理"}
+        texts = tool("refdata").read_strings({191, 192, 193, 194, 195})
+        for column, word in words.items():
+            with self.subTest(string=190 + column):
+                text = texts[190 + column]
+                self.assertIn(word, text)
+                self.assertFalse([w for c, w in words.items() if c != column and w in text], text)
+        self.assertTrue(all(w in texts[191] for w in ("董", "監")) and "經理" not in texts[191], texts[191])
+
+        def check(name, got):
+            for symbol in STOCKS:
+                row = [int(v) for v in got["insiders"][symbol][0][1:6]]
+                held = {column: 0 for column in words}
+                for person in got["details"][symbol]:
+                    held[holdings.insider_category(person[1])] += int(person[3])
+                # The directors' page's slices 1 to 3, and 0: the board (directors
+                # and supervisors) of the holders' page.
+                for column in words:
+                    self.assertAlmostEqual(row[column - 1] * 1000, held[column], delta=1000 * 20,
+                                           msg=(name, symbol, texts[190 + column]))
+                self.assertAlmostEqual(row[0] * 1000, held[2] + held[3], delta=1000 * 20, msg=(name, symbol))
+                # Slice 4, the others, is the rest of the company's shares.
+                others = row[4] - row[3] - row[2] - row[1]
+                self.assertTrue(0 < others < row[4], (name, symbol, row))
+                self.assertEqual(row[4], holdings.company_lots(symbol), (name, symbol))
+        self.at_every_time(check)
+
     def test_parts_are_never_above_their_whole(self):
         # The day's lots bought and sold are the day's volume; the investor groups'
         # nets stay within what they traded; a broker's row adds up.
@@ -499,21 +660,160 @@ class MarketRulesTest(LiveMarketCase):
             for symbol in STOCKS:
                 for row in got["daily_chips"][symbol]:
                     on_trading_day(row["date"], "broker day")
-            # The School's daily reports: on trading days, the newest the last
-            # one out by now (08:30 of a trading day).
-            clock.set_now(now.strftime("%Y/%m/%d %H:%M:%S"), held=True)
-            try:
-                reports = school.SchoolService()._answer("SCHOOL_O_08", {"type": "1"})["daily"]
-            finally:
-                clock.set_now(None)
-            released = [datetime.datetime.strptime(r["releaseTime"], "%Y-%m-%d %H:%M") for r in reports]
-            self.assertTrue(released)
-            for moment in released:
-                self.assertTrue(clock.is_trading_day(moment.date()), moment)
-                self.assertLessEqual(moment, now)
+            # The School's daily reports of every type: on trading days, the newest
+            # the last one out by now (08:30 of a trading day).
             newest = now.date() if clock.is_trading_day(now.date()) and now.hour * 60 + now.minute >= 510 \
                 else clock.previous_trading_day(now.date())
-            self.assertEqual(released[0].date(), newest)
+            for kind, reports in got["school"]["daily"].items():
+                released = [datetime.datetime.strptime(r["releaseTime"], "%Y-%m-%d %H:%M") for r in reports]
+                self.assertTrue(released, kind)
+                for moment in released:
+                    self.assertTrue(clock.is_trading_day(moment.date()), (kind, moment))
+                    self.assertLessEqual(moment, now, kind)
+                self.assertEqual(released[0].date(), newest, kind)
+        self.at_every_time(check)
+
+    def test_the_schools_replies_are_out_by_the_clock(self):
+        # The School's research reports, media and notes came out by now; its
+        # industries' candles are of trading days up to the day the screens show,
+        # lows under highs, newest last.
+        def check(name, got):
+            now = got["now"]
+            replies = got["school"]
+            for kind, rows, form in (("reports", replies["reports"]["report"], "%Y-%m-%d"),
+                                     ("media", replies["media"]["media"], "%Y-%m-%d"),
+                                     ("notes", replies["notes"]["notes"], "%Y-%m-%d %H:%M")):
+                self.assertTrue(rows, kind)
+                for row in rows:
+                    self.assertLessEqual(datetime.datetime.strptime(row["releaseTime"], form), now, (name, kind, row))
+            shown = clock.stock_day(now)[0]
+            for kind in ("second_candles", "first_candles"):
+                rows = replies[kind]["stock"]
+                self.assertTrue(rows, kind)
+                days = [datetime.datetime.strptime(r["tradingDate"], "%Y-%m-%d").date() for r in rows]
+                self.assertEqual(days, sorted(set(days)), (name, kind))
+                for day, row in zip(days, rows):
+                    self.assertTrue(clock.is_trading_day(day) and day <= shown, (name, kind, row))
+                    o, h, l, c = (float(row[k]) for k in ("openPrice", "highPrice", "lowPrice", "closePrice"))
+                    self.assertTrue(0 < l <= min(o, c) and max(o, c) <= h, (name, kind, row))
+        self.at_every_time(check)
+
+    def test_the_feeds_quotes_are_the_replies_quotes(self):
+        # A stock topic's trade is the quote the snapshot gives at that time, within
+        # the day's limits and not later than the clock; the minute bar topic's bar is
+        # of the day shown, inside its limits, up to the clock's minute; the index and
+        # the futures trade within their day's range and limits, dated by now.
+        def check(name, got):
+            now = got["now"]
+            feeds = got["feeds"]
+            day, until = clock.stock_day(now)
+            for symbol in STOCKS:
+                quote = json.loads(json.loads(feeds["/topic/stock." + symbol][0])["content"])
+                match = quote["match"].split(",")
+                up, down, _ = (float(v) for v in quote["bullBearRefPx"].split(","))
+                self.assertTrue(down <= float(match[0]) <= up, (name, symbol, quote))
+                self.assertTrue(int(match[1]) >= 0 and int(match[2]) >= int(match[1]), (name, symbol, quote))
+                stamp = datetime.datetime.strptime(match[4], "%Y%m%d%H%M%S")
+                self.assertTrue(stamp <= now and clock.is_trading_day(stamp.date()), (name, symbol, quote))
+                served = got["quotes"][symbol]["match"].split(",")
+                self.assertEqual(match[:3] + match[4:5], served[:3] + served[4:5], (name, symbol))
+                bars = json.loads(json.loads(feeds["/topic/mk1." + symbol][0])["content"])["kbars"]
+                for bar in bars:
+                    o, h, l, c = (float(bar[k]) for k in ("open", "high", "low", "close"))
+                    self.assertTrue(down <= l <= min(o, c) and max(o, c) <= h <= up, (name, symbol, bar))
+                    self.assertTrue(int(bar["volume"]) >= 0, (name, symbol, bar))
+                    self.assertEqual(bar["date"], day.strftime("%Y%m%d"), (name, symbol, bar))
+                    minute = int(bar["hhmm"][:2]) * 3600 + int(bar["hhmm"][2:]) * 60
+                    self.assertLessEqual(minute - 60, until, (name, symbol, bar))
+            index = json.loads(json.loads(feeds["/topic/securitiesIndex.1"][0])["content"])
+            price, volume, _, amount, stamp, previous = index["data"].split(",")
+            self.assertTrue(float(index["low"]) <= float(price) <= float(index["high"]), (name, index))
+            self.assertTrue(abs(float(price) / float(previous) - 1) <= 0.1 and int(volume) >= 0, (name, index))
+            self.assertLessEqual(datetime.datetime.strptime(stamp[:14], "%Y%m%d%H%M%S"), now, (name, index))
+            for topic in ("/topic/futures.current.TXF", "/topic/futures.current.TXFF"):
+                bars = json.loads(json.loads(feeds[topic][0])["content"])
+                for bar in bars:
+                    o, h, l, c = (float(bar[k]) for k in ("open", "high", "low", "close"))
+                    self.assertTrue(l <= min(o, c) and max(o, c) <= h and int(bar["volume"]) >= 0, (name, topic, bar))
+                    self.assertLessEqual(datetime.datetime.strptime(bar["date"] + bar["hhmm"], "%Y%m%d%H%M"), now,
+                                         (name, topic, bar))
+                quote = json.loads(json.loads(feeds[topic][1])["content"])
+                match = quote["match"].split(",")
+                up, down, _ = (float(v) for v in quote["bullBearRefPx"].split(","))
+                high, low = (float(v) for v in quote["dayHighLow"].split(","))
+                self.assertTrue(down <= low <= float(match[0]) <= high <= up, (name, topic, quote))
+                self.assertTrue(int(match[1]) >= 0 and int(match[2]) >= int(match[1]), (name, topic, quote))
+                self.assertLessEqual(datetime.datetime.strptime(match[4], "%Y%m%d%H%M%S"), now, (name, topic, quote))
+        self.at_every_time(check)
+
+    def test_the_schools_stock_topics_are_of_the_stocks_day(self):
+        # The School panel's topics of a stock speak of the day its quote is of: the
+        # average price, the five K-bars' high, the moving averages and the prices
+        # traded most lie within the day's range, the most traded lots are a part of
+        # the day's volume, the previous day's lots are its candle's; the battery and
+        # code table are those of the battery page's newest bar once the day is whole.
+        # No signal reaches the member while the market does not trade.
+        def check(name, got):
+            now = got["now"]
+            feeds = got["feeds"]
+            day, until = clock.stock_day(now)
+            for symbol in STOCKS:
+                def topic(prefix):
+                    return feeds[prefix + symbol][0]
+                # The day shown: its candle (before the open, the quote is already
+                # the new day's indicative one).
+                high, low, price, volume = got["candles"][symbol][-1][4:8]
+                high, low, price, volume = float(high), float(low), float(price), int(volume)
+                inside = lambda value, what: self.assertTrue(low - 1e-6 <= value <= high + 1e-6,
+                                                             (name, symbol, what, value, low, high))
+                inside(float(topic("/topic/averagePrice.")), "average price")
+                inside(float(topic("/topic/fivekHigh.")), "five K-bars' high")
+                averages = json.loads(topic("/topic/OHLC."))
+                for minutes in schoolwatch.OHLC_MINUTES:
+                    total, count = float(averages["mv%d" % minutes]), int(averages["mv%dCount" % minutes])
+                    self.assertGreaterEqual(count, 0, (name, symbol, minutes))
+                    inside((total + price) / (count + 1), "%d minutes' average" % minutes)
+                candles = got["candles"][symbol]
+                total, count = float(averages["mvDay"]), int(averages["mvDayCount"])
+                days = candles[-(count + 1):]
+                self.assertTrue(min(float(r[5]) for r in days) <= (total + price) / (count + 1)
+                                <= max(float(r[4]) for r in days), (name, symbol, averages))
+                traded = json.loads(topic("/topic/stockMatch5."))[0]
+                for value, lots in traded.items():
+                    inside(float(value), "most traded price")
+                    self.assertGreater(int(lots), 0, (name, symbol, traded))
+                self.assertLessEqual(sum(int(v) for v in traded.values()), volume, (name, symbol, traded))
+                self.assertEqual(candles[-1][0], day.strftime("%Y%m%d"))
+                self.assertEqual(int(topic("/topic/amountOfYesterday.")), int(candles[-2][7]), (name, symbol))
+                battery, table = int(topic("/topic/battery.")), int(topic("/topic/codeTable."))
+                self.assertTrue(0 <= battery <= 8 and -3 <= table <= 3, (name, symbol, battery, table))
+                bars = json.loads(topic("/topic/batteryCodeTable."))
+                for bar in bars:
+                    self.assertEqual(bar["time"][:8], day.strftime("%Y%m%d"), (name, symbol, bar))
+                    self.assertLessEqual(int(bar["time"][8:10]) * 3600 + int(bar["time"][10:]) * 60, until, bar)
+                if until >= clock.CLOSE:
+                    self.assertEqual((int(bars[-1]["battery"]), int(bars[-1]["codeTable"])), (battery, table),
+                                     (name, symbol))
+            # The watch list's records tell the same figures as the stock's topics.
+            records = {r["stockNo"]: r for r in got["school_sets"]["getBattery"]}
+            self.assertTrue(records, name)
+            for code, record in records.items():
+                self.assertTrue(0 <= int(record["battery"]) <= 8 and -3 <= int(record["codeTable"]) <= 3,
+                                (name, record))
+                self.assertGreaterEqual(float(record["beforeVolume"]), 0, (name, record))
+            for symbol in set(STOCKS) & set(records):
+                record = records[symbol]
+                for prefix, key in (("/topic/battery.", "battery"), ("/topic/codeTable.", "codeTable"),
+                                    ("/topic/amountOfYesterday.", "beforeVolume")):
+                    self.assertEqual(float(feeds[prefix + symbol][0]), float(record[key]), (name, symbol, key))
+            for record in got["school_sets"]["getWind"]:
+                self.assertTrue(-60.0 <= float(record["wind"]) <= 60.0, (name, record))
+            counts = got["school_sets"]["market"]
+            self.assertTrue(all(int(counts[k]) >= 0 for k in ("UpCount", "DownCount", "HCount", "LCount")),
+                            (name, counts))
+            trading = clock.is_trading_day(now.date()) and clock.OPEN <= clock.seconds_of_day(now) < clock.CLOSE
+            signals = json.loads(feeds["/topic/PCPusher.M1"][0])
+            self.assertEqual(bool(signals), trading, (name, signals))
         self.at_every_time(check)
 
     def test_notices_quote_the_candles(self):
@@ -609,6 +909,38 @@ class MarketRulesTest(LiveMarketCase):
                 # The index's institutional line is the day's so far, as the totals are.
                 self.assertNotEqual(self.seen[name]["corporate"]["TAIEX"][0],
                                     self.seen[name + " later"]["corporate"]["TAIEX"][0])
+        # The feeds as well: every topic's first message an hour on is the one before at
+        # night and on the Sunday; in the session the trades, the bars and the
+        # School's figures of the day move on.
+        for name in STILL:
+            with self.subTest(still=name, kind="feeds"):
+                now, later = self.seen[name]["feeds"], self.seen[name + " later"]["feeds"]
+                _, run, length = clock.futures_session(True, self.seen[name]["now"])
+                for topic in now:
+                    if topic == "/topic/futures.current.TXFF" and run < length:
+                        continue  # the night session trades
+                    self.assertEqual(now[topic], later[topic], topic)
+        for name in STILL:
+            with self.subTest(still=name, kind="school sets"):
+                now, later = self.seen[name]["school_sets"], self.seen[name + " later"]["school_sets"]
+                self.assertEqual(now["market"], later["market"])
+                for kind in ("getBattery", "getWind"):
+                    first = {r["stockNo"]: r for r in now[kind]}
+                    second = {r["stockNo"]: r for r in later[kind]}
+                    self.assertTrue(set(first) & set(second), kind)
+                    for code in set(first) & set(second):
+                        self.assertEqual(first[code], second[code], (kind, code))
+        for name in STILL:
+            with self.subTest(still=name, kind="school lists"):
+                now, later = self.seen[name]["school_lists"], self.seen[name + " later"]["school_lists"]
+                for kind in now:
+                    self.assertEqual(now[kind], later[kind], kind)
+        for name in MOVING:
+            now, later = self.seen[name]["feeds"], self.seen[name + " later"]["feeds"]
+            for prefix in ("/topic/stock.", "/topic/mk1.", "/topic/averagePrice.", "/topic/OHLC.",
+                           "/topic/stockMatch5."):
+                with self.subTest(moving=name, topic=prefix):
+                    self.assertNotEqual(now[prefix + STOCKS[0]], later[prefix + STOCKS[0]])
         for kind in ("flow", "sectors", "totals"):
             self.assertNotEqual(self.seen["monday 20:00"][kind], self.seen["sunday"][kind], kind)
         self.assertNotEqual(self.seen["monday 20:00"]["corporate"]["TAIEX"][0],
@@ -641,10 +973,232 @@ class MarketRulesTest(LiveMarketCase):
                 self.assertFalse(set(codes) & set().union(*bullish.values()), destination)
                 for item in schoolwatch.page_items(destination, now):
                     self.assertLessEqual(float(item["pxSpreadRate"]), 0.0, item)
-            lists = [set(codes) for codes in bearish.values() if codes]
-            for i, first in enumerate(lists):
-                for second in lists[i + 1:]:
-                    self.assertLess(len(first & second), 4, bearish)
+            for side in (bearish, bullish):
+                self.assertTrue(all(side.values()), (name, side))
+                lists = [set(codes) for codes in side.values()]
+                for i, first in enumerate(lists):
+                    for second in lists[i + 1:]:
+                        self.assertLess(len(first & second), 4, (name, side))
+            # A Bollinger list N holds the stocks between its band (N standard
+            # deviations from the 20-day average) and the next.
+            day, until = schoolwatch._at(now)
+            for destination, codes in list(bearish.items()) + list(bullish.items()):
+                if "/topic/bollinger" not in destination:
+                    continue
+                n = int(destination.rsplit(".", 1)[1])
+                for code in codes:
+                    band = abs(schoolwatch._pick_figures(code, day, until - until % 5)["band"])
+                    self.assertTrue(n < band <= n + 1, (name, destination, code, band))
+        self.at_every_time(check)
+
+    def assert_a_stock_of_the_table(self, what, code, name):
+        row = market.stock_row(code)
+        self.assertIsNotNone(row, (what, code))
+        self.assertEqual(name, row["Name"], (what, code))
+        self.assertIsNone(market.warrant_terms(code), (what, code))
+
+    def assert_a_minute_of_its_day(self, what, item, now):
+        """A pool item ("stockNo", "time", "price", "pxSpread", "pxSpreadRate"): of a stock
+        of the table, at the end of a whole minute of a trading day's session not later
+        than the clock, at the stock's close of that minute, within its limits."""
+        self.assert_a_stock_of_the_table(what, item["stockNo"], item["stockName"])
+        stamp = datetime.datetime.strptime(item["time"], "%Y/%m/%d %H:%M:%S")
+        day, until = clock.stock_day(now)
+        self.assertTrue(clock.is_trading_day(stamp.date()) and stamp.date() <= day, (what, item))
+        second = clock.seconds_of_day(stamp)
+        self.assertTrue(clock.OPEN + 60 <= second <= clock.CLOSE and second % 60 == 0, (what, item))
+        if stamp.date() == day:
+            self.assertLessEqual(second, until, (what, item))
+        path = market.day_path(item["stockNo"], stamp.date())
+        price = float(item["price"])
+        self.assertAlmostEqual(price, path.minutes[(second - clock.OPEN) // 60 - 1][3], delta=0.001, msg=(what, item))
+        self.assertTrue(path.down <= price <= path.up, (what, item))
+        self.assertAlmostEqual(float(item["pxSpread"]), price - path.reference, delta=0.006, msg=(what, item))
+        self.assertAlmostEqual(float(item["pxSpreadRate"]), (price / path.reference - 1) * 100, delta=0.006,
+                               msg=(what, item))
+
+    @staticmethod
+    def price_shown(got, code):
+        """(price, limit up, limit down, reference) of a stock on the day the lists show:
+        its quote's, or before the open (while the quote is the pre-open one) the
+        close of the session shown."""
+        if clock.pre_open(got["now"]):
+            path = market.day_path(code, clock.stock_day(got["now"])[0])
+            return path.close, path.up, path.down, path.reference
+        quote = got["list_quotes"][code]
+        up, down, reference = (float(v) for v in quote["bullBearRefPx"].split(","))
+        return float(quote["match"].split(",")[0]), up, down, reference
+
+    def test_the_new_high_and_low_lists_are_of_their_stocks_days(self):
+        # HL (the new highs and lows page, the limit groups of the rise/fall page): each
+        # type names stocks of the table, once, whose price now (their quote's) is above
+        # every close of the type's days before (since the walks began for 0, 20, 60,
+        # 120 and 240 days for 1 to 4), below them for 5 to 9, at the limit up for 10 and
+        # at the limit down for 11; a longer period's highs are highs of the shorter ones.
+        lengths = {0: None, 1: 20, 2: 60, 3: 120, 4: 240}
+
+        def check(name, got):
+            day, _ = clock.stock_day(got["now"])
+            previous = clock.previous_trading_day(day)
+            lists = {k: got["school_lists"]["HL%d" % k] for k in HL_KINDS}
+            self.assertTrue(lists[1] or lists[6], name)
+            for kind, rows in lists.items():
+                codes = [row["stockNo"] for row in rows]
+                self.assertEqual(len(codes), len(set(codes)), (name, kind))
+                for row in rows:
+                    code = row["stockNo"]
+                    self.assert_a_stock_of_the_table((name, kind), code, row["stockName"])
+                    price, up, down, _ = self.price_shown(got, code)
+                    if kind >= 10:
+                        self.assertEqual(price, up if kind == 10 else down, (name, kind, code))
+                        continue
+                    days = lengths[kind % 5]
+                    if days is None:
+                        back, first = [], previous
+                        while first >= market.ANCHOR:
+                            back.append(first)
+                            first = clock.previous_trading_day(first)
+                    else:
+                        back = clock.trading_days_back(previous, days - 1)
+                    closes = [market.close_of(code, d) for d in back]
+                    if kind < 5:
+                        self.assertGreater(price, max(closes), (name, kind, code))
+                    else:
+                        self.assertLess(price, min(closes), (name, kind, code))
+            for shorter, longer in ((1, 2), (2, 3), (3, 4), (4, 0), (6, 7), (7, 8), (8, 9), (9, 5)):
+                if len(lists[shorter]) < 50:
+                    self.assertLessEqual({r["stockNo"] for r in lists[longer]}, {r["stockNo"] for r in lists[shorter]},
+                                         (name, shorter, longer))
+        self.at_every_time(check)
+
+    def test_the_warning_boards_are_crossings_of_their_stocks_days(self):
+        # getWarningV5 and getWarningEmptyV5 (the long and short side's warnings: the
+        # price fell, or rose, through the day's open) and getTurnV5 and getTurnEmptyV5
+        # (it rose, or fell, through its reference): stocks of the table, each entry a
+        # whole minute of the day shown, not later than the clock, at whose close, the
+        # entry's price, the minute's close crossed the board's level the board's way.
+        # A stock's long and short boards never warn at the same minute.
+        def check(name, got):
+            day, until = clock.stock_day(got["now"])
+            boards = {}
+            for board, (level_name, side) in WARNINGS.items():
+                items = json.loads(got["school_lists"][board]["stocks"])
+                self.assertEqual(len({i["stockNo"] for i in items}), len(items), (name, board))
+                for item in items:
+                    code = item["stockNo"]
+                    row = market.stock_row(code)
+                    self.assertIsNotNone(row, (name, board, code))
+                    self.assertTrue(item["data"], (name, board, code))
+                    path = market.day_path(code, day)
+                    level = path.open if level_name == "open" else path.reference
+                    for entry in item["data"]:
+                        date, moment, price = entry.split(" ")
+                        stamp = datetime.datetime.strptime(date + " " + moment, "%Y/%m/%d %H:%M:%S")
+                        self.assertEqual(stamp.date(), day, (name, board, code, entry))
+                        self.assertLessEqual(stamp, got["now"], (name, board, code, entry))
+                        second = clock.seconds_of_day(stamp)
+                        self.assertTrue(clock.OPEN < second <= until and second % 60 == 0, (name, board, entry))
+                        minute = (second - clock.OPEN) // 60 - 1
+                        close = path.minutes[minute][3]
+                        before = path.minutes[minute - 1][3] if minute else path.open
+                        self.assertAlmostEqual(float(price), close, delta=0.001, msg=(name, board, code, entry))
+                        self.assertTrue(path.down <= close <= path.up, (name, board, code, entry))
+                        self.assertTrue(before <= level < close if side > 0 else before >= level > close,
+                                        (name, board, code, entry, before, level))
+                        boards.setdefault(board, {}).setdefault(code, set()).add(moment)
+            for first, second in (("getWarningV5", "getWarningEmptyV5"), ("getTurnV5", "getTurnEmptyV5")):
+                for code, moments in boards.get(first, {}).items():
+                    self.assertFalse(moments & boards.get(second, {}).get(code, set()), (name, first, code))
+        self.at_every_time(check)
+
+    def test_the_pool_histories_are_minutes_of_their_stocks_days(self):
+        # The robots' pool histories (poolHistoryV5 and shortPoolHistoryV5, robot 1's by
+        # the feed host, /topic/poolHistory and /topic/shortPoolHistory robot 2's) and
+        # a stock's own (poolHistoryDailyV5 and poolEmptyHistoryDailyV5 ?id=, robot 1;
+        # /topic/poolHistoryDaily.<s> and /topic/poolEmptyHistoryDaily.<s>, robot 2):
+        # entries of stocks of the table at whole minutes of their trading days, the
+        # stock's close of that minute against its reference, never later than the
+        # clock; a robot's pool-wide history takes each side once, a stock's own names
+        # only the stock. The pool page's robot logs name stocks of the table, log 0 the
+        # stocks of robot 2's history of the day shown.
+        def check(name, got):
+            now = got["now"]
+            day, _ = clock.stock_day(now)
+            histories = {"poolHistoryV5": (got["school_lists"]["poolHistoryV5"]["stocks"], "1", None),
+                         "shortPoolHistoryV5": (got["school_lists"]["shortPoolHistoryV5"]["stocks"], "0", None)}
+            for topic, kind in zip(POOL_HISTORIES, ("1", "0")):
+                histories[topic] = (json.loads(got["feeds"][topic][0])["stocks"], kind, None)
+            for symbol in STOCKS:
+                for key in ("poolHistoryDailyV5.", "poolEmptyHistoryDailyV5."):
+                    histories[key + symbol] = (got["school_lists"][key + symbol]["stocks"], None, symbol)
+                for topic in ("/topic/poolHistoryDaily.", "/topic/poolEmptyHistoryDaily."):
+                    histories[topic + symbol] = (json.loads(got["feeds"][topic + symbol][0])["stocks"], None, symbol)
+            oldest = clock.trading_days_back(day, market.POOL_DAILY_DAYS)[0]
+            for what, (items, kind, symbol) in histories.items():
+                if symbol is None:
+                    self.assertTrue(items or clock.stock_day(now)[1] < clock.OPEN + 600, (name, what))
+                for item in items:
+                    self.assert_a_minute_of_its_day((name, what), item, now)
+                    if kind is not None:
+                        self.assertEqual(item["spreadType"], kind, (name, what, item))
+                        self.assertEqual(item["time"][:10], day.strftime("%Y/%m/%d"), (name, what, item))
+                    else:
+                        self.assertEqual(item["stockNo"], symbol, (name, what, item))
+                        self.assertIn(item["spreadType"], ("0", "1"), (name, what, item))
+                        self.assertGreaterEqual(day_of(item["time"]), oldest, (name, what, item))
+                times = [item["time"] for item in items]
+                self.assertEqual(times, sorted(times), (name, what))
+            for topic in ROBOT_LOGS:
+                items = json.loads(got["feeds"][topic][0])
+                for item in items:
+                    self.assert_a_stock_of_the_table((name, topic), item["id"], item["name"])
+                if topic.endswith(".0"):
+                    history = histories[POOL_HISTORIES[1 if "Empty" in topic else 0]][0]
+                    codes = []
+                    for entry in history:
+                        if entry["stockNo"] not in codes:
+                            codes.append(entry["stockNo"])
+                    self.assertEqual([item["id"] for item in items], codes, (name, topic))
+        self.at_every_time(check)
+
+    def test_the_picking_lists_on_the_feed_follow_the_markets_clock(self):
+        # The stock picker's lists as its topics bring them: stocks of the table, each
+        # once, at their price now (their quote's) against their reference, stamped
+        # with the day shown up to the clock; bearish lists hold falling stocks, bullish
+        # ones rising stocks, none on both; 漲幅 ranks by the change; no two lists of
+        # different rules hold the same rows. (At night and on the Sunday they stand
+        # still: the rule of moving and standing still reads every topic.)
+        def check(name, got):
+            now = got["now"]
+            day, until = clock.stock_day(now)
+            stamp = "%s %02d:%02d:%02d" % (day.strftime("%Y/%m/%d"), until // 3600, until // 60 % 60, until % 60)
+            lists = {topic: _picked(got["feeds"][topic][0]) for topic in PICKING}
+            self.assertTrue(any(lists[t] for t in BEARISH) and any(lists[t] for t in BULLISH), name)
+            for topic, items in lists.items():
+                codes = [item["stockNo"] for item in items]
+                self.assertEqual(len(codes), len(set(codes)), (name, topic))
+                for item in items:
+                    self.assert_a_stock_of_the_table((name, topic), item["stockNo"], item["stockName"])
+                    self.assertEqual(item["time"], stamp, (name, topic, item))
+                    price, up, down, reference = self.price_shown(got, item["stockNo"])
+                    self.assertAlmostEqual(float(item["price"]), price, delta=0.001, msg=(name, topic, item))
+                    self.assertAlmostEqual(float(item["pxSpread"]), price - reference, delta=0.006,
+                                           msg=(name, topic, item))
+                    self.assertAlmostEqual(float(item["pxSpreadRate"]), (price / reference - 1) * 100, delta=0.006,
+                                           msg=(name, topic, item))
+                    falling = topic in BEARISH or topic == "/topic/raise.2"
+                    self.assertTrue(price < reference if falling else price > reference, (name, topic, item))
+                    self.assertTrue(0 <= int(item["battery"]) <= 8 and -3 <= int(item["codeTable"]) <= 3, item)
+            rising = {item["stockNo"] for topic in BULLISH + ("/topic/raise.1",) for item in lists[topic]}
+            for topic in BEARISH + ("/topic/raise.2",):
+                self.assertFalse({item["stockNo"] for item in lists[topic]} & rising, (name, topic))
+            for topic, side in (("/topic/raise.1", -1), ("/topic/raise.2", 1)):
+                rates = [side * float(item["pxSpreadRate"]) for item in lists[topic]]
+                self.assertEqual(rates, sorted(rates), (name, topic))
+            rows = [(topic, [item["stockNo"] for item in items]) for topic, items in lists.items() if len(items) >= 3]
+            for i, (first, codes) in enumerate(rows):
+                for second, others in rows[i + 1:]:
+                    self.assertNotEqual(codes, others, (name, first, second))
         self.at_every_time(check)
 
     # The sector records' values as the program reads them: key text 60 the net (a
@@ -1167,6 +1721,11 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertTrue(clock.is_trading_day(day_of(row[2])), (symbol, row))
                     self.assertEqual(row[4], "%s-%s-%s" % (row[2][:4], row[2][4:6], row[2][6:]), row)
         self.at_every_time(check)
+
+
+def _picked(body):
+    """The items of a picking list's topic message, whatever its key."""
+    return next(v for k, v in json.loads(body).items() if k != "result")
 
 
 def candles_volume(name):
