@@ -34,8 +34,8 @@ valuation is of the last trading day whose close is whole. With the live market 
 valuation lists the companies among the stocks it quotes most (breadth.pool), each
 derived from its close of that day and its company reports (companyreports.py): the
 earnings per share of its last four quarters, PER = close / EPS, the yield of its newest
-cash dividend at that close and its book value per share; it is made once a day, when
-first asked for.
+cash dividend at that close and its book value per share; a day's rows are made once
+and kept beside the kept walks (valuation_rows).
 
 The update files (the file server's folder wins when it has them):
     GET /files/Morvanteska_Setup.exe          a synthetic Windows program (starts "MZ")
@@ -202,6 +202,68 @@ def valuation_row(stock, day):
             "%.2f" % float(quarters[0][12]), "%.2f" % eps]
 
 
+# The valuation of the pool's companies reads every company's reports and its walk
+# (seconds of a core), and the services start hundreds of times in the tests, most
+# of them on a few days: a day's rows are kept in a file beside the kept walks, named
+# after the day, the pool and the code that makes them. A missing or damaged file
+# only means they are made again.
+_VALUATION_MAGIC = "standin-valuation 1"
+
+
+def _valuation_file(day, pool):
+    import livemarket
+    folder = livemarket._walk_folder()
+    if folder is None:
+        return None
+    digest = hashlib.sha256(",".join(pool).encode())
+    here = os.path.dirname(os.path.abspath(__file__))
+    try:
+        for name in ("refdata.py", "companyreports.py"):
+            with open(os.path.join(here, name), "rb") as handle:
+                digest.update(handle.read())
+    except OSError:
+        return None
+    return os.path.join(folder, "valuation-%s-%s.json" % (day.strftime("%Y%m%d"), digest.hexdigest()[:12]))
+
+
+def _read_valuation(path):
+    try:
+        with open(path, "r", encoding="utf-8") as handle:
+            data = json.load(handle)
+        rows = data["rows"] if data.get("magic") == _VALUATION_MAGIC else None
+    except (OSError, ValueError, KeyError, TypeError, AttributeError):
+        return None
+    if not isinstance(rows, list) or not all(
+            isinstance(row, list) and len(row) == 7 and all(isinstance(v, str) for v in row) for row in rows):
+        return None
+    return rows
+
+
+def valuation_rows(stocks, day):
+    """The valuation rows of the pool's companies at their close of `day`."""
+    import breadth  # it reads the live market: imported when first used
+    pool = breadth.pool()
+    path = _valuation_file(day, pool)
+    rows = _read_valuation(path) if path else None
+    if rows is not None:
+        return rows
+    members = set(pool)
+    made = (valuation_row(s, day) for s in stocks if s["StockNo"] in members)
+    rows = [row for row in made if row is not None]
+    if path:
+        temporary = "%s.%d.%d" % (path, os.getpid(), threading.get_ident())
+        try:
+            with open(temporary, "w", encoding="utf-8") as handle:
+                json.dump({"magic": _VALUATION_MAGIC, "rows": rows}, handle, ensure_ascii=False)
+            os.replace(temporary, path)
+        except OSError:
+            try:
+                os.unlink(temporary)
+            except OSError:
+                pass
+    return rows
+
+
 def dated_lists(live, now=None):
     """The lists dated by the market's clock at `now`, by step: the permissions of the
     morning's refresh, the disposal and split-matching measures in force that day and
@@ -223,10 +285,7 @@ def dated_lists(live, now=None):
         first, last = _measure(rng, day)
         lists[5]["Data"].append([s["StockNo"], s["Name"], _slash(first), _slash(last), rng.choice(("1", "0"))])
     if live:
-        import breadth  # it reads the live market: imported when first used
-        pool = set(breadth.pool())
-        rows = (valuation_row(s, priced) for s in stocks if s["StockNo"] in pool)
-        lists[10] = {"Data": [row for row in rows if row is not None]}
+        lists[10] = {"Data": valuation_rows(stocks, priced)}
     else:
         values = random.Random(20261212)
         lists[10] = {"Data": [[s["StockNo"], s["Name"], _slash(priced), "%.2f" % values.uniform(4, 60),

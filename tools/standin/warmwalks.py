@@ -1,7 +1,8 @@
 """Walks the daily closes of the stocks the demo market quotes most (the demo
 account's groups, the service's default group and the stock futures' stocks) up
 to the market's today and keeps them on disk (livemarket's kept walks), with the
-School's figures of the groups' days before today (schoolwatch's kept figures),
+School's figures of the groups' days before today (schoolwatch's kept figures)
+and the valuation list of the last whole close (refdata's kept valuation),
 so that the services' first starts after it do not each work them out again.
 
     /usr/bin/python3 tools/standin/warmwalks.py [--jobs N]
@@ -17,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import futuresquotes  # noqa: E402
 import livemarket  # noqa: E402
 import marketclock  # noqa: E402
+import refdata  # noqa: E402
 import schoolwatch  # noqa: E402
 
 
@@ -57,6 +59,8 @@ def main(argv=None):
         day = schoolwatch._at(None)[0]
         stocks = dict(pool.starmap(_figure, [(code, day) for code in schoolwatch.group_codes()], chunksize=4))
     schoolwatch.keep(day, stocks)
+    # The valuation list of the last whole close, which every start serves.
+    refdata.valuation_rows(refdata._listed_stocks(), refdata.valuation_day())
     return 0
 
 

@@ -3,9 +3,11 @@
 import hashlib
 import json
 import os
+import tempfile
 import unittest
+from unittest import mock
 
-from standin_case import ServerCase
+from standin_case import ServerCase, tool
 
 STEP_PATHS = [
     "api/data/BU25-14693b", "api/data/BU25-15023b", "api/data/E4-13028b", "api/data/BU1-12734b",
@@ -84,6 +86,69 @@ class RefDataFolderTest(ServerCase):
         self.assertEqual(self.fetch("GET", "/files/Morvanteska_Setup.exe")[2], b"MZ own")
         self.assertEqual(self.fetch("GET", "/files/notes/2.0.9.txt")[2], b"own notes")
         self.assertTrue(self.fetch("GET", "/files/notes/2.0.8.txt")[2].startswith(b"Morvanteska 2.0.8"))
+
+
+class KeptValuationTest(unittest.TestCase):
+    """The valuation of the pool's companies is made once a day and kept beside the
+    walks; what a later start reads from the file is what it would have made, and a
+    file it cannot trust is made again."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.refdata = tool("refdata")
+        cls.market = tool("livemarket")
+        cls.clock = tool("marketclock")
+        cls.stocks = cls.refdata._listed_stocks()
+        cls.day = cls.refdata.valuation_day()
+        cls.folder = tempfile.TemporaryDirectory(prefix="standin-kept-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def kept_in(self, folder):
+        return mock.patch.object(self.market, "_walk_folder", lambda: folder)
+
+    def test_a_kept_day_reads_back_as_made_and_a_broken_file_is_made_again(self):
+        with self.kept_in(self.folder.name):
+            made = self.refdata.valuation_rows(self.stocks, self.day)
+            self.assertTrue(made)
+            path = self.refdata._valuation_file(self.day, tool("breadth").pool())
+            self.assertTrue(os.path.exists(path))
+            with mock.patch.object(self.refdata, "valuation_row", side_effect=AssertionError("made again")):
+                self.assertEqual(self.refdata.valuation_rows(self.stocks, self.day), made)
+            with open(path, encoding="utf-8") as handle:
+                whole = handle.read()
+            good = json.loads(whole)
+            short_row = dict(good, rows=[good["rows"][0][:6]] + good["rows"][1:])
+            number_row = dict(good, rows=[good["rows"][0][:3] + [1.5] + good["rows"][0][4:]])
+            for name, text in (("cut short", whole[:len(whole) // 2]), ("empty", ""),
+                               ("another magic", json.dumps(dict(good, magic="standin-valuation 0"))),
+                               ("a row of six", json.dumps(short_row)),
+                               ("a figure as a number", json.dumps(number_row)),
+                               ("rows not a list", json.dumps(dict(good, rows={"2330": []}))),
+                               ("not an object", "[1, 2]")):
+                with self.subTest(file=name):
+                    with open(path, "w", encoding="utf-8") as handle:
+                        handle.write(text)
+                    self.assertEqual(self.refdata.valuation_rows(self.stocks, self.day), made)
+                    # ... and the file is whole again for the next start.
+                    self.assertEqual(self.refdata._read_valuation(path), made)
+
+    def test_each_day_is_kept_apart(self):
+        before = self.clock.previous_trading_day(self.day)
+        with self.kept_in(self.folder.name):
+            self.assertNotEqual(self.refdata._valuation_file(self.day, ("2330",)),
+                                self.refdata._valuation_file(before, ("2330",)))
+            self.assertNotEqual(self.refdata._valuation_file(self.day, ("2330",)),
+                                self.refdata._valuation_file(self.day, ("2330", "2317")))
+            rows = self.refdata.valuation_rows(self.stocks, before)
+        self.assertTrue(rows)
+        self.assertTrue(all(row[2] == before.strftime("%Y/%m/%d") for row in rows))
+
+    def test_without_a_folder_nothing_is_kept(self):
+        with self.kept_in(None):
+            self.assertIsNone(self.refdata._valuation_file(self.day, ("2330",)))
 
 
 if __name__ == "__main__":
