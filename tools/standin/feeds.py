@@ -675,10 +675,10 @@ class Market:
         stock_future = futures and destination.startswith("/topic/futures.current.") and code in _stock_futures()
         if stock_future and self.live and futuresquotes.underlying_of(code) is not None:
             # A stock's futures trade with the stock: its bars first, then its quotes,
-            # now and then the present minute's bar instead.
+            # now and then the present minute's bar instead (never at a held moment).
             serial = self.serials.get(destination, 0) + 1
             self._keep(self.serials, destination, serial)
-            if first or serial % 5 == 0:
+            if first or (serial % 5 == 0 and not self.still):
                 return json.dumps(futuresquotes.live_bars(code, first))
             return json.dumps(futuresquotes.live_quote(code))
         if futures and first:
@@ -714,10 +714,12 @@ class Market:
             price = 110.0 if pinned == "up" else 90.0
         serial = self.serials.get(destination, 0) + 1
         self._keep(self.serials, destination, serial)
-        if futures and serial % 5 == 0 and self.day is None and moving:
+        if futures and serial % 5 == 0 and self.day is None and moving and not self.still:
             # Now and then the contract's minute bar instead of a quote (not
-            # on a fixed day, whose bars are all sent first): an index future's
-            # is the session's bar of the minute, closing at the trade.
+            # on a fixed day, whose bars are all sent first, nor at a held
+            # moment, whose one message after the bars must be its trade): an
+            # index future's is the session's bar of the minute, closing at the
+            # trade.
             if session_bars is not None:
                 bar = dict(session_bars()[-1])
                 bar.update(close=round(price, 2), high=max(bar["high"], round(price, 2)),

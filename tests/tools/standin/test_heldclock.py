@@ -160,6 +160,34 @@ class HeldMarketTest(unittest.TestCase):
             self.assertEqual(len(page.got), got + len(self.DESTINATIONS) + futures, page.got[got:])
 
 
+    def test_a_new_look_at_a_held_moment_gets_the_trade_after_the_bars(self):
+        # Whatever the walk's count stood at when the clock was held, a new subscriber
+        # of a futures topic gets the session's bars and then the moment's trade:
+        # nothing more comes while the clock is held, so a bar in its place would
+        # leave the page without a last price.
+        stock_future = sorted(feeds._stock_futures())[0]
+        cases = [("day index future, 10:30", "/topic/futures.current.TXF", "10:30:05", False),
+                 ("night index future, 15:02", "/topic/futures.current.TXFF", "15:02:10", False),
+                 ("day index future, live", "/topic/futures.current.TXF", "10:30:05", True),
+                 ("night index future, live", "/topic/futures.current.TXFF", "15:02:10", True),
+                 ("stock future, live", "/topic/futures.current." + stock_future, "10:30:05", True)]
+        for name, destination, now, live in cases:
+            for count in range(5):
+                with self.subTest(case=name, count=count):
+                    market = feeds.FeedHub(None).market
+                    market.live = live
+                    market.serials[destination] = count
+                    clock.set_now(MONDAY + " " + now, held=True)
+                    look = Subscriber([destination])
+                    market._serve(look, "sub-0", destination, True, market._held())
+                    bodies = look.bodies(destination)
+                    self.assertEqual(len(bodies), 2, bodies)
+                    self.assertIsInstance(self.figures(bodies[0]), list)
+                    trade = self.figures(bodies[1])
+                    self.assertIsInstance(trade, dict, trade)
+                    self.assertIn("match", trade)
+
+
 class HeldServicesTest(LiveMarketCase):
     """The live market's services, as the journey holds them."""
 
