@@ -634,6 +634,17 @@ class MarketRulesTest(LiveMarketCase):
                         days = [lots[k] for k in sorted(lots) if k <= shown][-6:]
                         self.assertLessEqual(max(row["buy_volume"], row["sell_volume"]),
                                              sum(days) * SHARES_PER_LOT, (name, symbol, row))
+            for rows in got["strategy"].values():
+                for row in rows:
+                    lots = {r[0]: int(r[7]) for r in got["candles"].get(row[0], [])}
+                    if row[2] in lots:
+                        self.assertLessEqual(abs(int(row[4])), lots[row[2]], (name, row))
+            for symbol in STOCKS:
+                lots = {r[0]: int(r[7]) for r in got["candles"][symbol]}
+                for row in got["daily_chips"][symbol]:
+                    key = row["date"].replace("-", "").replace("/", "")
+                    self.assertLessEqual(max(row["buy_volume"], row["sell_volume"]),
+                                         lots[key] * SHARES_PER_LOT, (name, symbol, row))
             # The School's records are of the day the screens show, before the open
             # the last session whole.
             day, until = clock.stock_day(now)
