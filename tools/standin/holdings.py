@@ -9,7 +9,9 @@ The generic rows of fundamentals.py are reshaped here for one stock:
                  the holders, the shares and 100 %
     BU25-15030a  insiders' holdings keyed by the same weeks' dates, the total above the
                  three insiders' parts, a week's the same however many weeks are asked;
-                 column 1 the directors' and supervisors' parts together
+                 column 1 (董監持股) the three parts together: the directors' page lists
+                 it beside the pie and the holders' page sums columns 2 to 4 under the
+                 same caption, so both pages read one figure for a week
     BU1-10016a   top holders, set B: months "yyyy/mm", ranks 1..10 as keys
     BU1-10020a   top holders, set A: the same keys; some changes are the data centre's
                  new-holder word (string 1806, read from the client's string table)
@@ -119,7 +121,7 @@ INSIDER_WEEKS = 260  # the weeks the insiders' holdings are walked over, newest 
 
 
 def insider_weeks(symbol, count):
-    """The insiders' lots of the newest `count` weeks, newest first: [category 1,
+    """The insiders' lots of the newest `count` weeks, newest first: [all insiders,
     directors, supervisors, managers], the same for a week however many are asked for."""
     rng = _rng("insiders", symbol)
     whole = company_lots(symbol)
@@ -127,9 +129,9 @@ def insider_weeks(symbol, count):
     weekly = []
     for _ in range(max(INSIDER_WEEKS, count)):
         lots = [int(whole * stake) for stake in stakes]
-        # Category 1 is the directors' and supervisors' holding together (董監持股),
-        # as the directors' page lists it beside the pie.
-        lots[0] = lots[1] + lots[2]
+        # Category 1 is the insiders' holding (董監持股): the directors' page lists it
+        # beside the pie of the three parts, the holders' page adds the three up.
+        lots[0] = lots[1] + lots[2] + lots[3]
         weekly.append(lots)
         stakes = [max(0.0, stake * (1 + rng.gauss(0, 0.004))) for stake in stakes]
     return weekly[::-1][:count]

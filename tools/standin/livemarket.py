@@ -125,6 +125,24 @@ def stock_row(symbol):
     return _stocks().get(symbol) or _warrant_rows.get(symbol)
 
 
+# The emerging market's stocks (market type 3 of the stock table) trade in shares: their
+# feed (quotes, trades, minute bars, the order book, the lots at the ask and the bid)
+# counts shares, which the program divides by SHARES_PER_LOT to show lots; their daily
+# figures (candles, weeks and months, the institutional and broker rows, the School's
+# figures of a day) count lots, as every other stock's do.
+SHARES_PER_LOT = 1000
+
+
+def share_counted(symbol):
+    """Whether the stock's feed counts shares rather than lots."""
+    return (stock_row(symbol) or {}).get("IsListed") == "3"
+
+
+def lots_of(symbol, volume):
+    """A volume of the stock's feed in whole lots."""
+    return volume // SHARES_PER_LOT if share_counted(symbol) else volume
+
+
 # ---- warrants: priced from their underlying's closes (warrantday.py sets them) ----
 
 _warrants = {}
@@ -486,8 +504,17 @@ def day_path(symbol, day):
 
 
 def daily_bar(symbol, day, until=marketclock.CLOSE, newest=None):
-    """(open, high, low, close, volume) of a trading day; a day older than FULL_PATH_DAYS
-    before `newest` is drawn from its close alone."""
+    """(open, high, low, close, volume in lots) of a trading day (traded_bar, its volume
+    in lots for a stock whose feed counts shares)."""
+    bar = traded_bar(symbol, day, until, newest)
+    if bar is None or not share_counted(symbol):
+        return bar
+    return bar[:4] + (lots_of(symbol, bar[4]),)
+
+
+def traded_bar(symbol, day, until=marketclock.CLOSE, newest=None):
+    """(open, high, low, close, volume in the feed's units) of a trading day; a day older
+    than FULL_PATH_DAYS before `newest` is drawn from its close alone."""
     newest = newest or day
     if (newest - day).days <= FULL_PATH_DAYS * 7 // 5:
         path = day_path(symbol, day)
@@ -1076,14 +1103,18 @@ class LiveMarket:
     def insider_weeks(self, request, data):
         """The insiders' holdings keyed as the weekly candles are (a week by its
         last trading day), newest first: the holders page finds a week's
-        insiders by its candle's key."""
+        insiders by its candle's key. A week's holdings come out with its
+        distribution (flowrows.holding_week_key): a week still trading has none,
+        so the directors' page's newest week is the holders page's."""
         if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
             return None
         symbol = urllib.parse.unquote(self._tail(request, API + "api/data/BU25-15030a/")[0])
         if stock_row(symbol) is None:
             return None
         rows = data["Data"]
-        keys = [period[0] for period in reversed(period_rows(symbol, len(rows), False))]
+        newest = flowrows.holding_week_key(0)
+        keys = [period[0] for period in reversed(period_rows(symbol, len(rows) + 2, False))]
+        keys = [key for key in keys if key <= newest][:len(rows)]
         for row, key in zip(rows, keys):
             row[0] = key
         return {"Data": rows[:len(keys)]}
@@ -1168,7 +1199,7 @@ class LiveMarket:
             # Long spans from the daily candles: each day's volume at its close.
             sums = {}
             for d in before[:span]:
-                bar = daily_bar(symbol, d, newest=day)
+                bar = traded_bar(symbol, d, newest=day)
                 if bar:
                     sums[bar[3]] = sums.get(bar[3], 0) + bar[4]
             out[name] = node(sums)

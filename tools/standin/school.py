@@ -43,7 +43,9 @@ stocks' own days (schoollists.py). A special answer for the next request of a na
 Messages of the School feed (feeds.py serves /schoolWebSocket/chat/websocket; its
 market simulator asks `feed_content` here for School topics): numbers for codeTable,
 battery, averagePrice, fivekHigh and macdN; pools, warnings, signal boards, logs, OHLC,
-match volumes, death crosses and notifications for theirs.
+match volumes, death crosses and notifications for theirs. In the living demo market the
+warning topics, the pool filters and the day's pools are the boards' and the robots' pool
+history's stocks (schoollists.py).
 """
 
 import copy

@@ -27,6 +27,14 @@ quoted stocks (breadth.pool) whose price history is at hand.
                                 /topic/poolHistoryDaily.<s> and
                                 /topic/poolEmptyHistoryDaily.<s>: robot 2's own days of
                                 the stock, as livemarket.pool_daily_history is robot 1's
+    feed_topic_content(destination, now)
+                                /topic/warning, /topic/shortWarning, /topic/turnWarning
+                                and /topic/turnShortWarning: the board of the same kind
+                                in four pools by the hour of the last warning;
+                                /topic/poolFilter and /topic/poolEmptyFilter: the day's
+                                pool stocks of the side with their battery and code
+                                table; /topic/dailyStock and /topic/dailyEmptyStock: the
+                                robots' pool history of the day so far
 """
 
 import functools
@@ -238,9 +246,70 @@ def daily_history(symbol, short, now=None):
     return items
 
 
+# ---- the boards, the pool filters and the day's pools on the feed ----
+
+# The feed's warning topics by kind, each the board of the same kind; a board's stocks
+# go to the topic's four pools by the hour their last warning fell in (pool 4 the
+# session's last hour and a half).
+WARNING_TOPICS = {"/topic/warning": "getWarningV5", "/topic/shortWarning": "getWarningEmptyV5",
+                  "/topic/turnWarning": "getTurnV5", "/topic/turnShortWarning": "getTurnEmptyV5"}
+# The feed's pool filters and day pools, by side (True: the short side).
+FILTER_TOPICS = {"/topic/poolFilter": False, "/topic/poolEmptyFilter": True}
+DAILY_TOPICS = {"/topic/dailyStock": False, "/topic/dailyEmptyStock": True}
+
+
+def warning_pools(destination, now=None):
+    """{"pool1" .. "pool4": [{"stockNo", "data"}]} of a warning topic: the rows of its
+    board (warning_list) by the hour of their last warning, or None for other topics."""
+    name = WARNING_TOPICS.get(destination)
+    if name is None:
+        return None
+    day, until = _moment(now)
+    pools = {"pool%d" % k: [] for k in range(1, 5)}
+    for code, data in _warnings_at(name, day, whole_minutes(until)):
+        hour = int(data[-1].split()[1][:2])
+        pools["pool%d" % min(4, max(1, hour - 8))].append({"stockNo": code, "data": list(data)})
+    return pools
+
+
+def pool_filter(destination, now=None):
+    """The stocks of the day's pool of a filter topic's side so far (each once, in the
+    order they came), with the battery and code table their own topics carry at the
+    clock's second; None for other topics."""
+    if destination not in FILTER_TOPICS:
+        return None
+    import schoolwatch  # it reads the School's figures of a stock: imported when used
+    day, until = _moment(now)
+    items, seen = [], set()
+    for entry in livemarket.pool_history(FILTER_TOPICS[destination], now):
+        code = entry["stockNo"]
+        if code in seen:
+            continue
+        seen.add(code)
+        battery, code_table = schoolwatch.levels(code, day, until)
+        items.append({"stockNo": code, "stockName": entry["stockName"], "battery": str(battery),
+                      "codeTable": str(code_table)})
+    return items
+
+
+def feed_topic_content(destination, now=None):
+    """The body of a warning, pool filter or day pool topic, or None: the day pools
+    are the robots' pool history of the day so far (livemarket.pool_history)."""
+    pools = warning_pools(destination, now)
+    if pools is not None:
+        return json.dumps(pools, ensure_ascii=False)
+    items = pool_filter(destination, now)
+    if items is None and destination in DAILY_TOPICS:
+        items = livemarket.pool_history(DAILY_TOPICS[destination], now)
+    if items is None:
+        return None
+    return json.dumps({"result": "0", "stocks": items}, ensure_ascii=False)
+
+
 def topic_content(destination, now=None):
-    """The body of a robot log or robot 2's daily history topic, or None."""
-    body = robot_log(destination, now)
+    """The body of a robot log, robot 2's daily history, warning, pool filter or day
+    pool topic, or None."""
+    body = robot_log(destination, now) or feed_topic_content(destination, now)
     if body is not None:
         return body
     for prefix, short in (("/topic/poolHistoryDaily.", False), ("/topic/poolEmptyHistoryDaily.", True)):

@@ -10,7 +10,8 @@ trading day:
                    two days before, 0 between them
     deathCrossKeyVal
                    percent of the 3-day average above (+) or below (-) the 5-day one
-    beforeVolume   the previous day's volume, in lots (what the feed's volumes count)
+    beforeVolume   the previous day's volume in lots (a share-counted stock's feed counts
+                   shares, which the program divides into lots)
     wind           the day's buying pressure in percent, -60 .. 60, following the change
 
 The 5-day and 3-day averages count the present price as the newest close. Everything is
@@ -89,7 +90,7 @@ def _before(symbol, day):
 
 # (symbol, day) -> the tuple _figure_before gives, read from the kept file.
 _kept = {}
-_KEPT_MAGIC = "standin-school-before 1"
+_KEPT_MAGIC = "standin-school-before 2"
 
 
 def _kept_file(day):
@@ -223,7 +224,10 @@ def all_in_one(symbol, now=None):
     School sends them)."""
     day, until = _at(now)
     closes, highs, lows, volumes = _before(symbol, day)
-    price, high, low, volume, average, minute_before = _today(symbol, day, until)
+    price, high, low, traded, average, minute_before = _today(symbol, day, until)
+    # The day's figures count lots, as the days before do (a share-counted stock's
+    # feed counts shares).
+    volume = livemarket.lots_of(symbol, traded)
     battery, code_table = _levels(closes, price, high, low)
     ma3 = _average(closes[-2:] + [price])
     ma5 = _average(closes[-4:] + [price])

@@ -121,6 +121,26 @@ class HoldingsTest(unittest.TestCase):
         self.assertEqual(len(set(names)), 10, names)
         self.assertFalse([n for n in names if "holder" in n], names)
 
+    def test_both_holding_pages_read_one_insiders_holding_for_every_company(self):
+        # 董監持股: the directors' page reads column 1 of a week's insiders' row, the
+        # holders' page adds up columns 2 to 4 (directors, supervisors, managers) of
+        # the same row; the insiders' details of the newest month hold it too. One
+        # figure, for every company the demo serves.
+        import companyreports
+        import refdata
+        companies = [row["StockNo"] for row in refdata.read_table("stock.txt")
+                     if companyreports.is_company(row["StockNo"])]
+        self.assertGreater(len(companies), 1000)
+        for symbol in companies:
+            for row in holdings.shape("BU25-15030a", symbol, self.service.rows("BU25-15030a", symbol, 3)):
+                parts = [int(v) for v in row[1:5]]
+                self.assertEqual(parts[0], sum(parts[1:]), (symbol, row[0], parts))
+        for symbol in companies[::97]:
+            details = holdings.shape("BU1-10035a", symbol, self.service.rows("BU1-10035a", symbol, 20))
+            newest = holdings.shape("BU25-15030a", symbol, self.service.rows("BU25-15030a", symbol, 1))[0]
+            self.assertAlmostEqual(sum(int(r[3]) for r in details), int(newest[1]) * 1000,
+                                   delta=1000 * len(details), msg=symbol)
+
     def test_profile_lists_its_date_in_member_nine(self):
         profile = self.rows("BU25-14681a", 1)[0]
         self.assertEqual(profile[8], "")

@@ -360,7 +360,9 @@ class LiveMarketServerTest(LiveMarketCase):
                 self.assertTrue(any(v[0] == v[5] for v in sides) and any(v[0] == v[6] for v in sides))
                 self.assertTrue(all(low <= p <= high for p in prices))
                 self.assertEqual(prices[-1], close)
-                self.assertEqual(int(trades[-1].split(",")[2]), int(newest[7]))
+                # The candle counts lots; 2330's feed counts shares (market type 3).
+                divisor = 1000 if market.stock_row(symbol)["IsListed"] == "3" else 1
+                self.assertEqual(int(trades[-1].split(",")[2]) // divisor, int(newest[7]))
                 quote = self.api("api/stock/match", "POST", json.dumps({"symbols": [symbol]}).encode())["data"][0]
                 # The quote's last trade is the trades' last, lots and serial alike.
                 self.assertEqual(quote["match"].split(",")[:3] + quote["match"].split(",")[4:],
@@ -400,13 +402,15 @@ class LiveMarketServerTest(LiveMarketCase):
 
     def test_the_insiders_holdings_fall_on_the_weekly_candles(self):
         # The holders page finds a week's insiders by its candle's key: the
-        # week's last trading day (this week's: today).
+        # week's last trading day. A week still trading has none yet: the newest
+        # is the newest distribution week's (the Friday before).
         for symbol in ("1194", "1109"):
             with self.subTest(symbol=symbol):
                 weeks = {row[0] for row in self.api("api/data/BU1-12181a/%s/60" % symbol)["Data"]}
                 insiders = self.api("api/data/BU25-15030a/%s/999" % symbol)["Data"]
                 self.assertTrue(insiders)
-                self.assertEqual(insiders[0][0], "20261214")
+                self.assertEqual(insiders[0][0], "20261211")
+                self.assertEqual(insiders[0][0], self.api("api/data/BU1-10013a/%s/4" % symbol)["Data"][0][0])
                 self.assertTrue({row[0] for row in insiders} <= weeks, [row[0] for row in insiders])
 
     def test_after_the_close_the_last_trade_is_the_closing_auctions(self):

@@ -42,6 +42,10 @@ TIMES = {
 STILL = {"monday 20:00": "2026/12/14 20:40:00", "sunday": "2026/12/13 16:00:00"}
 MOVING = {"monday 10:30": "2026/12/14 11:30:00"}
 STOCKS = ("2330", "2553", "1194")
+# Stocks whose feed counts shares (market type 3, shown in lots of a thousand) beside
+# those of STOCKS (2330 is one): each reply of a stock's flows is asked for them too.
+COUNTED = ("8065",)
+SHARES_PER_LOT = 1000
 ETF = "00126"
 SECTOR_PATHS = ["api/realtime/%s%s" % (word, side) for word in ("mainSector", "sector", "groupShares", "concept")
                 for side in ("LongRanking", "ShortRanking")]
@@ -70,7 +74,14 @@ POOL_HISTORIES = ("/topic/poolHistory", "/topic/shortPoolHistory")
 ROBOT_LOGS = ("/topic/rebotLog.0", "/topic/rebotEmptyLog.0", "/topic/rebotLog.2", "/topic/rebotEmptyLog.2")
 DAILY_HISTORIES = tuple(prefix + s for s in STOCKS for prefix in ("/topic/poolHistoryDaily.",
                                                                   "/topic/poolEmptyHistoryDaily."))
+# The warning topics (by kind, the board of the same kind), the pool filters and the
+# day's pools, by side.
+WARNING_TOPICS = {"/topic/warning": "getWarningV5", "/topic/shortWarning": "getWarningEmptyV5",
+                  "/topic/turnWarning": "getTurnV5", "/topic/turnShortWarning": "getTurnEmptyV5"}
+SIDE_TOPICS = {"/topic/poolFilter": POOL_HISTORIES[0], "/topic/poolEmptyFilter": POOL_HISTORIES[1],
+               "/topic/dailyStock": POOL_HISTORIES[0], "/topic/dailyEmptyStock": POOL_HISTORIES[1]}
 FEEDS["/schoolWebSocket/chat/websocket"] += list(PICKING + POOL_HISTORIES + ROBOT_LOGS + DAILY_HISTORIES)
+FEEDS["/schoolWebSocket/chat/websocket"] += list(WARNING_TOPICS) + list(SIDE_TOPICS)
 FEED_MESSAGES = {"/topic/futures.current.TXF": 2, "/topic/futures.current.TXFF": 2}
 FEED_DEADLINE = 60.0
 MASK = b"\x12\x34\x56\x78"
@@ -308,6 +319,18 @@ class MarketRulesTest(LiveMarketCase):
             "api/data/BU1-12995b", "api/data/BU1-12735b", "api/data/BU1-13277b", "api/data/D6-12981b",
             "api/data/BU1-14955b", "api/data/BU1-10009b", "api/sc/brokerIds", "api/sc/brokerTags")}
         got["basket"] = self.get("api/data/BU1-10010a/0050/1")["Data"]
+        # The flows of the share-counted stocks and of the School's watch list, with
+        # the quotes and candles they are parts of.
+        flowing = COUNTED + tuple(r["stockNo"] for r in got["school_sets"]["getBattery"])
+        got["flowing_quotes"] = {item["symbol"]: item for item in
+                                 self.get("api/stock/match", "POST", {"symbols": list(flowing)})["data"]}
+        for symbol in COUNTED:
+            got.setdefault("counted_corporate", {})[symbol] = self.get("api/data/BU1-10002a/%s/5" % symbol)["Data"]
+            got["candles"].setdefault(symbol, self.get("api/data/BU1-10001a/%s/80" % symbol)["Data"])
+            got["weeks"].setdefault(symbol, self.get("api/data/BU1-12181a/%s/8" % symbol)["Data"])
+            got["chip_figures"].setdefault(symbol, (self.get("api/data/BU1-10030b/" + symbol)["Data"],
+                                                    self.get("api/data/BU1-10029b/" + symbol)["Data"]))
+            got["chips"].setdefault(symbol, self.get("api/broker/buysellTop15/%s?days=5" % symbol, "POST"))
         got["reports"] = {s: {name: self.get("api/data/%s/%s/%d" % (name, s, count))["Data"] for name, count in (
             ("BU25-14681a", 1), ("BU25-15026a", 8), ("BU25-15027a", 24), ("BU25-15031a", 20))} for s in STOCKS}
         got["events"] = {s: self.get("api/data/D7-14600b/" + s)["Data"] for s in STOCKS + ("",)}
@@ -491,9 +514,7 @@ class MarketRulesTest(LiveMarketCase):
                 self.assertEqual((profile[4], profile[5]), (seats.get("董事長"), seats.get("總經理")),
                                  (name, symbol))
                 newest = got["insiders"][symbol][0]
-                board = sum(int(row[3]) for row in got["details"][symbol]
-                            if holdings.insider_category(row[1]) in (2, 3))
-                self.assertEqual(int(newest[1]), int(newest[2]) + int(newest[3]), (name, symbol, newest))
+                board = sum(int(row[3]) for row in got["details"][symbol])
                 self.assertAlmostEqual(board, int(newest[1]) * 1000, delta=1000 * len(got["details"][symbol]),
                                        msg=(name, symbol))
                 self.assertEqual(profile[17], market.stock_row(symbol)["IndustryName"], (name, symbol))
@@ -521,16 +542,31 @@ class MarketRulesTest(LiveMarketCase):
                 held = {column: 0 for column in words}
                 for person in got["details"][symbol]:
                     held[holdings.insider_category(person[1])] += int(person[3])
-                # The directors' page's slices 1 to 3, and 0: the board (directors
-                # and supervisors) of the holders' page.
+                # The directors' page's slices 1 to 3, and 0: the insiders of the
+                # holders' page, all three kinds.
                 for column in words:
                     self.assertAlmostEqual(row[column - 1] * 1000, held[column], delta=1000 * 20,
                                            msg=(name, symbol, texts[190 + column]))
-                self.assertAlmostEqual(row[0] * 1000, held[2] + held[3], delta=1000 * 20, msg=(name, symbol))
+                self.assertAlmostEqual(row[0] * 1000, sum(held.values()), delta=1000 * 20, msg=(name, symbol))
                 # Slice 4, the others, is the rest of the company's shares.
                 others = row[4] - row[3] - row[2] - row[1]
                 self.assertTrue(0 < others < row[4], (name, symbol, row))
                 self.assertEqual(row[4], holdings.company_lots(symbol), (name, symbol))
+        self.at_every_time(check)
+
+    def test_both_pages_read_one_insiders_holding_of_a_week(self):
+        # 董監持股 on the holders' page is the sum of the insiders' columns 2 to 4 of
+        # the week of its newest distribution row (its last week row); on the
+        # directors' page column 1 of the newest insiders' row. Both are of the
+        # same week and read the same figure.
+        def check(name, got):
+            for symbol in STOCKS:
+                week = got["distribution"][symbol][0][0]
+                by_week = {row[0]: [int(v) for v in row[1:5]] for row in reversed(got["insiders"][symbol])}
+                newest = got["insiders"][symbol][0]
+                self.assertEqual(newest[0], week, (name, symbol))
+                holders_page = sum(by_week[week][1:4])
+                self.assertEqual(int(newest[1]), holders_page, (name, symbol, newest))
         self.at_every_time(check)
 
     def test_parts_are_never_above_their_whole(self):
@@ -560,6 +596,68 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertEqual(row["volume"], row["buy_volume"] + row["sell_volume"])
                     self.assertAlmostEqual(row["amount"], row["buy_amount"] + row["sell_amount"], delta=0.011,
                                            msg=row)
+        self.at_every_time(check)
+
+    def test_a_stocks_flows_are_lots_within_the_lots_it_traded(self):
+        # Every reply of a stock's flows counts lots and stays within what the stock
+        # traded, as the program shows it (a share-counted stock's feed volume divided
+        # into lots): the institutional rows of each day (the groups' nets, margin
+        # changes and day trades), the weeks' sums of the groups' nets, the chip
+        # figures, the brokers' shares and the School's main-force flow of the day.
+        def check(name, got):
+            now = got["now"]
+            shown = clock.stock_day(now)[0].strftime("%Y%m%d")
+            quotes = dict(got["quotes"], **got["flowing_quotes"])
+            counted = [s for s in got["candles"] if lot_size(s) > 1]
+            self.assertTrue(set(COUNTED) <= set(counted), counted)
+            for symbol, rows in got["candles"].items():
+                lots = {row[0]: int(row[7]) for row in rows}
+                if not clock.pre_open(now):
+                    traded = int(quotes[symbol]["match"].split(",")[2]) // lot_size(symbol)
+                    self.assertEqual(lots[shown], traded, (name, symbol))
+                for row in got["corporate"].get(symbol, got["counted_corporate"].get(symbol, [])):
+                    if row[0] not in lots:
+                        continue
+                    parts = [abs(int(row[c])) for c in (5, 12, 19)]
+                    self.assertLessEqual(sum(parts), lots[row[0]], (name, symbol, row[0], parts))
+                    for column in (27, 29, 30):
+                        self.assertLessEqual(abs(int(row[column])), lots[row[0]], (name, symbol, row[0], column))
+                for week in got["weeks"].get(symbol, []):
+                    sums = [abs(int(v)) for v in week[23:26]]
+                    self.assertLessEqual(sum(sums), int(week[7]), (name, symbol, week[0], sums))
+                if symbol in got["chip_figures"]:
+                    chips = got["chip_figures"][symbol][0][0]
+                    for column in range(3, 12):
+                        self.assertLessEqual(abs(int(chips[column])), lots[chips[1]], (name, symbol, column))
+                if symbol in got["chips"]:
+                    for row in got["chips"][symbol]["buyTop15"] + got["chips"][symbol]["sellTop15"]:
+                        days = [lots[k] for k in sorted(lots) if k <= shown][-6:]
+                        self.assertLessEqual(max(row["buy_volume"], row["sell_volume"]),
+                                             sum(days) * SHARES_PER_LOT, (name, symbol, row))
+            for rows in got["strategy"].values():
+                for row in rows:
+                    lots = {r[0]: int(r[7]) for r in got["candles"].get(row[0], [])}
+                    if row[2] in lots:
+                        self.assertLessEqual(abs(int(row[4])), lots[row[2]], (name, row))
+            for symbol in STOCKS:
+                lots = {r[0]: int(r[7]) for r in got["candles"][symbol]}
+                for row in got["daily_chips"][symbol]:
+                    key = row["date"].replace("-", "").replace("/", "")
+                    self.assertLessEqual(max(row["buy_volume"], row["sell_volume"]),
+                                         lots[key] * SHARES_PER_LOT, (name, symbol, row))
+            # The School's records are of the day the screens show, before the open
+            # the last session whole.
+            day, until = clock.stock_day(now)
+            for record in got["school_sets"]["getBattery"]:
+                symbol = record["stockNo"]
+                figures = market.day_path(symbol, day).figures(until)
+                traded = (figures[4] if figures else 0) // lot_size(symbol)
+                if not clock.pre_open(now):
+                    self.assertEqual(figures[4], int(quotes[symbol]["match"].split(",")[2]), (name, symbol))
+                self.assertLessEqual(abs(float(record["major"])), traded, (name, symbol, record["major"]))
+                shares = float(market.stock_row(symbol)["NumberOfShares"])
+                self.assertAlmostEqual(float(record["turnover"]), traded * 100.0 / shares, delta=0.01,
+                                       msg=(name, symbol))
         self.at_every_time(check)
 
     def test_sums_are_the_sums_of_their_parts(self):
@@ -782,7 +880,10 @@ class MarketRulesTest(LiveMarketCase):
                 for value, lots in traded.items():
                     inside(float(value), "most traded price")
                     self.assertGreater(int(lots), 0, (name, symbol, traded))
-                self.assertLessEqual(sum(int(v) for v in traded.values()), volume, (name, symbol, traded))
+                # In the feed's units, as the quote's volume (the candle counts lots).
+                figures = market.day_path(symbol, day).figures(until)
+                self.assertEqual(volume, figures[4] // lot_size(symbol), (name, symbol))
+                self.assertLessEqual(sum(int(v) for v in traded.values()), figures[4], (name, symbol, traded))
                 self.assertEqual(candles[-1][0], day.strftime("%Y%m%d"))
                 self.assertEqual(int(topic("/topic/amountOfYesterday.")), int(candles[-2][7]), (name, symbol))
                 battery, table = int(topic("/topic/battery.")), int(topic("/topic/codeTable."))
@@ -856,7 +957,8 @@ class MarketRulesTest(LiveMarketCase):
                 candle = got["candles"][symbol][-1]
                 if not clock.pre_open(now):
                     self.assertAlmostEqual(float(candle[6]), float(match[0]), delta=0.001, msg=symbol)
-                    self.assertEqual(int(candle[7]), int(match[2]), symbol)
+                    # The candle counts lots: a share-counted stock's feed counts shares.
+                    self.assertEqual(int(candle[7]), int(match[2]) // lot_size(symbol), symbol)
                     self.assertAlmostEqual(float(got["candles"][symbol][-2][6]), reference, delta=0.001)
             for path, rows in got["preopen"].items():
                 self.assertTrue(rows, path)
@@ -1109,6 +1211,44 @@ class MarketRulesTest(LiveMarketCase):
             for first, second in (("getWarningV5", "getWarningEmptyV5"), ("getTurnV5", "getTurnEmptyV5")):
                 for code, moments in boards.get(first, {}).items():
                     self.assertFalse(moments & boards.get(second, {}).get(code, set()), (name, first, code))
+        self.at_every_time(check)
+
+    def test_the_warning_filter_and_day_pool_topics_name_the_boards_stocks(self):
+        # The feed's warning topics carry the board of their kind (its stocks and
+        # entries, whose own rule is above), each stock in the pool of the hour of
+        # its last warning (pool 4 from 12:00); the pool filters and the day's pools
+        # name the stocks of the day's pool history of their side: the filters each
+        # stock once, in the order they came, with the battery and code table of its
+        # own topics at the clock; the day's pools its entries.
+        def check(name, got):
+            day, until = clock.stock_day(got["now"])
+            until -= until % 5
+            for topic, board in WARNING_TOPICS.items():
+                pools = json.loads(got["feeds"][topic][0])
+                self.assertEqual(sorted(pools), ["pool%d" % k for k in range(1, 5)], (name, topic))
+                rows = json.loads(got["school_lists"][board]["stocks"])
+                carried = sorted((item["stockNo"], item["data"]) for items in pools.values() for item in items)
+                self.assertEqual(carried, sorted((row["stockNo"], row["data"]) for row in rows), (name, topic))
+                for pool, items in pools.items():
+                    for item in items:
+                        hour = int(item["data"][-1].split(" ")[1][:2])
+                        self.assertEqual(pool, "pool%d" % min(4, hour - 8), (name, topic, item))
+            for topic, history in SIDE_TOPICS.items():
+                body = json.loads(got["feeds"][topic][0])
+                entries = json.loads(got["feeds"][history][0])["stocks"]
+                self.assertEqual(body["result"], "0", (name, topic))
+                if "daily" in topic:
+                    self.assertEqual(body["stocks"], entries, (name, topic))
+                    continue
+                codes = []
+                for entry in entries:
+                    if entry["stockNo"] not in codes:
+                        codes.append(entry["stockNo"])
+                self.assertEqual([item["stockNo"] for item in body["stocks"]], codes, (name, topic))
+                for item in body["stocks"]:
+                    self.assert_a_stock_of_the_table((name, topic), item["stockNo"], item["stockName"])
+                    self.assertEqual((int(item["battery"]), int(item["codeTable"])),
+                                     tuple(schoolwatch.levels(item["stockNo"], day, until)), (name, topic, item))
         self.at_every_time(check)
 
     def test_the_pool_histories_are_minutes_of_their_stocks_days(self):
@@ -1721,6 +1861,12 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertTrue(clock.is_trading_day(day_of(row[2])), (symbol, row))
                     self.assertEqual(row[4], "%s-%s-%s" % (row[2][:4], row[2][4:6], row[2][6:]), row)
         self.at_every_time(check)
+
+
+def lot_size(symbol):
+    """What the program divides a stock's feed volumes by to show lots: a thousand for a
+    stock of market type 3, whose feed counts shares."""
+    return SHARES_PER_LOT if market.stock_row(symbol)["IsListed"] == "3" else 1
 
 
 def _picked(body):
