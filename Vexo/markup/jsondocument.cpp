@@ -723,6 +723,11 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
         if (next == '{' || next == '[') {
             reader.pos = stop;  // the nested document reads from its bracket
             MarkupNode& element = AddElement(name, &lent.count, {}, false);
+            if (next == '[' && ReadRow(reader, element)) {
+                ownsNothing_ &= OwnsNothing(element);
+                Expect(reader, ',');
+                continue;
+            }
             const size_t index = node_->ChildCount() - 1;
             const MarkupNode* shape = previousObject == std::string::npos ? nullptr : &node_->ChildAt(previousObject);
             ParseNested(reader, element, next == '[', shape, true);
@@ -738,6 +743,84 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
         Expect(reader, ',');
     }
     CheckClosed(reader, ']');
+    return true;
+}
+
+namespace {
+
+// Bytes of the rows ReadRow takes: in a quoted cell, printable ASCII but the
+// quote and the backslash; in a bare one, what numbers, true and null are
+// made of.
+struct RowBytes {
+    bool quoted[256];
+    bool bare[256];
+};
+constexpr RowBytes MakeRowBytes()
+{
+    RowBytes t{};
+    for (int c = 0x20; c < 0x7F; ++c) t.quoted[c] = c != '"' && c != '\\';
+    for (int c = '0'; c <= '9'; ++c) t.bare[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c) t.bare[c] = t.bare[c - 'a' + 'A'] = true;
+    t.bare[static_cast<unsigned char>('.')] = t.bare[static_cast<unsigned char>('-')] = true;
+    t.bare[static_cast<unsigned char>('+')] = true;
+    return t;
+}
+constexpr RowBytes kRowBytes = MakeRowBytes();
+
+}  // namespace
+
+bool JsonDocument::ReadRow(Reader& reader, MarkupNode& node)
+{
+    // Tables are mostly rows of a few short cells: read whole here, they
+    // cost neither a nested reading nor a lookup of their count. The cells
+    // are found first, so that a row this does not take is left untouched.
+    constexpr size_t kMostCells = 64;
+    struct Cell {
+        const char* data;
+        uint32_t size;
+    } cells[kMostCells];
+    size_t count = 0;
+    if (reader.depth >= MarkupNode::kMaxDepth) return false;
+    // The text ends in a NUL, which no class below holds: every loop stops
+    // at the end.
+    const char* const text = reader.text;
+    const char* at = text + reader.pos + 1;  // past '['
+    for (;;) {
+        while (IsBlank(*at)) ++at;
+        const char* start = at;
+        const char* end;
+        if (*at == '"') {
+            start = ++at;
+            while (kRowBytes.quoted[static_cast<unsigned char>(*at)]) ++at;
+            if (*at != '"') return false;
+            end = at++;
+        } else {
+            while (kRowBytes.bare[static_cast<unsigned char>(*at)]) ++at;
+            if (at == start) return false;
+            end = at;
+            // A bare null is an element without a value.
+            if (end - start == 4 && std::memcmp(start, "null", 4) == 0) end = start;
+        }
+        if (count == kMostCells) return false;
+        cells[count++] = {start, static_cast<uint32_t>(end - start)};
+        while (IsBlank(*at)) ++at;
+        if (*at == ']') break;
+        if (*at != ',') return false;
+        ++at;
+    }
+    // Made as ParseNested makes them: the block lent when this node's
+    // storage holds the arena, the cells' text in the arena.
+    MarkupNode::ChildList& kids = node.MakeBranch(arena_, ArenaHeld()).children;
+    kids.reserve(count);
+    bool ownsNothing = true;
+    for (size_t i = 0; i < count; ++i) {
+        MarkupNode& child = kids.emplace_back();
+        const std::string_view cell(cells[i].data, cells[i].size);
+        child.value_.SetFresh(cell, arena_, !cell.empty() && readable_ - cell.data() >= 8);
+        ownsNothing &= !child.value_.Owned();
+    }
+    if (ownsNothing) node.branch_->untouched.store(true, std::memory_order_relaxed);
+    reader.pos = static_cast<size_t>(at + 1 - text);
     return true;
 }
 

@@ -67,6 +67,10 @@ private:
     MarkupNode& AddChildValue(std::string_view raw, bool unescape);
     // element: the node is an element of an array.
     bool ParseNested(Reader& reader, MarkupNode& node, bool array, const MarkupNode* shape, bool element) const;
+    // A row of a few plain scalars ([1,"a",2.5]) read into node, the
+    // array's element, in one pass; false, with nothing read or made, for
+    // anything else, which ParseNested then reads.
+    bool ReadRow(Reader& reader, MarkupNode& node);
     bool Expect(Reader& reader, char c) const;
     // escaped: whether raw holds a backslash (the quoted text may need
     // JsonUnescape); plain text is used as it stands.

@@ -63,6 +63,8 @@ const ReadCase kReadCases[] = {
     {"empty array member leaves no child", R"({"a":[]})", true, ""},
     {"empty array between members", R"({"a":"1","b":[],"c":"2"})", true, "a=1;c=2"},
     {"empty object member is a child", R"({"a":{}})", true, "a"},
+    {"rows of plain cells", "[[\"90000\",612.5,null,\"null\"],\n  [ \"\" , -1e+3\t]]", true,
+     "{=90000;=612.5;;=null};{;=-1e+3}"},
     {"data centre rows", R"({"Status":0,"Data":[["6A01","星河電",612.5],["6A02","北辰",101]]})", true,
      "Status=0;Data{=6A01;=星河電;=612.5};Data{=6A02;=北辰;=101}"},
 
@@ -86,6 +88,9 @@ const ReadCase kReadCases[] = {
     {"truncated inside a string", R"({"a":"1","b":"x)", false, "a=1"},
     {"truncated inside a nested object", R"({"a":"1","b":{"c":"2")", false, "a=1;b{c=2}"},
     {"truncated array", "[1,2", false, "=1"},
+    {"row cut short", "[[1,2", false, "{=1}"},
+    {"rows whose array is cut short", "[[1,2],[3]", false, "{=1;=2};{=3}"},
+    {"row with a string cut short", "[[1,\"x]]", false, "{=1}"},
     {"truncated after the colon", R"({"a":)", false, ""},
     {"not JSON", "hello", false, ""},
     {"nothing", "", false, ""},
@@ -1161,6 +1166,58 @@ TEST(JsonRead, WordsReadAlikeWhereverTheyEnd)
         MarkupNode node;
         EXPECT_TRUE(JsonDocument(&node).Parse("{\"a\":null,\"b\":[null,1,null],\"c\": null}" + padding));
         EXPECT_EQ(DumpChildren(node), "b;b=1;b");
+    }
+}
+
+// A row of a few plain cells is read in one pass; a row holding anything
+// else (a nested structure, an escape, a character beyond ASCII, an empty
+// cell, more cells than that pass takes) is read by the general reading.
+// Both must read a row alike: the same cells followed by an escaped one,
+// which the pass never takes, are the general reading's answer.
+TEST(JsonRead, RowsReadAlikeInOnePassOrNot)
+{
+    std::string many;
+    for (int i = 0; i < 64; ++i) many += (i ? "," : "") + std::to_string(i * 7) + (i % 3 ? "" : ".5");
+    const std::string rows[] = {
+        R"("90000",612.5,1200)",
+        R"("90000", 612.5, 1200)",
+        " 1 ,\n  2\t",
+        R"(null,"null",true,-1.5e+3,null)",
+        R"("")",
+        R"("","")",
+        "7",
+        R"("a b c","x,y","]","[1]")",
+        "12abc,+1,.5,0x1F,tru",
+        R"("abcdefg","abcdefgh","abcdefghijklmnop","abcdefghijklmnopq",12345678.25)",
+        many,
+        many + ",1",
+        many + ",\"x\"",
+        "1 2",
+        "1,2,",
+        "x:y,1",
+        R"("星河電",1)",
+        R"(1,[2,3])",
+        R"(1,{"a":2})",
+        R"("a\nb",1)",
+        R"(1,"a"b)",
+    };
+    for (const std::string& cells : rows) {
+        for (const std::string& padding : {std::string(), std::string(20, ' ')}) {
+            const std::string text = "[[" + cells + "],[5]]" + padding;
+            MarkupNode read;
+            EXPECT_TRUE(JsonDocument(&read).Parse(text)) << text;
+            MarkupNode general;
+            EXPECT_TRUE(JsonDocument(&general).Parse("[[" + cells + R"(, "\/"],[5]])" + padding)) << text;
+            ASSERT_EQ(general.ChildCount(), 2u) << text;
+            ASSERT_GT(general.ChildAt(0).ChildCount(), 0u) << text;
+            ASSERT_EQ(general.ChildAt(0).Children().back().Value(), "/") << text;
+            general.ChildAt(0).Children().pop_back();
+            EXPECT_EQ(DumpChildren(read), DumpChildren(general)) << text;
+            // The rows outlive the document, as any other read tree.
+            MarkupNode moved = std::move(read.ChildAt(0));
+            read = MarkupNode();
+            EXPECT_EQ(DumpTree(moved), DumpTree(general.ChildAt(0))) << text;
+        }
     }
 }
 
