@@ -5,12 +5,15 @@ following the two indexes (indexday.py) on the market's clock (marketclock.py).
 A day has about 1,700 stocks. Each minute their changes spread around the market's
 move of that minute (the two indexes' changes, weighted by their stocks): most near
 it, few far off, a small speculative part of the market on wider, rightward-leaning
-tails that put a few stocks at their limits (a change past 9.5 % is a stock at its
-limit: the tick grid stops it there). The spread widens from the open to the close.
+tails. The spread widens from the open to the close. The stocks at their limits are
+the living market's own (livemarket.limit_days: a few of the most quoted stocks lock
+at their limits on a day), so that the counts and the lists that name them agree;
+the far bands hold them.
 
     counts(day, minute)      the twelve bands' counts (UPDOWN order, "-8" .. "+8") and
                              the limit-up and limit-down counts at minute 0..270 of
-                             the day (minute 0: 09:00, 270: 13:30, the close)
+                             the day (minute 0: 09:00, 270: 13:30, the close): the
+                             stocks that have reached their limits by that minute
     now()                    (day, minute) the screens show at the clock's time: before
                              the open the previous session's close, after the close the
                              close (marketclock.stock_day)
@@ -24,6 +27,7 @@ limit: the tick grid stops it there). The spread widens from the open to the clo
 """
 
 import bisect
+import datetime
 import functools
 import math
 import os
@@ -36,9 +40,6 @@ import marketclock
 UPDOWN = ["-8", "-6", "-4", "-2", "-1", "-0", "+0", "+1", "+2", "+4", "+6", "+8"]
 # The bands' lower edges (percent); "+0" takes the unchanged stocks.
 EDGES = [-8.0, -6.0, -4.0, -2.0, -1.0, 0.0, 1.0, 2.0, 4.0, 6.0, 8.0]
-LIMIT_EDGE = 9.5
-# The share of the most stocks a day has had at a limit that stay locked there.
-LOCKED = 0.8
 MINUTES = 270
 # The indexes' shares of the market's stocks: listed ("1") and OTC ("101").
 WEIGHTS = (("1", 0.56), ("101", 0.44))
@@ -102,14 +103,17 @@ def _law(date, minute):
 
 @functools.lru_cache(maxsize=16)
 def _limits(date):
-    """Per minute, the stocks at their limits up and down. A stock at its limit mostly
-    stays locked there: a count keeps most of the most it has reached."""
-    out, peak_up, peak_down = [], 0.0, 0.0
+    """Per minute, the stocks that have reached their limits up and down by it: a
+    stock at its limit stays locked there to the close."""
+    import livemarket  # here: livemarket's own imports reach this module
+    day = datetime.date(int(date[:4]), int(date[4:6]), int(date[6:8]))
+    locks = {1: [0] * (MINUTES + 1), -1: [0] * (MINUTES + 1)}
+    for side, minute in livemarket.limit_days(day).values():
+        locks[side][minute] += 1
+    out, up, down = [], 0, 0
     for minute in range(MINUTES + 1):
-        total, cdf = _law(date, minute)
-        up, down = total * (1.0 - cdf(LIMIT_EDGE)), total * cdf(-LIMIT_EDGE)
-        peak_up, peak_down = max(peak_up, up), max(peak_down, down)
-        out.append((int(round(max(up, LOCKED * peak_up))), int(round(max(down, LOCKED * peak_down)))))
+        up, down = up + locks[1][minute], down + locks[-1][minute]
+        out.append((up, down))
     return out
 
 
@@ -127,7 +131,7 @@ def counts(date, minute):
         out[i] += 1
     limit_up, limit_down = _limits(date)[minute]
     out = hold_limits(out, limit_up, limit_down)
-    return out, min(limit_up, out[-1]), min(limit_down, out[0])
+    return out, limit_up, limit_down
 
 
 def hold_limits(bands, limit_up, limit_down):
@@ -144,14 +148,6 @@ def hold_limits(bands, limit_up, limit_down):
             out[band] -= moved
             out[far] += moved
     return out
-
-
-def new_highs_lows(date, minute):
-    """(new highs, new lows) the day has made by `minute`: the strongest and weakest
-    stocks, a share of the far bands."""
-    bands, up, down = counts(date, minute)
-    return (int(round(0.7 * up + 0.35 * (bands[-1] - up) + 0.2 * bands[-2] + 0.05 * bands[-3])),
-            int(round(0.7 * down + 0.35 * (bands[0] - down) + 0.2 * bands[1] + 0.05 * bands[2])))
 
 
 def now(moment=None):

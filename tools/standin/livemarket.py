@@ -29,8 +29,10 @@ The day each screen shows is marketclock.stock_day(): before the open the previo
 session whole, during the session the day so far, after the close the whole day.
 
 A stock's day: its reference is the previous trading day's close; from the open its
-price runs minute by minute (270 minutes, 09:00 .. 13:30) to the day's close, never
-past the limits (reference +-10 %), on the stock's tick grid. Within a minute the price
+price runs minute by minute (270 minutes, 09:00 .. 13:30) to the day's close, on the
+stock's tick grid, a tick inside its limits (reference +-10 %) but on its limit days
+(limit_days: a few of the most quoted stocks a day), when it runs to its limit by a
+minute of the session and stays locked there to the close. Within a minute the price
 moves every five seconds between the minute's low and high. Daily closes come from one
 walk per stock from ANCHOR, so the candles, the minute bars, the trades and the quotes
 of a day are the same figures.
@@ -108,6 +110,14 @@ def limits(reference):
     up = round(math.floor(up / tick(up) + 1e-9) * tick(up), 2)
     down = round(math.ceil(down / tick(down) - 1e-9) * tick(down), 2)
     return up, down
+
+
+def inner_limits(reference):
+    """(highest, lowest) price a stock not at its limit can trade at: a tick inside
+    each limit (the reference itself where the band holds no such tick)."""
+    up, down = limits(reference)
+    top, bottom = round(up - tick(up - 1e-6), 2), round(down + tick(down), 2)
+    return max(top, min(up, reference)), min(bottom, max(down, reference))
 
 
 def _key(day):
@@ -249,7 +259,59 @@ def _walk_days_to(day):
 
 @functools.lru_cache(maxsize=65536)
 def _limits_of(price):
-    return limits(price)
+    return limits(price) + inner_limits(price)
+
+
+# ---- limit days ----
+# The stocks the demo market quotes most (breadth.pool), ETFs aside, are its
+# speculative part: from LIMIT_FROM on, on a day whose drawn move lies far out (one
+# day in about eighty each way) such a stock runs to its limit, locks there at a
+# minute of the session and closes there. No other day of any stock touches a
+# limit, so which stocks stand at their limits at any minute follows from the draws
+# alone (limit_days), and every reply that counts or names them names the same ones.
+# The days before keep the closes they had: years of limit days would carry a walk
+# far from its stock's price (and the terms set from it, a warrant's strike).
+
+LIMIT_FROM = datetime.date(2026, 12, 1)
+LIMIT_ODDS_Z = 2.25  # the draw's distance in standard deviations that makes a limit day
+MOVE_MEAN, MOVE_SIGMA = 0.0003, 0.018
+
+
+@functools.lru_cache(maxsize=1)
+def limit_symbols():
+    """The stocks that have limit days (a frozen set)."""
+    import breadth  # here: breadth reaches this module back
+    return frozenset(s for s in breadth.pool() if (stock_row(s) or {}).get("IsETF") != "1" and s not in _warrants)
+
+
+def _side_of(move):
+    """1 when a drawn day's move makes a limit-up day, -1 a limit-down day, else 0."""
+    z = (move - MOVE_MEAN) / MOVE_SIGMA
+    return 1 if z >= LIMIT_ODDS_Z else -1 if z <= -LIMIT_ODDS_Z else 0
+
+
+def limit_minute(symbol, day):
+    """The minute (0 .. MINUTES - 1) whose close first reaches the limit on a limit day:
+    mostly in the morning."""
+    rng = random.Random("lock/%s/%s" % (symbol, _key(day)))
+    return min(MINUTES - 1, int(MINUTES * rng.random() ** 2))
+
+
+@functools.lru_cache(maxsize=64)
+def limit_days(day):
+    """{symbol: (side: 1 up or -1 down, the minute it locks at)} of the stocks whose
+    `day` is a limit day."""
+    out = {}
+    if day < LIMIT_FROM:
+        return out
+    rng = random.Random()
+    key = _key(day)
+    for symbol in sorted(limit_symbols()):
+        rng.seed("close/%s/%s" % (symbol, key))
+        side = _side_of(rng.gauss(MOVE_MEAN, MOVE_SIGMA))
+        if side:
+            out[symbol] = (side, limit_minute(symbol, day))
+    return out
 
 
 # ---- walks kept on disk between starts ----
@@ -273,6 +335,8 @@ def _walk_folder():
     parent = os.environ.get("MORV_STANDIN_WALKS") or os.path.join(tempfile.gettempdir(), "standin-walks")
     if parent != "off":
         digest = hashlib.sha256(("%d.%d" % sys.version_info[:2]).encode())
+        # The stocks with limit days walk otherwise.
+        digest.update(" ".join(sorted(limit_symbols())).encode())
         here = os.path.dirname(os.path.abspath(__file__))
         try:
             for name in ("livemarket.py", "marketclock.py"):
@@ -381,11 +445,17 @@ def close_of(symbol, day):
             closes = chain["closes"]
             rng = random.Random()
             prefix = "close/%s/" % symbol
+            limited = symbol in limit_symbols()
             for i in range(start, end):
                 rng.seed(prefix + _walk_keys[i])
-                up, down = _limits_of(price)
-                move = max(-0.085, min(0.085, rng.gauss(0.0003, 0.018)))
-                price = min(up, max(down, on_grid(price * (1 + move))))
+                up, down, top, bottom = _limits_of(price)
+                move = rng.gauss(MOVE_MEAN, MOVE_SIGMA)
+                side = _side_of(move) if limited and _walk_days[i] >= LIMIT_FROM else 0
+                if side:
+                    price = up if side > 0 else down
+                else:
+                    move = max(-0.085, min(0.085, move))
+                    price = min(top, max(bottom, on_grid(price * (1 + move))))
                 closes[_walk_days[i]] = price
             chain["last"], chain["price"] = day, price
             if end - start >= _WALK_MIN_NEW_DAYS:
@@ -420,9 +490,14 @@ class DayPath:
         self.reference = reference_of(symbol, day)
         self.close = close_of(symbol, day)
         self.up, self.down = limits(self.reference)
+        # Until it locks at its limit on a limit day, and on every other day, a
+        # stock trades inside its limits.
+        self.top, self.bottom = inner_limits(self.reference)
+        self.side, lock = limit_days(day).get(symbol, (0, MINUTES))
         if symbol in _warrants:
             # A warrant moves by its leverage: its day reaches its close.
             self.up, self.down = max(self.up, self.close), min(self.down, self.close)
+            self.top, self.bottom, self.side, lock = self.up, self.down, 0, MINUTES
         rng = random.Random("day/%s/%s" % (self.symbol, _key(day)))
         scale = self.reference * 0.0012
         walk, w = [], 0.0
@@ -431,12 +506,17 @@ class DayPath:
             walk.append(w)
         gap = max(-0.03, min(0.03, rng.gauss(0, 0.006)))
         self.open = self._clamp(on_grid(self.reference * (1 + gap)))
+        # The path runs to the close by the last minute, or to the limit by the
+        # minute it locks at and stays there.
+        last = min(lock, MINUTES - 1)
         closes = []
         for i in range(MINUTES):
-            share = (i + 1) / MINUTES
-            value = self.open + (self.close - self.open) * share + walk[i] - walk[-1] * share
+            if i >= last:
+                closes.append(self.close)
+                continue
+            share = (i + 1) / (last + 1)
+            value = self.open + (self.close - self.open) * share + walk[i] - walk[last] * share
             closes.append(self._clamp(on_grid(value)))
-        closes[-1] = self.close
         heavy = day_weight(rng)
         self.minutes = []
         previous = self.open
@@ -446,11 +526,18 @@ class DayPath:
             low = self._clamp(min(previous, close) - step * rng.randint(0, 2))
             # At least a lot a step: every five seconds a trade.
             volume = max(STEPS, int(heavy / 60.0 * minute_shape(i) * rng.uniform(0.3, 1.7)))
+            if self.side and i >= last:
+                # The minute it locks reaches the limit; after it the price stands
+                # there and few sellers (or buyers) are left to trade.
+                high, low = (self.up, low) if self.side > 0 else (high, self.down)
+                if i > last:
+                    high = low = close
+                    volume = max(STEPS, volume // 5)
             self.minutes.append((previous, high, low, close, volume))
             previous = close
 
     def _clamp(self, price):
-        return round(min(self.up, max(self.down, price)), 2)
+        return round(min(self.top, max(self.bottom, price)), 2)
 
     def steps(self, minute):
         """The price at each five-second step of a minute (step 0 the minute's open, the

@@ -33,9 +33,9 @@ The School feed host's plain data sets, GET /schoolWebSocket/<name>.do (no envel
 getBattery, getWarningV5, getWarningEmptyV5, getTurnV5, getTurnEmptyV5 ("stocks" is a
 text holding a JSON array), poolHistoryV5, shortPoolHistoryV5, HL (?type=N), market,
 getWind, poolHistoryDailyV5 and poolEmptyHistoryDailyV5 (?id=X); in the living demo
-market, market counts the limits and new highs and lows of the rise/fall bands' day at
-the clock's minute (breadth.py), and HL and the warning and turn lists are made from the
-stocks' own days (schoollists.py). A special answer for the next request of a name:
+market, HL and the warning and turn lists are made from the stocks' own days
+(schoollists.py): market counts the stocks the HL lists name (limit up type 10, limit
+down 11, new highs 0, new lows 5), so each count is its list's length. A special answer for the next request of a name:
 
     POST /_standin/school/feedhttp  {"name": N, "status": 500} | {"name": N, "body": B}
     GET  /_standin/school/feedhttp  {"requests": [{"name", "query"}...]}
@@ -497,14 +497,19 @@ def feed_content(destination):
 QUIET_MARKET = {"result": "0", "UpCount": "23", "DownCount": "6", "HCount": "17", "LCount": "9"}
 
 
+# The market call's counts and the HL list each counts: a count and the list the
+# overview opens from it are one set of stocks.
+MARKET_COUNT_LISTS = {"UpCount": 10, "DownCount": 11, "HCount": 0, "LCount": 5}
+
+
 def market_counts(moment=None):
-    """The market call's answer at the clock's minute: the limit-up and limit-down counts
-    of the rise/fall bands' day and its new highs and lows."""
-    import breadth
-    date, minute = breadth.now(moment)
-    _, up, down = breadth.counts(date, minute)
-    highs, lows = breadth.new_highs_lows(date, minute)
-    return {"result": "0", "UpCount": str(up), "DownCount": str(down), "HCount": str(highs), "LCount": str(lows)}
+    """The market call's answer at the clock's time: how many stocks stand at their limit
+    up and down and at new highs and lows, the lengths of the HL lists of those kinds."""
+    import schoollists
+    out = {"result": "0"}
+    for key, kind in MARKET_COUNT_LISTS.items():
+        out[key] = str(len(schoollists.hl_list(kind, moment)))
+    return out
 
 
 class FeedHost:
@@ -514,8 +519,7 @@ class FeedHost:
         self.lock = threading.Lock()
         self.special = {}
         self.requests = []
-        # The living demo market counts the limits and new highs and lows of its own
-        # day at the clock's minute (breadth.py), as the rise/fall bands do.
+        # The living demo market counts the stocks its HL lists name.
         self.live = live
 
     def handle(self, request, connection):

@@ -12,7 +12,8 @@ quoted stocks (breadth.pool) whose price history is at hand.
                                 close before it since the walks began (0) or of the
                                 last 19, 59, 119 or 239 trading days (1 .. 4), kinds
                                 5 .. 9 below them alike, 10 the stocks at their limit
-                                up, 11 at their limit down; farthest first
+                                up, 11 at their limit down; farthest first, every
+                                stock that passes (the market call counts them)
     warning_list(name, now)     getWarningV5, getWarningEmptyV5, getTurnV5 and
                                 getTurnEmptyV5: {"result", "stocks": text of a JSON
                                 array of {"stockNo", "data"}}; an entry of "data" is a
@@ -52,7 +53,6 @@ FEED_CONTROL = "/_standin/feed/"
 HL_DAYS = {0: None, 1: 20, 2: 60, 3: 120, 4: 240}
 HL_LOWS = 5
 HL_LIMIT_UP, HL_LIMIT_DOWN = 10, 11
-HL_ROWS = 60
 # Each board's level and the side its minute closes cross it to: the long side is warned
 # when the price falls through the day's open, the short side when it rises through it;
 # a stock turns up when it rises through its reference, down when it falls through it.
@@ -139,7 +139,7 @@ def _hl_at(kind, day, until):
         elif kind >= HL_LOWS and price < low:
             picked.append((price / low, symbol, row))
     picked.sort(key=lambda item: (item[0], item[1]))
-    return tuple({"stockNo": symbol, "stockName": row.get("Name", "")} for _, symbol, row in picked[:HL_ROWS])
+    return tuple({"stockNo": symbol, "stockName": row.get("Name", "")} for _, symbol, row in picked)
 
 
 # ---- the warning and turn boards ----

@@ -49,25 +49,32 @@ class DistributionTest(unittest.TestCase):
         closes = []
         for date in DAYS:
             _, moves = breadth._day(date)
-            bands, up, down = breadth.counts(date, breadth.MINUTES)
-            closes.append((moves[-1], sum(bands[6:]) / sum(bands), up - down))
+            bands, _, _ = breadth.counts(date, breadth.MINUTES)
+            closes.append((moves[-1], sum(bands[6:]) / sum(bands)))
         closes.sort()
         self.assertLess(closes[0][1], closes[-1][1], closes)
-        self.assertLessEqual(closes[0][2], closes[-1][2], closes)
         # A falling market has more falling than rising stocks, a rising one the other way.
-        for move, rising, _ in closes:
+        for move, rising in closes:
             if abs(move) > 1.0:
                 self.assertEqual(rising > 0.5, move > 0, (move, rising))
 
-    def test_stocks_at_a_limit_mostly_stay_there(self):
+    def test_the_limit_counts_are_the_stocks_locked_at_their_limits(self):
+        # A minute's limit counts are the living market's stocks that have reached
+        # their limits by it (livemarket.limit_days): they stay locked there, so the
+        # counts only grow, to the day's limit days at the close; a few each day.
+        livemarket = tool("livemarket")
         for date in DAYS:
             with self.subTest(date=date):
-                most_up = most_down = 0
+                day = clock.parse_taiwan(date[:4] + "/" + date[4:6] + "/" + date[6:] + " 12:00:00").date()
+                locks = livemarket.limit_days(day).values()
+                before = (0, 0)
                 for minute in range(breadth.MINUTES + 1):
                     _, up, down = breadth.counts(date, minute)
-                    self.assertGreaterEqual(up, int(breadth.LOCKED * most_up))
-                    self.assertGreaterEqual(down, int(breadth.LOCKED * most_down))
-                    most_up, most_down = max(most_up, up), max(most_down, down)
+                    wanted = tuple(sum(1 for s, m in locks if s == side and m <= minute) for side in (1, -1))
+                    self.assertEqual((up, down), wanted, minute)
+                    self.assertTrue(up >= before[0] and down >= before[1], minute)
+                    before = (up, down)
+                self.assertTrue(0 < up + down <= 20, (up, down))
 
     def test_the_quiet_markets_limit_counts_fit_in_its_far_bands_at_every_minute(self):
         # The quiet market shows fixed limit counts beside the day's bands; right
@@ -195,13 +202,19 @@ class BreadthServerTest(LiveMarketCase):
         return {k: int(v) for k, v in json.loads(reply).items() if k != "result"}
 
     def test_the_same_minute_answers_the_same_and_the_trend_ends_at_the_count(self):
-        answers = []
+        # The bands and their trend are of the minute; the School's counts are of
+        # the second, the lengths of the lists they open (HL types 10, 11, 0, 5).
+        answers, limits = [], []
         for now in (MONDAY + " 10:30:05", MONDAY + " 10:30:55"):
             self.set_clock(now)
-            answers.append((self.api("api/realtime/upDownCount"), self.api("api/realtime/upDownTrendline"),
-                            self.school_counts()))
+            answers.append((self.api("api/realtime/upDownCount"), self.api("api/realtime/upDownTrendline")))
+            limits.append(self.school_counts())
+            for key, kind in (("UpCount", 10), ("DownCount", 11), ("HCount", 0), ("LCount", 5)):
+                status, _, reply = self.fetch("GET", "/schoolWebSocket/HL.do?type=%d" % kind)
+                self.assertEqual(status, 200)
+                self.assertEqual(limits[-1][key], len(json.loads(reply)), (now, key))
         self.assertEqual(answers[0], answers[1])
-        counts, trend, limits = answers[0]
+        counts, trend = answers[0]
         self.assertEqual(counts[:12], breadth.UPDOWN)
         self.assertEqual(trend[:12], breadth.UPDOWN)
         for band in range(12):
@@ -209,8 +222,9 @@ class BreadthServerTest(LiveMarketCase):
             self.assertTrue(all(hhmm <= 1030 for hhmm, _ in line))
             self.assertEqual(line[-1], [1030, int(counts[12 + band])])
         # The limit counts beside the bands are part of the far bands.
-        self.assertLessEqual(limits["UpCount"], int(counts[-1]))
-        self.assertLessEqual(limits["DownCount"], int(counts[12]))
+        for limit in limits:
+            self.assertLessEqual(limit["UpCount"], int(counts[-1]))
+            self.assertLessEqual(limit["DownCount"], int(counts[12]))
 
     def named(self):
         """The bands' stocks once the server has the demo groups' days at hand (its

@@ -89,6 +89,31 @@ class PriceHistoryTest(unittest.TestCase):
                 self.assertEqual(market.DayPath(symbol, day).minutes, path.minutes)
 
 
+    def test_a_stock_reaches_its_limit_only_on_its_limit_days_and_stays_there(self):
+        # The stocks with limit days lock at their limit at the minute limit_days names
+        # and close there; before it, and on every other day of every stock, the
+        # price stays a tick inside its limits (so the stocks at their limits are
+        # limit_days' and nothing else's). Each day has a few of them, not many.
+        days = clock.trading_days_back(datetime.date(2026, 12, 14), 6)
+        # Beside them an ETF of the most quoted and two stocks not among them.
+        symbols = sorted(market.limit_symbols()) + ["00126", "2330", "1101"]
+        for day in days:
+            locked = market.limit_days(day)
+            with self.subTest(day=day):
+                self.assertTrue(1 <= len(locked) <= 20, locked)
+                for symbol in symbols:
+                    path = market.day_path(symbol, day)
+                    side, lock = locked.get(symbol, (0, market.MINUTES))
+                    limit = {1: path.up, -1: path.down}.get(side)
+                    self.assertEqual(path.close == path.up, side > 0, (symbol, path.close, path.up))
+                    self.assertEqual(path.close == path.down, side < 0, (symbol, path.close, path.down))
+                    for i, (open_, high, low, close, _) in enumerate(path.minutes):
+                        what = (symbol, i, lock, path.minutes[i])
+                        self.assertEqual(high >= path.up, side > 0 and i >= lock, what)
+                        self.assertEqual(low <= path.down, side < 0 and i >= lock, what)
+                        if i > lock:
+                            self.assertEqual((open_, high, low, close), (limit,) * 4, what)
+
     def test_nothing_is_bid_below_the_lowest_tick(self):
         # (price, previous) -> (bid, ask): a rise takes the ask, a fall the bid; at the
         # lowest price a trade takes the bid, there being none below it.

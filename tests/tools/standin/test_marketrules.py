@@ -225,6 +225,9 @@ class MarketRulesTest(LiveMarketCase):
         listed |= {row["stockNo"] for topic in PICKING for row in _picked(got["feeds"][topic][0])}
         got["list_quotes"] = {item["symbol"]: item for item in
                               self.get("api/stock/match", "POST", {"symbols": sorted(listed)})["data"]}
+        # The daily candles of the stocks at their limits.
+        got["limit_candles"] = {row["stockNo"]: self.get("api/data/BU1-10001a/%s/2" % row["stockNo"])["Data"]
+                                for kind in (10, 11) for row in got["school_lists"]["HL%d" % kind]}
         if not full:
             return got
         got["school"] = {name: self.school_call(txid, fields) for name, (txid, fields) in SCHOOL_CALLS.items()}
@@ -1171,6 +1174,38 @@ class MarketRulesTest(LiveMarketCase):
                 if len(lists[shorter]) < 50:
                     self.assertLessEqual({r["stockNo"] for r in lists[longer]}, {r["stockNo"] for r in lists[shorter]},
                                          (name, shorter, longer))
+        self.at_every_time(check)
+
+    def test_the_limit_and_new_high_counts_are_the_stocks_their_lists_name(self):
+        # The overview's 漲停, 跌停, 創新高 and 創新低 counts (the School's market call) are
+        # the numbers of stocks the lists they open name (HL 10, 11, 0 and 5). A few
+        # stocks stand at their limits on every day shown: the market's limit counts
+        # beside the rise/fall bands hold them, the far bands hold those, and the far
+        # bands' lists name them; their day's candle closes at the limit.
+        def check(name, got):
+            counts = got["school_sets"]["market"]
+            lists = got["school_lists"]
+            for key, kind in (("UpCount", 10), ("DownCount", 11), ("HCount", 0), ("LCount", 5)):
+                self.assertEqual(int(counts[key]), len(lists["HL%d" % kind]), (name, key))
+            up = {row["stockNo"] for row in lists["HL10"]}
+            down = {row["stockNo"] for row in lists["HL11"]}
+            self.assertTrue(up or down, name)
+            bands = got["bands"]
+            labels = [v for v in bands if isinstance(v, str) and v[:1] in "+-"]
+            band_counts = [int(v) for v in bands[len(labels):]]
+            band_lists = [v for v in got["band_lists"] if isinstance(v, list)]
+            _, limit_up, limit_down = breadth.counts(*breadth.now(got["now"]))
+            self.assertTrue(len(up) <= limit_up <= band_counts[-1], (name, up, limit_up, band_counts))
+            self.assertTrue(len(down) <= limit_down <= band_counts[0], (name, down, limit_down, band_counts))
+            self.assertLessEqual(up, {s["symbol"] for s in band_lists[-1]}, name)
+            self.assertLessEqual(down, {s["symbol"] for s in band_lists[0]}, name)
+            day = clock.stock_day(got["now"])[0].strftime("%Y%m%d")
+            for code in up | down:
+                price, high, low, _ = self.price_shown(got, code)
+                limit = high if code in up else low
+                candle = next(row for row in got["limit_candles"][code] if row[0].replace("-", "")[:8] == day)
+                self.assertEqual((float(candle[6]), float(candle[4] if code in up else candle[5])), (limit, limit),
+                                 (name, code, candle))
         self.at_every_time(check)
 
     def test_the_warning_boards_are_crossings_of_their_stocks_days(self):
