@@ -3,9 +3,7 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
@@ -76,18 +74,12 @@ bool glesTextAtlas::MakePage()
     glBindTexture(GL_TEXTURE_2D, name);
     glesTexture::SetDefaultParameters();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Defined contents: the driver need not clear a page made without pixels.
-    // The zeros come from calloc, which hands a block this large over as
-    // fresh pages that are zero already instead of writing them all first:
-    // the first page is made on the way to the first frame.
-    const size_t bytes = static_cast<size_t>(side_) * static_cast<size_t>(side_) * 4;
-    std::unique_ptr<uint8_t, decltype(&std::free)> clear(static_cast<uint8_t*>(std::calloc(bytes, 1)), &std::free);
-    if (!clear) {
-        glDeleteTextures(1, &name);
-        return false;
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side_, side_, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.get());
-    clear.reset();
+    // The page is made without pixels: the first one is made on the way to
+    // the first frame, and handing the driver a whole page of zeros costs it
+    // a copy of every byte (and us the memory). The driver need not clear it,
+    // so each shelf's rows are cleared as the shelf opens (Reserve): every
+    // texel a picture's border or filter can reach is defined.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side_, side_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     const std::vector<uint8_t> white(static_cast<size_t>(kWhiteSide) * kWhiteSide * 4, 0xFF);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteSide, kWhiteSide, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     if (glGetError() != GL_NO_ERROR) {
@@ -99,6 +91,17 @@ bool glesTextAtlas::MakePage()
     page.top = kWhiteSide;
     pages_.push_back(std::move(page));
     return true;
+}
+
+void glesTextAtlas::ClearRows(const Page& page, int y, int rows)
+{
+    const size_t bytes = static_cast<size_t>(side_) * static_cast<size_t>(rows) * 4;
+    if (zeros_.size() < bytes)
+        zeros_.assign(bytes, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, page.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, side_, rows, GL_RGBA, GL_UNSIGNED_BYTE, zeros_.data());
 }
 
 bool glesTextAtlas::Reserve(Page& page, int w, int h, int& x, int& y)
@@ -143,6 +146,7 @@ bool glesTextAtlas::Reserve(Page& page, int w, int h, int& x, int& y)
     const int rows = std::min(RoundUp(h, kShelfStep), side_ - page.top);
     if (rows < h)
         return false;
+    ClearRows(page, page.top, rows);
     Shelf shelf;
     shelf.y = page.top;
     shelf.h = rows;

@@ -87,6 +87,8 @@ private:
     // A room of w x h texels (border included) in the page, or false.
     bool Reserve(Page& page, int w, int h, int& x, int& y);
     bool MakePage();
+    // Zeros over the page's rows y to y + rows, across the whole page.
+    void ClearRows(const Page& page, int y, int rows);
     void ResetPage(Page& page);
     // Gives a slot's room back to its shelf at once.
     void Reclaim(const Slot& slot);
@@ -98,4 +100,5 @@ private:
     std::vector<Page> pages_;
     std::vector<Slot> unsettled_;
     std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> zeros_;
 };
