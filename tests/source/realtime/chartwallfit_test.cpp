@@ -2,10 +2,19 @@
 // the program's layouts and fonts: the name line of each index cell and of
 // the futures cell (name, value and change) reads whole on its one line,
 // also on a day of five-digit values and the widest change a day allows.
+// The wall's new-chart dialog, after a box it raised (a stock already on the
+// wall) is answered, takes the keys again: one Escape closes it.
 #include "support/windowtexts.h"
 
+#include "Vexo/base/clock.h"
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/messageboxui.h"
 #include "Vexo/ui/uilist.h"
+#include "Vexo/widgets/edit.h"
+#include "platform/windowevent.h"
+#include "source/dialogs/viewnewui.h"
+#include "source/market/gamecenter.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
@@ -15,6 +24,7 @@
 #include "source/realtime/viewtxfchartui.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -33,6 +43,8 @@ protected:
     void TearDown() override
     {
         CloseWindow();
+        GameCenter::StockGroups().Clear();
+        Clock::SetManual(false);
         RTContext::SetDrawEveryFrame(false);
         futures.reset();
         indexes.reset();
@@ -154,6 +166,108 @@ TEST_F(ChartWallFitTest, TheIndexAndFuturesNameLinesReadWholeAtEachSize)
                 ADD_FAILURE() << fault;
         }
         Picture("chartwallfit-" + WindowTextsName(size));
+        CloseWindow();
+    }
+}
+
+// A key as the window hands it over: down, then up.
+void PressKey(RTContext& context, int key)
+{
+    WindowEvent event;
+    event.type = WindowEvent::Type::KeyDown;
+    event.key = key;
+    context.HandleWindowEvent(event);
+    event.type = WindowEvent::Type::KeyUp;
+    context.HandleWindowEvent(event);
+}
+
+// A left click at the middle of a control, as the window hands it over.
+void ClickOn(RTContext& context, const Control& control)
+{
+    WindowEvent event;
+    event.button = WindowEvent::kLeft;
+    event.x = control.Left + control.Width / 2;
+    event.y = control.Top + control.Height / 2;
+    for (WindowEvent::Type type : {WindowEvent::Type::MouseMove, WindowEvent::Type::MouseDown,
+                                   WindowEvent::Type::MouseUp}) {
+        event.type = type;
+        context.HandleWindowEvent(event);
+    }
+}
+
+// The new-chart dialog asked for a stock the wall already shows: the wall's
+// box says so over the dialog. However the box is answered (its button or
+// Escape), the dialog is the screen the keys go to again: the next Escape
+// closes it, not only a focus left behind by the box.
+TEST_F(ChartWallFitTest, AfterItsBoxIsAnsweredTheNewChartDialogClosesWithOneEscape)
+{
+    constexpr int kEnter = 13;
+    constexpr int kEscape = 27;
+    const struct {
+        const char* how;
+        std::function<void(RTContext&, UI&)> answer;
+    } cases[] = {
+        {"its button clicked",
+         [](RTContext& context, UI& box) {
+             const Control* ok = box.ControlOf(box.GetCreateContext().Ok);
+             ASSERT_NE(ok, nullptr);
+             ClickOn(context, *ok);
+         }},
+        {"Escape", [](RTContext& context, UI&) { PressKey(context, kEscape); }},
+    };
+    // Time moves only with the frames: the box's fades run their course in
+    // the frames each step gives them, however busy the machine.
+    Clock::SetManual(true);
+    const auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Clock::Advance(50);
+            Frames(1);
+        }
+    };
+    auto* group = new GameCenter::StockGroup;
+    group->id = "g1";
+    group->name = "Mine";
+    auto* member = new GameCenter::Stock;
+    member->stock_no = "2330";
+    group->stockList.Append(member);
+    group->Renumber();
+    GameCenter::StockGroups().Append(group);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        OpenWindow({1536, 864});
+        if (HasFatalFailure())
+            return;
+        frame->ShowPageByName("ViewBlockUI", true);
+        run(3);
+        MainFrameUI::PageEntry* entry = frame->FindPage("ViewBlockUI");
+        auto* wall = entry ? dynamic_cast<ViewBlockUI*>(entry->page) : nullptr;
+        ASSERT_NE(wall, nullptr);
+        ASSERT_TRUE(wall->IsVisible());
+        wall->OpenNewCellDialog();
+        run(3);
+        ViewNewUI* dialog = nullptr;
+        for (UI* child : wall->GetChildren().Snapshot())
+            if (!dialog)
+                dialog = dynamic_cast<ViewNewUI*>(child);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->IsVisible());
+        ASSERT_NE(dialog->GetEdit(), nullptr);
+        dialog->GetEdit()->SetText("2330");
+        run(1);
+        PressKey(*context, kEnter);
+        run(10);
+        UI* box = wall->GetMessageBoxUI();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->IsVisible()) << "no box for a stock already on the wall";
+        c.answer(*context, *box);
+        run(20);
+        ASSERT_FALSE(box->IsVisible()) << "the box was not answered";
+        ASSERT_TRUE(dialog->IsVisible()) << "the dialog went with the box";
+        PressKey(*context, kEscape);
+        run(3);
+        EXPECT_FALSE(dialog->IsVisible()) << "one Escape left the dialog open";
+        EXPECT_TRUE(wall->IsVisible());
+        EXPECT_TRUE(wall->IsEnabled()) << "the wall stays locked behind the closed dialog";
         CloseWindow();
     }
 }

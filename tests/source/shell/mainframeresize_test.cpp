@@ -17,6 +17,7 @@
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uilist.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -29,6 +30,9 @@
 #include "source/frame/rtcontext.h"
 #include "source/lists/viewbrowseui.h"
 #include "source/lists/warrantlistui.h"
+#include "source/charts/warrantchartframeui.h"
+#include "source/charts/warrantkchartui.h"
+#include "source/realtime/warrantrealtimechartui.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
@@ -738,10 +742,11 @@ TEST_F(MainFrameResizeTest, TheBrowseChartAndBooksFillTheRightHalfAfterEachResiz
     }
 }
 
-// The warrant page of the stock frame keeps below the frame's row of page
-// buttons through the resize walk, whether it is on show at the resize or
-// shown after it: none of its visible controls lies under a page button.
-TEST_F(MainFrameResizeTest, TheWarrantPageKeepsBelowThePageButtonsAfterEachResize)
+// The warrant page of the stock frame, and the frame of one warrant opened
+// over it, keep below the stock frame's row of page buttons through the
+// resize walk, whether on show at the resize or shown after it: none of their
+// visible controls lies under a page button.
+TEST_F(MainFrameResizeTest, TheWarrantPagesKeepBelowThePageButtonsAfterEachResize)
 {
     constexpr int kWarrantListPage = 19;
     OpenWindow({1536, 864});
@@ -763,10 +768,22 @@ TEST_F(MainFrameResizeTest, TheWarrantPageKeepsBelowThePageButtonsAfterEachResiz
     ASSERT_NE(otherButton, nullptr);
     Click(warrantButton);
     Frames(2);
+    auto* list = dynamic_cast<WarrantListUI*>(pages->GetActivePage());
+    ASSERT_NE(list, nullptr);
+    auto* warrantFrame = dynamic_cast<WarrantChartFrameUI*>(list->GetChartFrame());
+    ASSERT_NE(warrantFrame, nullptr);
+    RefPtr<GameCenter::WarrantItem> warrant = RefPtr<GameCenter::WarrantItem>::Adopt(new GameCenter::WarrantItem);
+    warrant->key = "733094";
+    auto openWarrant = [&] {
+        // As a tap on the warrant's row opens it.
+        warrantFrame->SetWarrant(warrant.Get());
+        warrantFrame->SetVisible(true);
+        warrantFrame->BringToFront(nullptr);
+        Frames(2);
+    };
     auto check = [&](const std::string& tag) {
         SCOPED_TRACE(tag);
-        auto* list = dynamic_cast<WarrantListUI*>(pages->GetActivePage());
-        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(pages->GetActivePage(), list);
         ASSERT_TRUE(list->IsVisible());
         int buttonsBottom = 0;
         std::vector<const Control*> buttons;
@@ -778,28 +795,65 @@ TEST_F(MainFrameResizeTest, TheWarrantPageKeepsBelowThePageButtonsAfterEachResiz
             }
         }
         ASSERT_FALSE(buttons.empty());
-        EXPECT_GE(list->GetPosition().y, buttonsBottom) << "the page starts above the buttons' foot";
-        const YRProject& project = list->GetProject();
-        for (int i = 0; i < project.ObjectCount(); ++i) {
-            const YRObject* object = project.GetObject(i);
-            const Control* c = object->GetControl();
-            if (!c || !c->Visible || c->Width <= 0 || c->Height <= 0)
+        // Front first, as drawn back to front.
+        std::map<const Control*, size_t> depth;
+        const std::vector<Control*> front = context->GetUIManager()->GetControlManager().GetControls();
+        for (size_t i = 0; i < front.size(); ++i)
+            depth[front[i]] = i;
+        const auto drawnOver = [&](const Control* c, const Control* b) {
+            return depth.count(c) && depth.count(b) && depth[c] < depth[b];
+        };
+        // The warrant's frame with the pages it shows and their books.
+        std::vector<CustomUI*> screens = {list, warrantFrame};
+        for (CustomUI* page : {static_cast<CustomUI*>(warrantFrame->GetWarrantPage()),
+                               static_cast<CustomUI*>(warrantFrame->GetUnderlyingPage()),
+                               static_cast<CustomUI*>(warrantFrame->GetKLinePage())})
+            if (page) {
+                screens.push_back(page);
+                for (UI* child : page->GetChildren().Snapshot())
+                    if (auto* custom = dynamic_cast<CustomUI*>(child))
+                        screens.push_back(custom);
+            }
+        for (CustomUI* ui : screens) {
+            if (!ui->IsVisible())
                 continue;
-            for (const Control* b : buttons) {
-                const bool overlaps = c->Left < b->Left + b->Width && b->Left < c->Left + c->Width &&
-                                      c->Top < b->Top + b->Height && b->Top < c->Top + c->Height;
-                if (overlaps)
-                    ADD_FAILURE() << object->GetName() << " (" << c->Left << "," << c->Top << " " << c->Width
-                                  << "x" << c->Height << ") lies under a page button (" << b->Left << ","
-                                  << b->Top << " " << b->Width << "x" << b->Height << ")";
+            SCOPED_TRACE(ui->GetClassName());
+            // The list in the page area below the buttons; the warrant's frame
+            // over the whole content area, drawn over the buttons.
+            if (ui == list)
+                EXPECT_GE(ui->GetPosition().y, buttonsBottom) << "the page starts above the buttons' foot";
+            const YRProject& project = ui->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                const YRObject* object = project.GetObject(i);
+                const Control* c = object->GetControl();
+                if (!c || !c->Visible || c->Width <= 0 || c->Height <= 0)
+                    continue;
+                for (const Control* b : buttons) {
+                    const bool overlaps = c->Left < b->Left + b->Width && b->Left < c->Left + c->Width &&
+                                          c->Top < b->Top + b->Height && b->Top < c->Top + c->Height;
+                    if (overlaps && !drawnOver(c, b))
+                        ADD_FAILURE() << object->GetName() << " (" << c->Left << "," << c->Top << " " << c->Width
+                                      << "x" << c->Height << ") lies under a page button (" << b->Left << ","
+                                      << b->Top << " " << b->Width << "x" << b->Height << ")";
+                }
             }
         }
     };
-    check("opened at 1536x864");
+    check("the list opened at 1536x864");
+    openWarrant();
+    ASSERT_TRUE(warrantFrame->IsVisible());
+    check("a warrant opened at 1536x864");
     const WindowSize walk[] = {{1280, 800}, {1920, 1080}, {1536, 864}};
     for (WindowSize size : walk) {
         ResizeWindow(size);
-        check("on show, resized to " + Named(size));
+        ASSERT_TRUE(warrantFrame->IsVisible());
+        check("a warrant on show, resized to " + Named(size));
+    }
+    warrantFrame->SetVisible(false);
+    Frames(2);
+    for (WindowSize size : walk) {
+        ResizeWindow(size);
+        check("the list on show, resized to " + Named(size));
     }
     for (WindowSize size : walk) {
         Click(otherButton);
@@ -807,7 +861,11 @@ TEST_F(MainFrameResizeTest, TheWarrantPageKeepsBelowThePageButtonsAfterEachResiz
         ResizeWindow(size);
         Click(warrantButton);
         Frames(2);
-        check("shown after a resize to " + Named(size));
+        check("the list shown after a resize to " + Named(size));
+        openWarrant();
+        check("a warrant opened after a resize to " + Named(size));
+        warrantFrame->SetVisible(false);
+        Frames(2);
     }
 }
 
