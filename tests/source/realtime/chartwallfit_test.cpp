@@ -10,10 +10,13 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/messageboxui.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/uilist.h"
 #include "Vexo/widgets/edit.h"
 #include "platform/windowevent.h"
 #include "source/dialogs/viewnewui.h"
+#include "source/frame/appevents.h"
 #include "source/market/gamecenter.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/kezexponentstompclient.h"
@@ -195,18 +198,40 @@ void ClickOn(RTContext& context, const Control& control)
     }
 }
 
-// The new-chart dialog asked for a stock the wall already shows: the wall's
-// box says so over the dialog. However the box is answered (its button or
+// A box over the wall's new-chart dialog: the wall's own, when the dialog asks
+// for a stock the wall already shows, or the window's, for a text posted to
+// it (a service's notice). However the box is answered (its button or
 // Escape), the dialog is the screen the keys go to again: the next Escape
-// closes it, not only a focus left behind by the box.
-TEST_F(ChartWallFitTest, AfterItsBoxIsAnsweredTheNewChartDialogClosesWithOneEscape)
+// closes it, not the wall's cells under it, nor only a focus the box left.
+TEST_F(ChartWallFitTest, AfterABoxOverItIsAnsweredTheNewChartDialogClosesWithOneEscape)
 {
     constexpr int kEnter = 13;
     constexpr int kEscape = 27;
     const struct {
+        const char* box;
+        std::function<UI*(RTContext&, ViewBlockUI&, ViewNewUI&)> raise;
+    } boxes[] = {
+        {"the wall's box for a stock already on it",
+         [](RTContext& context, ViewBlockUI& wall, ViewNewUI& dialog) {
+             dialog.GetEdit()->SetText("2330");
+             PressKey(context, kEnter);
+             return wall.GetMessageBoxUI();
+         }},
+        {"the window's box for a text posted to it",
+         [](RTContext& context, ViewBlockUI&, ViewNewUI&) -> UI* {
+             UIEvent notice(kEventShowText, 0, 0, nullptr);
+             notice.text = "notice";
+             context.GetUIManager()->SendEvent(notice);
+             for (UI* ui : context.GetUIManager()->Snapshot())
+                 if (dynamic_cast<MessageBoxUI*>(ui) && !ui->GetParent())
+                     return ui;
+             return nullptr;
+         }},
+    };
+    const struct {
         const char* how;
         std::function<void(RTContext&, UI&)> answer;
-    } cases[] = {
+    } answers[] = {
         {"its button clicked",
          [](RTContext& context, UI& box) {
              const Control* ok = box.ControlOf(box.GetCreateContext().Ok);
@@ -232,44 +257,45 @@ TEST_F(ChartWallFitTest, AfterItsBoxIsAnsweredTheNewChartDialogClosesWithOneEsca
     group->stockList.Append(member);
     group->Renumber();
     GameCenter::StockGroups().Append(group);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
-        OpenWindow({1536, 864});
-        if (HasFatalFailure())
-            return;
-        frame->ShowPageByName("ViewBlockUI", true);
-        run(3);
-        MainFrameUI::PageEntry* entry = frame->FindPage("ViewBlockUI");
-        auto* wall = entry ? dynamic_cast<ViewBlockUI*>(entry->page) : nullptr;
-        ASSERT_NE(wall, nullptr);
-        ASSERT_TRUE(wall->IsVisible());
-        wall->OpenNewCellDialog();
-        run(3);
-        ViewNewUI* dialog = nullptr;
-        for (UI* child : wall->GetChildren().Snapshot())
-            if (!dialog)
-                dialog = dynamic_cast<ViewNewUI*>(child);
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(dialog->IsVisible());
-        ASSERT_NE(dialog->GetEdit(), nullptr);
-        dialog->GetEdit()->SetText("2330");
-        run(1);
-        PressKey(*context, kEnter);
-        run(10);
-        UI* box = wall->GetMessageBoxUI();
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(box->IsVisible()) << "no box for a stock already on the wall";
-        c.answer(*context, *box);
-        run(20);
-        ASSERT_FALSE(box->IsVisible()) << "the box was not answered";
-        ASSERT_TRUE(dialog->IsVisible()) << "the dialog went with the box";
-        PressKey(*context, kEscape);
-        run(3);
-        EXPECT_FALSE(dialog->IsVisible()) << "one Escape left the dialog open";
-        EXPECT_TRUE(wall->IsVisible());
-        EXPECT_TRUE(wall->IsEnabled()) << "the wall stays locked behind the closed dialog";
-        CloseWindow();
-    }
+    for (const auto& b : boxes)
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(b.box) + ", " + a.how);
+            OpenWindow({1536, 864});
+            if (HasFatalFailure())
+                return;
+            frame->ShowPageByName("ViewBlockUI", true);
+            run(3);
+            MainFrameUI::PageEntry* entry = frame->FindPage("ViewBlockUI");
+            auto* wall = entry ? dynamic_cast<ViewBlockUI*>(entry->page) : nullptr;
+            ASSERT_NE(wall, nullptr);
+            ASSERT_TRUE(wall->IsVisible());
+            const size_t cells = wall->GetCells().Count();
+            ASSERT_GT(cells, 0u);
+            wall->OpenNewCellDialog();
+            run(3);
+            ViewNewUI* dialog = nullptr;
+            for (UI* child : wall->GetChildren().Snapshot())
+                if (!dialog)
+                    dialog = dynamic_cast<ViewNewUI*>(child);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(dialog->IsVisible());
+            ASSERT_NE(dialog->GetEdit(), nullptr);
+            UI* box = b.raise(*context, *wall, *dialog);
+            run(10);
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(box->IsVisible()) << "no box";
+            a.answer(*context, *box);
+            run(20);
+            ASSERT_FALSE(box->IsVisible()) << "the box was not answered";
+            ASSERT_TRUE(dialog->IsVisible()) << "the dialog went with the box";
+            PressKey(*context, kEscape);
+            run(3);
+            EXPECT_TRUE(wall->IsVisible()) << "the Escape went to the wall under the dialog";
+            EXPECT_EQ(wall->GetCells().Count(), cells) << "the Escape closed the wall's cells";
+            EXPECT_FALSE(dialog->IsVisible()) << "one Escape left the dialog open";
+            EXPECT_TRUE(wall->IsEnabled()) << "the wall stays locked behind the closed dialog";
+            CloseWindow();
+        }
 }
 
 }  // namespace
