@@ -743,9 +743,11 @@ TEST_F(MainFrameResizeTest, TheBrowseChartAndBooksFillTheRightHalfAfterEachResiz
 }
 
 // The warrant page of the stock frame, and the frame of one warrant opened
-// over it, keep below the stock frame's row of page buttons through the
-// resize walk, whether on show at the resize or shown after it: none of their
-// visible controls lies under a page button.
+// over it with its charts and books, through the resize walk: on show at the
+// resize, shown after it from another tab, or after another page of the menu
+// was on show at the resize. The list keeps below the stock frame's row of
+// page buttons; none of their visible controls lies under a page button (the
+// warrant's frame covers the content area, drawn over the buttons).
 TEST_F(MainFrameResizeTest, TheWarrantPagesKeepBelowThePageButtonsAfterEachResize)
 {
     constexpr int kWarrantListPage = 19;
@@ -864,6 +866,21 @@ TEST_F(MainFrameResizeTest, TheWarrantPagesKeepBelowThePageButtonsAfterEachResiz
         check("the list shown after a resize to " + Named(size));
         openWarrant();
         check("a warrant opened after a resize to " + Named(size));
+        warrantFrame->SetVisible(false);
+        Frames(2);
+    }
+    // Left for another page of the menu, and back on the watch list's page
+    // after the resize, where the warrant tab is still the one chosen.
+    for (WindowSize size : walk) {
+        openWarrant();
+        Click(frame->GetMenuButton(1));
+        Frames(2);
+        ResizeWindow(size);
+        Click(frame->GetMenuButton(0));
+        Frames(3);
+        check("back on the watch list after a resize to " + Named(size));
+        openWarrant();
+        check("a warrant opened back on the watch list after a resize to " + Named(size));
         warrantFrame->SetVisible(false);
         Frames(2);
     }
