@@ -427,11 +427,13 @@ void UIManager::SetActiveUI(UI* ui, bool active)
     }
     if (focused_ == ui)
         focused_ = nullptr;
-    // The frontmost visible dialog takes over.
+    // The frontmost visible dialog takes over: one with dialog buttons, or
+    // one shown modal (a dialog a box went over keeps the keys once the box
+    // has gone, or they reach the screens it locks).
     UI* best = nullptr;
     int bestZ = INT_MAX;
     for (UI* other : uis) {
-        if (!other->IsVisible() || !other->HasDialogButtons())
+        if (!other->IsVisible() || (!other->HasDialogButtons() && !other->IsModal()))
             continue;
         const YRObject* first = other->GetProject().GetObject(0);
         const Control* control = first ? first->GetControl() : nullptr;

@@ -151,6 +151,14 @@ void WarrantChartFrameUI::ChooseView(Control* button)
             page->SetVisible(!kline);
     if (klinePage_)
         klinePage_->SetVisible(kline);
+    // A page hidden before keeps its old place in the drawing order, which
+    // may lie below the stock frame's page buttons (its frame shown again
+    // after a resize or a visit to another page): the pages shown go above
+    // this frame, and their books above them.
+    for (CustomUI* page : {static_cast<CustomUI*>(warrantPage_), static_cast<CustomUI*>(underlyingPage_),
+                           static_cast<CustomUI*>(klinePage_)})
+        if (page && page->IsVisible())
+            page->BringToFront(this);
 }
 
 void WarrantChartFrameUI::ShowLastPage()

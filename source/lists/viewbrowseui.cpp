@@ -559,8 +559,13 @@ void ViewBrowseUI::OnUnload()
 
 void ViewBrowseUI::ShowLastPage()
 {
-    if (chart_)
-        chart_->SetVisible(true);
+    if (!chart_)
+        return;
+    chart_->SetVisible(true);
+    // A hidden chart's controls keep their old place in the drawing order,
+    // which the page's showing again has put below the page's background:
+    // the chart and its books go above the page.
+    chart_->BringToFront(this);
 }
 
 void ViewBrowseUI::OnVisibleChanged(bool visible)

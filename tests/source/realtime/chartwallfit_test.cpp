@@ -2,10 +2,22 @@
 // the program's layouts and fonts: the name line of each index cell and of
 // the futures cell (name, value and change) reads whole on its one line,
 // also on a day of five-digit values and the widest change a day allows.
+// The wall's new-chart dialog, after a box it raised (a stock already on the
+// wall) is answered, takes the keys again: one Escape closes it.
 #include "support/windowtexts.h"
 
+#include "Vexo/base/clock.h"
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/messageboxui.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/uilist.h"
+#include "Vexo/widgets/edit.h"
+#include "platform/windowevent.h"
+#include "source/dialogs/viewnewui.h"
+#include "source/frame/appevents.h"
+#include "source/market/gamecenter.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
@@ -15,6 +27,7 @@
 #include "source/realtime/viewtxfchartui.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -33,6 +46,8 @@ protected:
     void TearDown() override
     {
         CloseWindow();
+        GameCenter::StockGroups().Clear();
+        Clock::SetManual(false);
         RTContext::SetDrawEveryFrame(false);
         futures.reset();
         indexes.reset();
@@ -156,6 +171,131 @@ TEST_F(ChartWallFitTest, TheIndexAndFuturesNameLinesReadWholeAtEachSize)
         Picture("chartwallfit-" + WindowTextsName(size));
         CloseWindow();
     }
+}
+
+// A key as the window hands it over: down, then up.
+void PressKey(RTContext& context, int key)
+{
+    WindowEvent event;
+    event.type = WindowEvent::Type::KeyDown;
+    event.key = key;
+    context.HandleWindowEvent(event);
+    event.type = WindowEvent::Type::KeyUp;
+    context.HandleWindowEvent(event);
+}
+
+// A left click at the middle of a control, as the window hands it over.
+void ClickOn(RTContext& context, const Control& control)
+{
+    WindowEvent event;
+    event.button = WindowEvent::kLeft;
+    event.x = control.Left + control.Width / 2;
+    event.y = control.Top + control.Height / 2;
+    for (WindowEvent::Type type : {WindowEvent::Type::MouseMove, WindowEvent::Type::MouseDown,
+                                   WindowEvent::Type::MouseUp}) {
+        event.type = type;
+        context.HandleWindowEvent(event);
+    }
+}
+
+// A box over the wall's new-chart dialog: the wall's own, when the dialog asks
+// for a stock the wall already shows, or the window's, for a text posted to
+// it (a service's notice). However the box is answered (its button or
+// Escape), the dialog is the screen the keys go to again: the next Escape
+// closes it, not the wall's cells under it, nor only a focus the box left.
+TEST_F(ChartWallFitTest, AfterABoxOverItIsAnsweredTheNewChartDialogClosesWithOneEscape)
+{
+    constexpr int kEnter = 13;
+    constexpr int kEscape = 27;
+    const struct {
+        const char* box;
+        std::function<UI*(RTContext&, ViewBlockUI&, ViewNewUI&)> raise;
+    } boxes[] = {
+        {"the wall's box for a stock already on it",
+         [](RTContext& context, ViewBlockUI& wall, ViewNewUI& dialog) {
+             dialog.GetEdit()->SetText("2330");
+             PressKey(context, kEnter);
+             return wall.GetMessageBoxUI();
+         }},
+        {"the window's box for a text posted to it",
+         [](RTContext& context, ViewBlockUI&, ViewNewUI&) -> UI* {
+             UIEvent notice(kEventShowText, 0, 0, nullptr);
+             notice.text = "notice";
+             context.GetUIManager()->SendEvent(notice);
+             for (UI* ui : context.GetUIManager()->Snapshot())
+                 if (dynamic_cast<MessageBoxUI*>(ui) && !ui->GetParent())
+                     return ui;
+             return nullptr;
+         }},
+    };
+    const struct {
+        const char* how;
+        std::function<void(RTContext&, UI&)> answer;
+    } answers[] = {
+        {"its button clicked",
+         [](RTContext& context, UI& box) {
+             const Control* ok = box.ControlOf(box.GetCreateContext().Ok);
+             ASSERT_NE(ok, nullptr);
+             ClickOn(context, *ok);
+         }},
+        {"Escape", [](RTContext& context, UI&) { PressKey(context, kEscape); }},
+    };
+    // Time moves only with the frames: the box's fades run their course in
+    // the frames each step gives them, however busy the machine.
+    Clock::SetManual(true);
+    const auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Clock::Advance(50);
+            Frames(1);
+        }
+    };
+    auto* group = new GameCenter::StockGroup;
+    group->id = "g1";
+    group->name = "Mine";
+    auto* member = new GameCenter::Stock;
+    member->stock_no = "2330";
+    group->stockList.Append(member);
+    group->Renumber();
+    GameCenter::StockGroups().Append(group);
+    for (const auto& b : boxes)
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(b.box) + ", " + a.how);
+            OpenWindow({1536, 864});
+            if (HasFatalFailure())
+                return;
+            frame->ShowPageByName("ViewBlockUI", true);
+            run(3);
+            MainFrameUI::PageEntry* entry = frame->FindPage("ViewBlockUI");
+            auto* wall = entry ? dynamic_cast<ViewBlockUI*>(entry->page) : nullptr;
+            ASSERT_NE(wall, nullptr);
+            ASSERT_TRUE(wall->IsVisible());
+            const size_t cells = wall->GetCells().Count();
+            ASSERT_GT(cells, 0u);
+            wall->OpenNewCellDialog();
+            run(3);
+            ViewNewUI* dialog = nullptr;
+            for (UI* child : wall->GetChildren().Snapshot())
+                if (!dialog)
+                    dialog = dynamic_cast<ViewNewUI*>(child);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(dialog->IsVisible());
+            ASSERT_NE(dialog->GetEdit(), nullptr);
+            UI* box = b.raise(*context, *wall, *dialog);
+            run(10);
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(box->IsVisible()) << "no box";
+            a.answer(*context, *box);
+            run(20);
+            ASSERT_FALSE(box->IsVisible()) << "the box was not answered";
+            ASSERT_TRUE(dialog->IsVisible()) << "the dialog went with the box";
+            PressKey(*context, kEscape);
+            run(3);
+            EXPECT_TRUE(wall->IsVisible()) << "the Escape went to the wall under the dialog";
+            EXPECT_EQ(wall->GetCells().Count(), cells) << "the Escape closed the wall's cells";
+            EXPECT_FALSE(dialog->IsVisible()) << "one Escape left the dialog open";
+            EXPECT_TRUE(wall->IsEnabled()) << "the wall stays locked behind the closed dialog";
+            CloseWindow();
+        }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // page's bottom, and the stock header reads in full. Resized the way the window
 // delivers it, every screen is placed as in a window opened at that size.
 // The stock frame's pages, each shown once and then left hidden, put no
-// pixel on the screen when the stock changes or the day resets.
+// pixel on the screen when the stock changes or the day resets. Through a
+// walk of resizes the browse page's chart and books fill its right half again
+// and the warrant page keeps below the stock frame's page buttons.
 // Pictures of a few steps go to /tmp/mainframeresize-*.png.
 
 #include "Vexo/html/htmldocument.h"
@@ -15,6 +17,7 @@
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uilist.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -26,6 +29,10 @@
 #include "source/frame/mainframehost.h"
 #include "source/frame/rtcontext.h"
 #include "source/lists/viewbrowseui.h"
+#include "source/lists/warrantlistui.h"
+#include "source/charts/warrantchartframeui.h"
+#include "source/charts/warrantkchartui.h"
+#include "source/realtime/warrantrealtimechartui.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
@@ -36,6 +43,8 @@
 #include "source/market/stringpreset.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/schoolstomp.h"
+#include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/viewbrowserealtimeui.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
@@ -232,6 +241,22 @@ protected:
         int w = 0, h = 0;
         context->GetUIManager()->GetScreenSize(w, h);
         return gl.ReadRect(0, gl.Height() - h, w, h);
+    }
+
+    // Pixels of the last frame in the window's rectangle that are not of its
+    // commonest colour: 0 for a blank (one-colour) rectangle.
+    int DrawnPixels(int left, int top, int width, int height) const
+    {
+        int w = 0, h = 0;
+        context->GetUIManager()->GetScreenSize(w, h);
+        if (width <= 0 || height <= 0)
+            return 0;
+        const std::vector<uint32_t> pixels = gl.ReadRect(left, top + gl.Height() - h, width, height);
+        std::map<uint32_t, int> counts;
+        int most = 0;
+        for (uint32_t p : pixels)
+            most = std::max(most, ++counts[p & 0xFFFFFF]);
+        return static_cast<int>(pixels.size()) - most;
     }
 
     // The stock frame of the watch list's menu page.
@@ -633,6 +658,231 @@ TEST_F(MainFrameResizeTest, TheBrowseHeaderStaysOnOneLineInsideItsViewerAfterEac
     for (WindowSize size : walk) {
         ResizeWindow(size);
         oneLine("resized to " + Named(size));
+    }
+}
+
+// The browse page opened at the default size and resized as a person does,
+// once while it is on show and once while another page is (it is shown again
+// after the resize): at each size its chart takes the page's chart area, the
+// right half of the page, with the price chart and under it the two books,
+// each inside the area with a size, and each of them drawn (not a blank
+// rectangle of one colour).
+TEST_F(MainFrameResizeTest, TheBrowseChartAndBooksFillTheRightHalfAfterEachResize)
+{
+    OpenWindow({1536, 864});
+    if (HasFatalFailure())
+        return;
+    frame->ShowBrowse(kStock, {kStock});
+    Frames(3);
+    auto* page = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
+    ASSERT_NE(page, nullptr);
+    auto check = [&](WindowSize size, const std::string& tag) {
+        SCOPED_TRACE(tag);
+        Frames(2);
+        ASSERT_EQ(frame->GetActivePage(), page);
+        auto* chart = dynamic_cast<ViewBrowseRealtimeUI*>(page->GetChart());
+        const Control* area = page->GetWidget("BgBasePanel");
+        ASSERT_NE(chart, nullptr);
+        ASSERT_NE(area, nullptr);
+        EXPECT_TRUE(chart->IsVisible());
+        // The area is the page's right half.
+        EXPECT_GE(area->Left * 10, size.width * 4);
+        EXPECT_GE((area->Left + area->Width) * 100, size.width * 99);
+        const Point at = chart->GetPosition();
+        const Point extent = chart->GetClientSize();
+        EXPECT_EQ(at.x, area->Left);
+        EXPECT_EQ(at.y, area->Top);
+        EXPECT_EQ(extent.x, area->Width);
+        EXPECT_EQ(extent.y, area->Height);
+        struct Part {
+            const char* name;
+            int left, top, width, height;
+        };
+        std::vector<Part> parts;
+        if (const Control* prices = chart->GetWidget("RealTimePanel"))
+            parts.push_back({"the price chart", prices->Left, prices->Top, prices->Width, prices->Height});
+        else
+            ADD_FAILURE() << "no price chart";
+        const std::pair<const char*, FivePriceViewUI*> books[] = {{"the ladder", chart->GetLadderView()},
+                                                                  {"the trade list", chart->GetFivePrice()}};
+        for (const auto& [name, book] : books) {
+            ASSERT_NE(book, nullptr) << name;
+            EXPECT_TRUE(book->IsVisible()) << name;
+            const Point p = book->GetPosition();
+            const Point s = book->GetClientSize();
+            parts.push_back({name, p.x, p.y, s.x, s.y});
+        }
+        for (const Part& part : parts) {
+            SCOPED_TRACE(part.name);
+            EXPECT_GT(part.width * 5, area->Width) << "a strip, not a part of the area";
+            EXPECT_GT(part.height * 8, area->Height) << "a strip, not a part of the area";
+            EXPECT_GE(part.left, area->Left);
+            EXPECT_GE(part.top, area->Top);
+            EXPECT_LE(part.left + part.width, area->Left + area->Width + 1);
+            EXPECT_LE(part.top + part.height, area->Top + area->Height + 1);
+            const int drawn = DrawnPixels(part.left, part.top, part.width, part.height);
+            EXPECT_GT(drawn * 200, part.width * part.height) << "blank: " << drawn << " pixels drawn";
+        }
+        for (const std::string& fault : Covered())
+            ADD_FAILURE() << fault;
+        Picture("browse-" + tag);
+    };
+    check({1536, 864}, "opened-1536x864");
+    const WindowSize walk[] = {{1280, 800}, {1920, 1080}, {1536, 864}};
+    for (WindowSize size : walk) {
+        ResizeWindow(size);
+        check(size, "on-show-resized-to-" + Named(size));
+    }
+    for (WindowSize size : walk) {
+        Click(frame->GetMenuButton(0));
+        Frames(2);
+        ResizeWindow(size);
+        frame->ShowBrowse(kStock, {kStock});
+        check(size, "shown-after-a-resize-to-" + Named(size));
+    }
+}
+
+// The warrant page of the stock frame, and the frame of one warrant opened
+// over it with its charts and books, through the resize walk: on show at the
+// resize, shown after it from another tab, or after another page of the menu
+// was on show at the resize. The list keeps below the stock frame's row of
+// page buttons; none of their visible controls lies under a page button (the
+// warrant's frame covers the content area, drawn over the buttons).
+TEST_F(MainFrameResizeTest, TheWarrantPagesKeepBelowThePageButtonsAfterEachResize)
+{
+    constexpr int kWarrantListPage = 19;
+    OpenWindow({1536, 864});
+    if (HasFatalFailure())
+        return;
+    frame->ShowStock(kStock, false);
+    Frames(2);
+    ViewPageframeUI* pages = StockPages();
+    ASSERT_NE(pages, nullptr);
+    Control* warrantButton = nullptr;
+    Control* otherButton = nullptr;
+    for (int i = 0; i < pages->GetPageButtonCount(); ++i) {
+        if (pages->GetPageOfButton(i) == kWarrantListPage)
+            warrantButton = pages->GetPageButton(i);
+        else if (!otherButton && pages->GetPageButton(i)->Visible)
+            otherButton = pages->GetPageButton(i);
+    }
+    ASSERT_NE(warrantButton, nullptr);
+    ASSERT_NE(otherButton, nullptr);
+    Click(warrantButton);
+    Frames(2);
+    auto* list = dynamic_cast<WarrantListUI*>(pages->GetActivePage());
+    ASSERT_NE(list, nullptr);
+    auto* warrantFrame = dynamic_cast<WarrantChartFrameUI*>(list->GetChartFrame());
+    ASSERT_NE(warrantFrame, nullptr);
+    RefPtr<GameCenter::WarrantItem> warrant = RefPtr<GameCenter::WarrantItem>::Adopt(new GameCenter::WarrantItem);
+    warrant->key = "733094";
+    auto openWarrant = [&] {
+        // As a tap on the warrant's row opens it.
+        warrantFrame->SetWarrant(warrant.Get());
+        warrantFrame->SetVisible(true);
+        warrantFrame->BringToFront(nullptr);
+        Frames(2);
+    };
+    auto check = [&](const std::string& tag) {
+        SCOPED_TRACE(tag);
+        ASSERT_EQ(pages->GetActivePage(), list);
+        ASSERT_TRUE(list->IsVisible());
+        int buttonsBottom = 0;
+        std::vector<const Control*> buttons;
+        for (int i = 0; i < pages->GetPageButtonCount(); ++i) {
+            const Control* b = pages->GetPageButton(i);
+            if (b && b->Visible) {
+                buttons.push_back(b);
+                buttonsBottom = std::max(buttonsBottom, b->Top + b->Height);
+            }
+        }
+        ASSERT_FALSE(buttons.empty());
+        // Front first, as drawn back to front.
+        std::map<const Control*, size_t> depth;
+        const std::vector<Control*> front = context->GetUIManager()->GetControlManager().GetControls();
+        for (size_t i = 0; i < front.size(); ++i)
+            depth[front[i]] = i;
+        const auto drawnOver = [&](const Control* c, const Control* b) {
+            return depth.count(c) && depth.count(b) && depth[c] < depth[b];
+        };
+        // The warrant's frame with the pages it shows and their books.
+        std::vector<CustomUI*> screens = {list, warrantFrame};
+        for (CustomUI* page : {static_cast<CustomUI*>(warrantFrame->GetWarrantPage()),
+                               static_cast<CustomUI*>(warrantFrame->GetUnderlyingPage()),
+                               static_cast<CustomUI*>(warrantFrame->GetKLinePage())})
+            if (page) {
+                screens.push_back(page);
+                for (UI* child : page->GetChildren().Snapshot())
+                    if (auto* custom = dynamic_cast<CustomUI*>(child))
+                        screens.push_back(custom);
+            }
+        for (CustomUI* ui : screens) {
+            if (!ui->IsVisible())
+                continue;
+            SCOPED_TRACE(ui->GetClassName());
+            // The list in the page area below the buttons; the warrant's frame
+            // over the whole content area, drawn over the buttons.
+            if (ui == list)
+                EXPECT_GE(ui->GetPosition().y, buttonsBottom) << "the page starts above the buttons' foot";
+            const YRProject& project = ui->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                const YRObject* object = project.GetObject(i);
+                const Control* c = object->GetControl();
+                if (!c || !c->Visible || c->Width <= 0 || c->Height <= 0)
+                    continue;
+                for (const Control* b : buttons) {
+                    const bool overlaps = c->Left < b->Left + b->Width && b->Left < c->Left + c->Width &&
+                                          c->Top < b->Top + b->Height && b->Top < c->Top + c->Height;
+                    if (overlaps && !drawnOver(c, b))
+                        ADD_FAILURE() << object->GetName() << " (" << c->Left << "," << c->Top << " " << c->Width
+                                      << "x" << c->Height << ") lies under a page button (" << b->Left << ","
+                                      << b->Top << " " << b->Width << "x" << b->Height << ")";
+                }
+            }
+        }
+    };
+    check("the list opened at 1536x864");
+    openWarrant();
+    ASSERT_TRUE(warrantFrame->IsVisible());
+    check("a warrant opened at 1536x864");
+    const WindowSize walk[] = {{1280, 800}, {1920, 1080}, {1536, 864}};
+    for (WindowSize size : walk) {
+        ResizeWindow(size);
+        ASSERT_TRUE(warrantFrame->IsVisible());
+        check("a warrant on show, resized to " + Named(size));
+    }
+    warrantFrame->SetVisible(false);
+    Frames(2);
+    for (WindowSize size : walk) {
+        ResizeWindow(size);
+        check("the list on show, resized to " + Named(size));
+    }
+    for (WindowSize size : walk) {
+        Click(otherButton);
+        Frames(2);
+        ResizeWindow(size);
+        Click(warrantButton);
+        Frames(2);
+        check("the list shown after a resize to " + Named(size));
+        openWarrant();
+        check("a warrant opened after a resize to " + Named(size));
+        warrantFrame->SetVisible(false);
+        Frames(2);
+    }
+    // Left for another page of the menu, and back on the watch list's page
+    // after the resize, where the warrant tab is still the one chosen.
+    for (WindowSize size : walk) {
+        openWarrant();
+        Click(frame->GetMenuButton(1));
+        Frames(2);
+        ResizeWindow(size);
+        Click(frame->GetMenuButton(0));
+        Frames(3);
+        check("back on the watch list after a resize to " + Named(size));
+        openWarrant();
+        check("a warrant opened back on the watch list after a resize to " + Named(size));
+        warrantFrame->SetVisible(false);
+        Frames(2);
     }
 }
 
