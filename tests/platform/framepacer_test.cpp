@@ -94,6 +94,38 @@ TEST(FramePacer, ARateSetOrASourceOutOfRangeGivesTheKnownRate)
     EXPECT_EQ(wild.Rate(), FramePacer::kDefaultRate);
 }
 
+// A new rate starts a new schedule where it is set: the turns paced at the
+// rate before count for nothing, whichever way the rate moves.
+TEST(FramePacer, ANewRateStartsItsOwnSchedule)
+{
+    struct Case {
+        const char* name;
+        int before, after;
+        int turnsBefore;
+        uint32_t wait;  // after the first turn at the new rate, with no time taken
+    } cases[] = {
+        {"down from 50 to 10", 50, 10, 3, 100},
+        {"down from 100 to 25", 100, 25, 7, 40},
+        {"up from 10 to 100", 10, 100, 2, 10},
+        {"the same rate again", 50, 50, 5, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePacer pacer;
+        pacer.SetRate(c.before);
+        uint32_t now = 1000;
+        pacer.DelayAfterTurn(now);
+        for (int turn = 0; turn < c.turnsBefore; ++turn) {
+            now += static_cast<uint32_t>(1000 / c.before);
+            ASSERT_EQ(pacer.DelayAfterTurn(now), 0u);
+        }
+        pacer.SetRate(c.after);
+        EXPECT_EQ(pacer.DelayAfterTurn(now), 0u) << "the first turn is never held";
+        EXPECT_EQ(pacer.DelayAfterTurn(now), c.wait);
+        EXPECT_EQ(pacer.DelayAfterTurn(now + c.wait), c.wait);
+    }
+}
+
 TEST(FramePacer, RatesOutOfRangeTakeTheDefault)
 {
     FramePacer pacer;

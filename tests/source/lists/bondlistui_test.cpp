@@ -133,6 +133,33 @@ TEST_F(BondListTest, RowsComeInOrderOfDaysWithTheirColours)
     EXPECT_EQ(bonds->GetList()->GetColumnCount(), 5);
 }
 
+// The rows go by the number of days, not by the text written for it: 9
+// comes before 10 and 100, and bonds of equal days keep the service's order.
+TEST_F(BondListTest, RowsAreOrderedByTheNumberOfDays)
+{
+    struct Bond {
+        const char* code;
+        const char* date;
+        int days;
+    };
+    const Bond served[] = {
+        {"10000", "20270324", 100}, {"00010", "20261224", 10}, {"00009", "20261223", 9},
+        {"00002", "20261216", 2},   {"00000", "20261201", 0},  {"00011", "20261224", 10},
+    };
+    for (const Bond& b : served)
+        AddBond(b.code, b.date);
+    ASSERT_TRUE(Reply(0));
+    const auto& rows = bonds->GetRows();
+    ASSERT_EQ(rows.size(), 6u);
+    const std::vector<std::string> order = {"00000", "00002", "00009", "00010", "00011", "10000"};
+    const std::vector<int> days = {0, 2, 9, 10, 10, 100};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i]->texts[0].substr(0, 5), order[i]);
+        EXPECT_EQ(rows[i]->days, days[i]);
+    }
+}
+
 // Sized by its owner to a window's share, the five columns fill the list's
 // width and no more (its bars lie outside it): the list does not scroll
 // sideways, even after it was drawn at another size.

@@ -270,6 +270,34 @@ TEST_F(WatchListPageTest, SearchMatchesCodePrefixesOrNamesAndOneHitShowsTheStock
     EXPECT_EQ(edit->GetText(), "");
 }
 
+// Digits search codes from their start only: digits from inside a code
+// (1101's "10", 2330's "33" and "30") find nothing, whatever list they match.
+TEST_F(WatchListPageTest, DigitsMatchTheStartOfACodeOnly)
+{
+    AddStocks(3);  // 1101 .. 1103
+    struct Case {
+        const char* text;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"10", {}},
+        {"01", {}},
+        {"33", {}},
+        {"30", {}},
+        {"11", {"1101 Stock1101", "1102 Stock1102", "1103 Stock1103"}},
+        {"110", {"1101 Stock1101", "1102 Stock1102", "1103 Stock1103"}},
+        {"233", {"2330 晶元電"}},
+    };
+    CustomStockFrameUI* page = OpenPage(0);
+    auto* edit = dynamic_cast<Edit*>(Named(page, "AddEdit"));
+    ListBox* results = List(page, "SearchListBox");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StockSearch::Find(c.text), c.items);
+        edit->SetText(c.text);
+        EXPECT_EQ(results->Items, c.items);
+    }
+}
+
 TEST_F(WatchListPageTest, WindowButtonsOpenTitledWindowsOnlyWithSomethingToShow)
 {
     CustomStockFrameUI::SetWindowOpener(&RecordOpen);

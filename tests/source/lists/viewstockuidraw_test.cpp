@@ -16,6 +16,7 @@
 #include "support/screenfixture.h"
 #include "support/tempfolder.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -70,6 +71,7 @@ protected:
                                          {"CellPanel0", 8, 52, 102, 40, 3, {{"Color", "00000000"}}},
                                          {"LimitPanel0", 40, 100, 60, 20, 2, {{"Color", "ff000000"}}},
                                          {"PriceLabel0", 40, 100, 60, 20, 10},
+                                         {"BuySellPanel0", 8, 120, 100, 6, 3, {{"Color", "00000000"}}},
                                          {"StockShinePanel", 0, 0, kCanvas, 10, 3, {{"Color", "ff00ffff"}}},
                                      }));
         list = new DrawnList(layout);
@@ -272,6 +274,35 @@ TEST_F(RowDrawingTest, ChipCellsFillTheCellPanelExactly)
     EXPECT_EQ(Pixel(8 + 1, 52 + 19), kBlack) << "the gap between the lines";
     EXPECT_EQ(Pixel(8 + 1, 52 + 21), blue);
     EXPECT_EQ(Pixel(8 + 102, 52 + 10), kBlack) << "nothing past the panel";
+}
+
+// The sell/buy bar: the sells' share from the left in the fall colour, the
+// buys' rest in the rise colour; a share out of range is held to the bar and
+// an unknown one splits it in half. Panel (8, 120), 100 x 6: a per cent is a pixel.
+TEST_F(RowDrawingTest, TheSellBuyBarIsGreenForTheSellsFromTheLeftAndRedForTheBuys)
+{
+    struct Case {
+        const char* what;
+        float sellPercent;
+        int split;  // the first red column, 0..100
+    };
+    const Case cases[] = {
+        {"a quarter sold", 25, 25}, {"three quarters sold", 75, 75}, {"all bought", 0, 0},
+        {"all sold", 100, 100},     {"more than all sold", 140, 100}, {"less than none sold", -30, 0},
+        {"unknown", std::nanf(""), 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        row->sellPercent = c.sellPercent;
+        display.Clear(kBlack);
+        list->DrawRow(list->GetListPanel(), *row, 0, 0);
+        for (int x : {0, 1, c.split - 2, c.split - 1, c.split, c.split + 1, 98, 99}) {
+            if (x < 0 || x > 99)
+                continue;
+            EXPECT_EQ(Pixel(8 + x, 123), x < c.split ? kGreen : kRed) << "column " << x;
+        }
+        EXPECT_EQ(Pixel(8 + 100, 123), kBlack) << "nothing past the bar";
+    }
 }
 
 TEST_F(RowDrawingTest, ARowsNoteStaysInTheStripOfTheSignBadges)

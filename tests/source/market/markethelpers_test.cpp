@@ -206,6 +206,23 @@ TEST(MarketHelpers, AxisSteps)
     EXPECT_NEAR(top, 12.0f, 1e-4);
 }
 
+// Past the table, a volume's grid step is a quarter of its decade while the
+// part above the whole decades is at most a fifth of it, a half up to less
+// than half of it, and the whole decade from half on: each edge from both sides.
+TEST(MarketHelpers, VolumeGridStepsChangeAtAFifthAndAHalfOfTheDecade)
+{
+    const struct {
+        float x;
+        int step;
+    } cases[] = {
+        {10000, 2500},  {11999, 2500},  {12000, 2500},  {12001, 5000},   {14999, 5000},
+        {15000, 10000}, {19999, 10000}, {20000, 2500},  {22000, 2500},   {22001, 5000},
+        {25000, 10000}, {120000, 25000}, {120001, 50000}, {150000, 100000}, {1200000, 250000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseVolumeGridStep(c.x), c.step) << c.x;
+}
+
 TEST_F(MarketHelpersTest, NumberTexts)
 {
     EXPECT_EQ(FormatLots(12500, 1000), "12.5");

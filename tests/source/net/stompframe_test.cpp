@@ -94,6 +94,34 @@ TEST(StompFrameTest, RepeatedHeadersAndLookups)
     EXPECT_FALSE(found);
 }
 
+// A lookup reads names only: a value that spells a header's name is neither
+// taken for that header nor makes the header after it its value.
+TEST(StompFrameTest, ALookupMatchesNamesNeverValues)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* key;
+        bool found;
+        const char* value;
+    } cases[] = {
+        {"a value naming the next header", "MESSAGE\nsubscription:destination\ndestination:/t\n\n\0"s, "destination",
+         true, "/t"},
+        {"a value naming a header that is not there", "MESSAGE\nid:receipt\nack:auto\n\n\0"s, "receipt", false, ""},
+        {"a value naming an earlier header", "MESSAGE\nack:auto\nid:ack\nx:y\n\n\0"s, "ack", true, "auto"},
+        {"a value spelling content-length", "MESSAGE\nmessage:content-length\nx:4\n\nbody\0"s, "content-length",
+         false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StompFrame frame;
+        ASSERT_TRUE(frame.Parse(c.text));
+        bool found = !c.found;
+        EXPECT_EQ(frame.Header(c.key, &found), c.value);
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 TEST(StompFrameTest, TwoFramesInOneMessage)
 {
     std::string text = "MESSAGE\ndestination:/a\n\none\0\n"s +

@@ -346,6 +346,45 @@ TEST_F(TopLegalFixture, ARowOpensItsStockOnlyWhenPressedAndReleasedOnIt)
     PageFactory::Register("TopLegalUI", nullptr);
 }
 
+// On a scrolled board a point picks the row drawn under it: each row that
+// shows, at whole-row and part-row scrolls, read at its drawn middle and
+// just inside its drawn edges.
+TEST_F(TopLegalFixture, AScrolledBoardPicksTheRowDrawnUnderThePointer)
+{
+    RegisterOverviewPages();
+    MainFrameUI* frame = OpenFrame(true);
+    frame->ShowTopLegal(0);
+    auto* page = dynamic_cast<TopLegalUI*>(frame->GetActivePage());
+    ASSERT_NE(page, nullptr);
+    page->SelectPage(Named(page, "FuncButton0"));
+    page->GetRows(0).clear();
+    ASSERT_GT(page->FillInstitutionalBoard({kListed, "1", kEtf, "2", kEmerging, "3", kWithBond, "4"}, 0), 0);
+    page->RestackBoards();
+    Control* board = page->GetBoard(0);
+    ScrollBar* bar = page->GetBoardScrollBar(0);
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(bar, nullptr);
+    std::vector<TopLegalRow>& rows = page->GetRows(0);
+    ASSERT_EQ(rows.size(), 4u);
+    const int h = rows[0].height;
+    ASSERT_GT(h, 4);
+    const int x = board->Left + board->Width / 2;
+    for (int scroll : {0, h / 3, h, h + h / 2, 2 * h, 3 * h}) {
+        SCOPED_TRACE(scroll);
+        bar->Position = scroll;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const int top = board->Top + rows[k].top - scroll;
+            for (int y : {top + 1, top + h / 2, top + h - 1}) {
+                if (y <= board->Top || y >= board->Top + board->Height)
+                    continue;
+                EXPECT_EQ(page->RowAt(x, y), &rows[k]) << "row " << k << " at " << y - board->Top;
+            }
+        }
+    }
+    bar->Position = 0;
+    PageFactory::Register("TopLegalUI", nullptr);
+}
+
 // A row's quote from the feed's figures: limit up, limit down, unchanged,
 // and figures the row cannot use.
 TEST_F(TopLegalFixture, QuotesSetTextsColoursAndLimitStates)

@@ -441,3 +441,44 @@ TEST(IntradayMarkTagTest, TagsKeepClearOfSignsAndInsideThePanel)
         EXPECT_LE(tag.bottom, H);
     }
 }
+
+// A stock change leaves nothing of the stock before it: neither its minutes,
+// scale and extremes nor the cursor, locked on one of its minutes, whose
+// lines and boxes would otherwise be drawn over the next stock's chart.
+TEST_F(IntradayChartTest, AStockChangeForgetsTheCursorAndEveryFigureOfTheStockBefore)
+{
+    struct Case {
+        const char* what;
+        int event;
+    };
+    const Case cases[] = {
+        {"another stock chosen", kEventStockSelected},
+        {"the day reset", kEventDailyReset},
+        {"no data for the stock", kEventNoData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Falling all day: the highest minute is the first, the lowest the last.
+        OpenFrame(kListed, Quote{}, Walk(30, 600, -0.5f));
+        PlainIntradayChart* chart = OpenChart();
+        PointAt(chart, 20);
+        ASSERT_TRUE(chart->IsLocked());
+        ASSERT_EQ(chart->GetCursorIndex(), 20);
+        ASSERT_GE(chart->GetCursorPixelX(), 0);
+        ASSERT_GE(chart->GetCursorPixelY(), 0);
+        ASSERT_EQ(chart->GetLowestIndex(), 29);
+        ASSERT_GT(chart->GetVolumeScale(), 0);
+
+        bool handled = false;
+        chart->OnEvent(UIEvent(c.event, 0, 0, nullptr), &handled);
+        EXPECT_TRUE(chart->GetRecords().empty());
+        EXPECT_TRUE(chart->GetPriceLabels().empty());
+        EXPECT_EQ(chart->GetVolumeScale(), 0);
+        EXPECT_EQ(chart->GetHighestIndex(), 0);
+        EXPECT_EQ(chart->GetLowestIndex(), 0);
+        EXPECT_EQ(chart->GetCursorPixelX(), -1) << "no cursor line of the minute before";
+        EXPECT_EQ(chart->GetCursorPixelY(), -1) << "no cursor price row of the minute before";
+        chart->Close();
+        frame->Close();
+    }
+}
