@@ -1028,14 +1028,13 @@ void Market2UI::BuildStrategyBoard()
             StockNames(row.symbol, row.name, row.classification);
             // The ratio as it reads, in whole percent: one that rounds to 0
             // reads "0%", unsigned.
-            const float ratio = std::nearbyint(record->value5);
-            row.ratioText =
-                StringPreset::GetString(StringId::kFormatWholePercent, ratio == 0.0f ? 0.0 : static_cast<double>(ratio));
+            WholePercent ratio = WholePercentAsWritten(record->value5);
+            row.ratioText = std::move(ratio.text);
             row.sharesText = std::to_string(record->value4) + StringPreset::GetString(StringId::kVolumeUnit);
             // The net shares carry the sign; the ratio beside them has none,
             // and a 0% takes no side's colour.
             row.colour = PriceColor(0.0f, static_cast<float>(record->value4));
-            row.ratioColour = ratio == 0.0f ? kWhite : row.colour;
+            row.ratioColour = ratio.Flat() ? kWhite : row.colour;
             row.sortValue = record->value5;
             rows.push_back(std::move(row));
             date = record->key;
