@@ -82,16 +82,26 @@ const Color& SignColour(double value) { return value > 0 ? kRise : value < 0 ? k
 // A two-line caption painted moved by (dx, dy), each line in its own colour,
 // where the label would have laid the two lines out as one caption: at the
 // size the whole caption scales to, each line in its place. The other line
-// stands as a space while one is painted.
+// stands as a space while one is painted. The whole caption is laid out (and
+// scaled) only when fit was made for other texts or another label size or
+// font; fit then keeps the size for the frames after.
 void PaintTwoLines(Label* label, int dx, int dy, const std::string& first, const Color& firstColour,
-                   const std::string& second, const Color& secondColour)
+                   const std::string& second, const Color& secondColour, Market2UI::StrategyRow::Fit& fit)
 {
-    label->Caption = first + "\n" + second;
-    label->Update();
-    const int size = label->GetDrawingSize();
     const int fontSize = label->Font.size;
+    if (fit.width != label->Width || fit.height != label->Height || fit.fontSize != fontSize ||
+        fit.padding != label->FitCaptionPadding || fit.face != label->Font.face) {
+        label->Caption = first + "\n" + second;
+        label->Update();
+        fit.size = label->GetDrawingSize();
+        fit.width = label->Width;
+        fit.height = label->Height;
+        fit.fontSize = fontSize;
+        fit.padding = label->FitCaptionPadding;
+        fit.face = label->Font.face;
+    }
     const bool scales = label->CaptionAutoScale;
-    label->Font.size = size > 0 ? size : fontSize;
+    label->Font.size = fit.size > 0 ? fit.size : fontSize;
     label->CaptionAutoScale = false;
     label->Caption = first + "\n ";
     label->Font.textColor = firstColour;
@@ -1068,6 +1078,7 @@ void Market2UI::DrawBoardRows(int board, Control* panel, int rowHeight, int rows
             const int dy = j * rowHeight;
             std::string name, classification, point, ratio;
             Color colour, ratioColour;
+            StrategyRow::Fit* pointFit = nullptr;
             if (board == 0) {
                 const FlowRow& row = flowRows_[c][static_cast<size_t>(j)];
                 name = row.name + " " + row.symbol;
@@ -1082,6 +1093,7 @@ void Market2UI::DrawBoardRows(int board, Control* panel, int rowHeight, int rows
                 ratio = row.ratioText;
                 colour = row.colour;
                 ratioColour = row.ratioColour;
+                pointFit = &row.pointFit;
             }
             auto paint = [dx, dy](Label* label, const std::string& text) {
                 if (!label)
@@ -1094,11 +1106,11 @@ void Market2UI::DrawBoardRows(int board, Control* panel, int rowHeight, int rows
             paint(industryLabels_[board], classification);
             if (Label* pointLabel = pointLabels_[board]) {
                 const Color own = pointLabel->Font.textColor;
-                if (ratio.empty() || ratioColour == colour) {
+                if (ratio.empty() || ratioColour == colour || !pointFit) {
                     pointLabel->Font.textColor = colour;
                     paint(pointLabel, ratio.empty() ? point : point + "\n" + ratio);
                 } else {
-                    PaintTwoLines(pointLabel, dx, dy, point, colour, ratio, ratioColour);
+                    PaintTwoLines(pointLabel, dx, dy, point, colour, ratio, ratioColour, *pointFit);
                 }
                 pointLabel->Font.textColor = own;
             }
