@@ -196,6 +196,14 @@ float ChangePercentAsWritten(float percent)
     return written == 0.0f ? 0.0f : written;
 }
 
+WholePercent WholePercentAsWritten(float percent)
+{
+    float written = std::nearbyint(percent);
+    if (written == 0.0f)
+        written = 0.0f;
+    return {written, StringPreset::GetString(StringId::kFormatWholePercent, static_cast<double>(written))};
+}
+
 int ChooseAxisFormat(float x, std::string& format)
 {
     if (x < 10) {

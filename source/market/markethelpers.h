@@ -50,6 +50,16 @@ float RoundTo(float x, int n);
 // to nothing is 0 (white and unsigned, never "-0.00%"), and its colour and
 // sign follow what is written.
 float ChangePercentAsWritten(float percent);
+// A percentage as a board writes it in whole percent (string 70), halves to
+// even as printf rounds them: one that rounds to nothing is 0, written "0%"
+// (never "-0%"), unsigned and white, and its colour and sign follow what is
+// written rather than the unrounded figure.
+struct WholePercent {
+    float value;      // the figure written: 0 (never -0) when it rounds to nothing
+    std::string text; // "12%", "-3%", "0%"
+    bool Flat() const { return value == 0.0f; }
+};
+WholePercent WholePercentAsWritten(float percent);
 
 // Price texts ------------------------------------------------------------------
 

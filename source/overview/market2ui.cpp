@@ -82,16 +82,26 @@ const Color& SignColour(double value) { return value > 0 ? kRise : value < 0 ? k
 // A two-line caption painted moved by (dx, dy), each line in its own colour,
 // where the label would have laid the two lines out as one caption: at the
 // size the whole caption scales to, each line in its place. The other line
-// stands as a space while one is painted.
+// stands as a space while one is painted. The whole caption is laid out (and
+// scaled) only when fit was made for other texts or another label size or
+// font; fit then keeps the size for the frames after.
 void PaintTwoLines(Label* label, int dx, int dy, const std::string& first, const Color& firstColour,
-                   const std::string& second, const Color& secondColour)
+                   const std::string& second, const Color& secondColour, Market2UI::StrategyRow::Fit& fit)
 {
-    label->Caption = first + "\n" + second;
-    label->Update();
-    const int size = label->GetDrawingSize();
     const int fontSize = label->Font.size;
+    if (fit.width != label->Width || fit.height != label->Height || fit.fontSize != fontSize ||
+        fit.padding != label->FitCaptionPadding || fit.face != label->Font.face) {
+        label->Caption = first + "\n" + second;
+        label->Update();
+        fit.size = label->GetDrawingSize();
+        fit.width = label->Width;
+        fit.height = label->Height;
+        fit.fontSize = fontSize;
+        fit.padding = label->FitCaptionPadding;
+        fit.face = label->Font.face;
+    }
     const bool scales = label->CaptionAutoScale;
-    label->Font.size = size > 0 ? size : fontSize;
+    label->Font.size = fit.size > 0 ? fit.size : fontSize;
     label->CaptionAutoScale = false;
     label->Caption = first + "\n ";
     label->Font.textColor = firstColour;
@@ -1028,14 +1038,13 @@ void Market2UI::BuildStrategyBoard()
             StockNames(row.symbol, row.name, row.classification);
             // The ratio as it reads, in whole percent: one that rounds to 0
             // reads "0%", unsigned.
-            const float ratio = std::nearbyint(record->value5);
-            row.ratioText =
-                StringPreset::GetString(StringId::kFormatWholePercent, ratio == 0.0f ? 0.0 : static_cast<double>(ratio));
+            WholePercent ratio = WholePercentAsWritten(record->value5);
+            row.ratioText = std::move(ratio.text);
             row.sharesText = std::to_string(record->value4) + StringPreset::GetString(StringId::kVolumeUnit);
             // The net shares carry the sign; the ratio beside them has none,
             // and a 0% takes no side's colour.
             row.colour = PriceColor(0.0f, static_cast<float>(record->value4));
-            row.ratioColour = ratio == 0.0f ? kWhite : row.colour;
+            row.ratioColour = ratio.Flat() ? kWhite : row.colour;
             row.sortValue = record->value5;
             rows.push_back(std::move(row));
             date = record->key;
@@ -1069,6 +1078,7 @@ void Market2UI::DrawBoardRows(int board, Control* panel, int rowHeight, int rows
             const int dy = j * rowHeight;
             std::string name, classification, point, ratio;
             Color colour, ratioColour;
+            StrategyRow::Fit* pointFit = nullptr;
             if (board == 0) {
                 const FlowRow& row = flowRows_[c][static_cast<size_t>(j)];
                 name = row.name + " " + row.symbol;
@@ -1083,6 +1093,7 @@ void Market2UI::DrawBoardRows(int board, Control* panel, int rowHeight, int rows
                 ratio = row.ratioText;
                 colour = row.colour;
                 ratioColour = row.ratioColour;
+                pointFit = &row.pointFit;
             }
             auto paint = [dx, dy](Label* label, const std::string& text) {
                 if (!label)
@@ -1095,11 +1106,11 @@ void Market2UI::DrawBoardRows(int board, Control* panel, int rowHeight, int rows
             paint(industryLabels_[board], classification);
             if (Label* pointLabel = pointLabels_[board]) {
                 const Color own = pointLabel->Font.textColor;
-                if (ratio.empty() || ratioColour == colour) {
+                if (ratio.empty() || ratioColour == colour || !pointFit) {
                     pointLabel->Font.textColor = colour;
                     paint(pointLabel, ratio.empty() ? point : point + "\n" + ratio);
                 } else {
-                    PaintTwoLines(pointLabel, dx, dy, point, colour, ratio, ratioColour);
+                    PaintTwoLines(pointLabel, dx, dy, point, colour, ratio, ratioColour, *pointFit);
                 }
                 pointLabel->Font.textColor = own;
             }

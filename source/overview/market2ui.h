@@ -113,6 +113,18 @@ public:
         // The ratio's line: white when it reads 0%, else the row's colour.
         Color ratioColour;
         float sortValue = 0;
+        // The size the shares and ratio are drawn at, as the point label
+        // fits them, and the label's measures it was fitted to: a fresh row
+        // (new texts) or another label size or font fits them again.
+        struct Fit {
+            int size = 0;
+            int width = -1;
+            int height = -1;
+            int fontSize = -1;
+            int padding = -1;
+            std::string face;
+        };
+        mutable Fit pointFit;
     };
 
     Market2UI();

@@ -888,16 +888,12 @@ void TopLegalUI::DrawRow(TopLegalRow& row, int dx, int y, bool strategy)
         bool coloured;
         float value;
     };
-    // A share as it reads, in whole percent: one that rounds to 0 reads "0%",
-    // without a sign, and takes no side's colour.
-    auto whole = [](float rate) {
-        const float shown = std::nearbyint(rate);
-        return shown == 0.0f ? 0.0f : shown;
-    };
-    const float rate1 = whole(row.rate1), rate2 = whole(row.rate2);
+    // The shares as they read, in whole percent: one that rounds to 0 reads
+    // "0%", without a sign, and takes no side's colour.
+    WholePercent rate1 = WholePercentAsWritten(row.rate1), rate2 = WholePercentAsWritten(row.rate2);
     const Figure figures[4] = {
-        {numbers_[0], StringPreset::GetString(StringId::kFormatWholePercent, rate1), true, rate1},
-        {numbers_[1], StringPreset::GetString(StringId::kFormatWholePercent, rate2), false, rate2},
+        {numbers_[0], std::move(rate1.text), true, rate1.value},
+        {numbers_[1], std::move(rate2.text), false, rate2.value},
         {numbers_[2], StringPreset::GetString(StringId::kFormatNumber, row.count1), true,
          static_cast<float>(row.count1)},
         {numbers_[3], StringPreset::GetString(StringId::kFormatNumber, row.count2), true,

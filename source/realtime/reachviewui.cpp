@@ -515,20 +515,15 @@ void ReachViewUI::ReloadItems()
             c = -std::fabs(c);
             item.pxSpreadRate = c;
         }
-        std::string rate = StringPreset::GetString(StringId::kFormatWholePercent, static_cast<double>(c));
         // The sign and colour follow the figure as printed: a change that
         // rounds to 0 % is no change (and never reads "-0%").
-        const double printed = std::strtod(rate.c_str(), nullptr);
-        if (printed == 0.0) {
-            c = 0.0f;
-            rate = StringPreset::GetString(StringId::kFormatWholePercent, 0.0);
-        }
-        if (c > 0.0f)
-            cells.push_back("r" + rate + StringPreset::GetString(StringId::kRiseArrow));
-        else if (c < 0.0f)
-            cells.push_back("g" + rate + StringPreset::GetString(StringId::kFallArrow));
+        const WholePercent rate = WholePercentAsWritten(c);
+        if (rate.value > 0.0f)
+            cells.push_back("r" + rate.text + StringPreset::GetString(StringId::kRiseArrow));
+        else if (rate.value < 0.0f)
+            cells.push_back("g" + rate.text + StringPreset::GetString(StringId::kFallArrow));
         else
-            cells.push_back("w" + rate + StringPreset::GetString(StringId::kFlatMark));
+            cells.push_back("w" + rate.text + StringPreset::GetString(StringId::kFlatMark));
     }
     if (itemList_)
         itemList_->SetItems(std::move(cells));

@@ -152,22 +152,6 @@ std::string Key(const std::string& run, const std::string& shot, const JourneyFi
     return run + "\t" + shot + "\t" + f.kind;
 }
 
-// A weekday's Taiwan time (UTC+8) at hh:mm, today's when today is a weekday
-// in Taiwan, else the Friday before: seconds since 1970, UTC.
-int64_t TradingDayAt(int hour, int minute)
-{
-    const int64_t taiwanOffset = 8 * 3600;
-    int64_t now = static_cast<int64_t>(time(nullptr)) + taiwanOffset;
-    int64_t day = now / 86400;
-    // 1970-01-01 was a Thursday: (day + 4) % 7 is 0 on Sundays.
-    const int weekday = static_cast<int>((day + 4) % 7);
-    if (weekday == 0)
-        day -= 2;
-    else if (weekday == 6)
-        day -= 1;
-    return day * 86400 + hour * 3600 + minute * 60 - taiwanOffset;
-}
-
 // This process's resident memory in MB (VmRSS), or -1.
 double ResidentMegabytes()
 {
@@ -700,19 +684,10 @@ protected:
 
     bool SignIn()
     {
-        if (!session.RunUntil([&] { return session.FindScreen("LoginUI") != nullptr; }, kStartSeconds))
-            return false;
-        Shot(run, "signin");
-        WalkBeforeSignIn();
-        UI* login = session.FindScreen("LoginUI");
-        session.Click(JourneySession::Named(login, "PhoneEdit"));
-        session.Type("demo01");
-        session.Click(JourneySession::Named(login, "CodeEdit"));
-        session.Type("secret88");
-        session.Click(JourneySession::Named(login, "ConfirmButton"));
-        return session.RunUntil(
-            [&] { return GameCenter::GetLoginState() == 2 && session.FindScreen("MainFrameUI") != nullptr; },
-            kSignInSeconds);
+        return session.SignInDemo(kStartSeconds, kSignInSeconds, [&] {
+            Shot(run, "signin");
+            WalkBeforeSignIn();
+        });
     }
 
     // The page in view and its visible screens below it.
@@ -2268,7 +2243,7 @@ TEST_F(Journey, EveryScreen)
     char played[16] = "";
     if (hour != 10 || minute != 30)
         std::snprintf(played, sizeof played, "-at%02d%02d", hour, minute);
-    session.SetMarketTime(TradingDayAt(hour, minute));
+    session.SetMarketTime(JourneyTradingDayAt(hour, minute));
     during = hour * 60 + minute >= 9 * 60 && hour * 60 + minute < 13 * 60 + 30;
     std::string error;
     ASSERT_TRUE(session.Start(1920, 1080, wantedWidth, wantedHeight, error)) << error;

@@ -14,7 +14,6 @@
 #include "source/lists/customviewstockui.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/lists/viewstockui.h"
-#include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
@@ -28,7 +27,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -47,20 +45,6 @@ constexpr double kRecoverySeconds = 60.0;
 // The stock page frame's page of the K-line chart.
 constexpr int kKLinePage = 2;
 
-// Today's Taiwan time at hh:mm when today is a weekday there, else the
-// Friday before: seconds since 1970, UTC.
-int64_t OutageTradingDayAt(int hour, int minute)
-{
-    const int64_t taiwanOffset = 8 * 3600;
-    int64_t day = (static_cast<int64_t>(time(nullptr)) + taiwanOffset) / 86400;
-    const int weekday = static_cast<int>((day + 4) % 7);  // 0 on Sundays
-    if (weekday == 0)
-        day -= 2;
-    else if (weekday == 6)
-        day -= 1;
-    return day * 86400 + hour * 3600 + minute * 60 - taiwanOffset;
-}
-
 std::string OutageEnv(const char* name, const char* fallback)
 {
     const char* value = std::getenv(name);
@@ -73,18 +57,7 @@ protected:
 
     bool SignIn()
     {
-        if (!session.RunUntil([&] { return session.FindScreen("LoginUI") != nullptr; }, kStartSeconds))
-            return false;
-        session.Run(0.5);
-        UI* login = session.FindScreen("LoginUI");
-        session.Click(JourneySession::Named(login, "PhoneEdit"));
-        session.Type("demo01");
-        session.Click(JourneySession::Named(login, "CodeEdit"));
-        session.Type("secret88");
-        session.Click(JourneySession::Named(login, "ConfirmButton"));
-        return session.RunUntil(
-            [&] { return GameCenter::GetLoginState() == 2 && session.FindScreen("MainFrameUI") != nullptr; },
-            kSignInSeconds);
+        return session.SignInDemo(kStartSeconds, kSignInSeconds, [&] { session.Run(0.5); });
     }
 
     // The visible watch list's rows that hold a live quote.
@@ -277,7 +250,7 @@ protected:
 TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
 {
     // During the session, so the watch list's quotes are live.
-    session.SetMarketTime(OutageTradingDayAt(10, 30));
+    session.SetMarketTime(JourneyTradingDayAt(10, 30));
     std::string error;
     ASSERT_TRUE(session.Start(1920, 1080, 0, 0, error)) << error;
     ASSERT_TRUE(SignIn()) << "the demo account did not sign in";
@@ -409,7 +382,7 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
 TEST_F(JourneyOutage, TheSchoolPanelsNetBuyingIsNeverAZeroInPlaceOfTheFigure)
 {
     run = "outage-school";
-    session.SetMarketTime(OutageTradingDayAt(10, 30));
+    session.SetMarketTime(JourneyTradingDayAt(10, 30));
     std::string error;
     ASSERT_TRUE(session.Start(1280, 800, 0, 0, error)) << error;
     ASSERT_TRUE(SignIn()) << "the demo account did not sign in";

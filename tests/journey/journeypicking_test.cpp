@@ -13,13 +13,11 @@
 #include "source/lists/customviewstockui.h"
 #include "source/market/stockinfo.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/market/gamecenter.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/programpages.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 
 namespace {
@@ -32,27 +30,13 @@ constexpr double kDataSeconds = 60.0;
 constexpr int kPickingMenu = 3;
 constexpr int kReportPage = 8;
 
-// Today's Taiwan time at hh:mm when today is a weekday there, else the
-// Friday before: seconds since 1970, UTC.
-int64_t PickingTradingDayAt(int hour, int minute)
-{
-    const int64_t taiwanOffset = 8 * 3600;
-    int64_t day = (static_cast<int64_t>(time(nullptr)) + taiwanOffset) / 86400;
-    const int weekday = static_cast<int>((day + 4) % 7);  // 0 on Sundays
-    if (weekday == 0)
-        day -= 2;
-    else if (weekday == 6)
-        day -= 1;
-    return day * 86400 + hour * 3600 + minute * 60 - taiwanOffset;
-}
-
 class JourneyPicking : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterProgramPages(); }
 
     void SetUp() override
     {
-        session.SetMarketTime(PickingTradingDayAt(10, 30));
+        session.SetMarketTime(JourneyTradingDayAt(10, 30));
         std::string error;
         ASSERT_TRUE(session.Start(1920, 1080, 1536, 864, error)) << error;
         ASSERT_TRUE(SignIn()) << "the demo account did not sign in";
@@ -68,18 +52,7 @@ protected:
 
     bool SignIn()
     {
-        if (!session.RunUntil([&] { return session.FindScreen("LoginUI") != nullptr; }, kStartSeconds))
-            return false;
-        session.Run(0.5);
-        UI* login = session.FindScreen("LoginUI");
-        session.Click(JourneySession::Named(login, "PhoneEdit"));
-        session.Type("demo01");
-        session.Click(JourneySession::Named(login, "CodeEdit"));
-        session.Type("secret88");
-        session.Click(JourneySession::Named(login, "ConfirmButton"));
-        return session.RunUntil(
-            [&] { return GameCenter::GetLoginState() == 2 && session.FindScreen("MainFrameUI") != nullptr; },
-            kSignInSeconds);
+        return session.SignInDemo(kStartSeconds, kSignInSeconds, [&] { session.Run(0.5); });
     }
 
     void ShowMenu(int index)

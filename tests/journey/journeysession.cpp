@@ -15,6 +15,7 @@
 #include "platform/windowevent.h"
 #include "platform/x11connection.h"
 #include "source/frame/rtcontext.h"
+#include "source/market/gamecenter.h"
 #include "source/net/httpconnection.h"
 #include "source/shell/app.h"
 #include "source/shell/appglobals.h"
@@ -49,6 +50,18 @@ WindowEvent Pointer(WindowEvent::Type type, int x, int y, int button)
     event.y = y;
     event.button = button;
     return event;
+}
+
+// The services' "--now" option: Taiwan's wall time (UTC+8) as text.
+void AddNowOption(std::vector<std::string>& options, int64_t utcSeconds)
+{
+    const time_t taiwan = static_cast<time_t>(utcSeconds + 8 * 3600);
+    tm fields{};
+    gmtime_r(&taiwan, &fields);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &fields);
+    options.push_back("--now");
+    options.push_back(text);
 }
 
 size_t Utf8Length(unsigned char lead)
@@ -112,14 +125,7 @@ bool JourneySession::Start(int screenWidth, int screenHeight, int windowWidth, i
     }
     std::vector<std::string> options = {"--live-market"};
     if (marketTime_ > 0) {
-        // The services take Taiwan's wall time (UTC+8) as text.
-        const time_t taiwan = static_cast<time_t>(marketTime_ + 8 * 3600);
-        tm fields{};
-        gmtime_r(&taiwan, &fields);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &fields);
-        options.push_back("--now");
-        options.push_back(text);
+        AddNowOption(options, marketTime_);
         Clock::SetWallOffset(marketTime_ - static_cast<int64_t>(time(nullptr)));
     }
     if (!services_.Start(std::string(), options, kServicesStartMs)) {
@@ -401,18 +407,40 @@ bool JourneySession::RestartServices(std::string& error)
         return false;
     }
     std::vector<std::string> options = {"--live-market", "--port", std::to_string(restartPort_)};
-    if (marketTime_ > 0) {
-        const time_t taiwan = static_cast<time_t>(Clock::UtcSeconds() + 8 * 3600);
-        tm fields{};
-        gmtime_r(&taiwan, &fields);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &fields);
-        options.push_back("--now");
-        options.push_back(text);
-    }
+    if (marketTime_ > 0)
+        AddNowOption(options, Clock::UtcSeconds());
     if (!services_.Start(std::string(), options, kServicesStartMs)) {
         error = "the local services did not start again: " + services_.Log();
         return false;
     }
     return true;
+}
+
+int64_t JourneyTradingDayAt(int hour, int minute)
+{
+    const int64_t taiwanOffset = 8 * 3600;
+    int64_t day = (static_cast<int64_t>(time(nullptr)) + taiwanOffset) / 86400;
+    // 1970-01-01 was a Thursday: (day + 4) % 7 is 0 on Sundays.
+    const int weekday = static_cast<int>((day + 4) % 7);
+    if (weekday == 0)
+        day -= 2;
+    else if (weekday == 6)
+        day -= 1;
+    return day * 86400 + hour * 3600 + minute * 60 - taiwanOffset;
+}
+
+bool JourneySession::SignInDemo(double startSeconds, double signInSeconds, const std::function<void()>& atLoginScreen)
+{
+    if (!RunUntil([&] { return FindScreen("LoginUI") != nullptr; }, startSeconds))
+        return false;
+    if (atLoginScreen)
+        atLoginScreen();
+    UI* login = FindScreen("LoginUI");
+    Click(Named(login, "PhoneEdit"));
+    Type("demo01");
+    Click(Named(login, "CodeEdit"));
+    Type("secret88");
+    Click(Named(login, "ConfirmButton"));
+    return RunUntil([&] { return GameCenter::GetLoginState() == 2 && FindScreen("MainFrameUI") != nullptr; },
+                    signInSeconds);
 }

@@ -25,6 +25,10 @@ class ProgramWindow;
 class RTContext;
 class UI;
 
+// A weekday's Taiwan time (UTC+8) at hh:mm, today's when today is a weekday
+// in Taiwan, else the Friday before: seconds since 1970, UTC.
+int64_t JourneyTradingDayAt(int hour, int minute);
+
 class JourneySession {
 public:
     JourneySession();
@@ -103,6 +107,13 @@ public:
     Control* Captioned(const std::string& caption) const;
     // A named control of a screen (its layout object), or null.
     static Control* Named(UI* screen, const std::string& name);
+
+    // The demo account signed in as a person signs in: waits up to
+    // startSeconds for the login screen, runs atLoginScreen (when set) with
+    // it on show, types the demo phone number and code, confirms, and waits
+    // up to signInSeconds for the signed-in main frame. False when either
+    // wait ran out.
+    bool SignInDemo(double startSeconds, double signInSeconds, const std::function<void()>& atLoginScreen = {});
 
     // The local services go away while the program runs: the program's
     // settings still name their port, where nothing answers now.

@@ -12,6 +12,7 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/richedit.h"
 #include "Vexo/widgets/scrollbar.h"
 
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-enum class WidgetKind { Any, Label, Edit, Button, BitButton, BitPanel, CheckBox, Html, RichEdit, ListBox, ScrollBar };
+enum class WidgetKind { Any, Label, Edit, Button, BitButton, Panel, BitPanel, CheckBox, Html, RichEdit, ListBox, ScrollBar };
 
 // Whether the control is there and of the kind.
 inline bool IsWidgetKind(Control* control, WidgetKind kind)
@@ -31,6 +32,7 @@ inline bool IsWidgetKind(Control* control, WidgetKind kind)
     case WidgetKind::Edit: return dynamic_cast<Edit*>(control) != nullptr;
     case WidgetKind::Button: return dynamic_cast<Button*>(control) != nullptr;
     case WidgetKind::BitButton: return dynamic_cast<BitButton*>(control) != nullptr;
+    case WidgetKind::Panel: return dynamic_cast<Panel*>(control) != nullptr;
     case WidgetKind::BitPanel: return dynamic_cast<BitPanel*>(control) != nullptr;
     case WidgetKind::CheckBox: return dynamic_cast<CheckBox*>(control) != nullptr;
     case WidgetKind::Html: return dynamic_cast<HTMLViewer*>(control) != nullptr;

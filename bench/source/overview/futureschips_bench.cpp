@@ -48,6 +48,7 @@
 #include "source/overview/market2ui.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
+#include "tests/support/futuresquotebody.h"
 #include "tests/support/memorysocket.h"
 
 #include <GLES/gl.h>
@@ -68,17 +69,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kContracts = 250;
-
-std::string QuoteBody(double price, int volume)
-{
-    char body[400];
-    std::snprintf(body, sizeof body,
-                  "{\"content\":\"{\\\"bullBearRefPx\\\":\\\"110.00,90.00,100.00\\\","
-                  "\\\"match\\\":\\\"%.2f,5,%d,%.2f,20261211100000,%.2f,%.2f,1\\\","
-                  "\\\"spread\\\":\\\"%.2f\\\",\\\"spreadRatio\\\":\\\"%.2f\\\"}\"}",
-                  price, volume, price, price, price, price - 100.0, (price - 100.0) / 100.0);
-    return body;
-}
 
 // The main frame in a 1920 x 1080 pbuffer with the reference tables, a data
 // service and a futures feed that connect nowhere; setUp opens the screen
@@ -177,7 +167,7 @@ void BM_FuturesListFrame(benchmark::State& state)
         // Volumes 10 and up, each its own: the list's order is settled.
         for (const auto& row : dialog->GetRows()) {
             topics.push_back(row->topic);
-            feed.OnMessage(row->topic, row->topic, QuoteBody(95.0 + (topics.size() % 10), 10 + serial++));
+            feed.OnMessage(row->topic, row->topic, FuturesQuoteBody(95.0 + (topics.size() % 10), 10 + serial++));
         }
         settle(2);
         state.counters["rows"] = static_cast<double>(dialog->GetRows().size());
@@ -186,7 +176,7 @@ void BM_FuturesListFrame(benchmark::State& state)
             return nullptr;
         // Volumes above every one so far lift a row to the top.
         auto quote = [&feed, &serial](const std::string& topic, int volume) {
-            feed.OnMessage(topic, topic, QuoteBody(90.0 + (serial % 200) / 10.0, volume));
+            feed.OnMessage(topic, topic, FuturesQuoteBody(90.0 + (serial % 200) / 10.0, volume));
             ++serial;
         };
         if (mode == 1)
@@ -303,7 +293,7 @@ void BM_FuturesChipsFrame(benchmark::State& state)
         // filled and sorted after them (a tenth of a second each).
         settle(1);
         for (const FutureQuote& quote : page->GetFutureQuotes())
-            feed.OnMessage(quote.topic, quote.topic, QuoteBody(101.0, 50));
+            feed.OnMessage(quote.topic, quote.topic, FuturesQuoteBody(101.0, 50));
         settle(10);
         state.counters["ratio_points"] = static_cast<double>(page->GetRatioChart().points.size());
         if (state.range(0) == 0)
@@ -316,7 +306,7 @@ void BM_FuturesChipsFrame(benchmark::State& state)
             if (quotes.empty())
                 return;
             const std::string& topic = quotes.front().topic;
-            feed.OnMessage(topic, topic, QuoteBody(95.0 + (serial % 100) / 10.0, serial));
+            feed.OnMessage(topic, topic, FuturesQuoteBody(95.0 + (serial % 100) / 10.0, serial));
             ++serial;
         };
     });

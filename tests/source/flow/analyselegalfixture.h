@@ -12,6 +12,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/flow/analyselegalui.h"
+#include "source/frame/appevents.h"
 #include "source/market/gamecenter.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
@@ -21,6 +22,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +128,50 @@ protected:
                       price - 1, time.c_str(), price, price);
         EXPECT_TRUE(stock->ParseBody(body));
         return stock;
+    }
+
+    // A day's page (this one, the margin page) and the live quote of 11
+    // December: merged only in the regular session. Each case fills the 40
+    // days ending 10 December (fill), sets the clock to that day's hour,
+    // quotes a match at its time and opens the page (open); check adds the
+    // page's own checks of the newest row.
+    struct QuoteMergeCase {
+        const char* what;
+        int hour;
+        const char* time;
+        size_t rows;
+        float close;
+        bool listedNewest;
+    };
+    template <class Page>
+    void ExpectQuoteMergesOnlyInTheRegularSession(const std::function<void()>& fill, const std::function<Page*()>& open,
+                                                  const std::function<void(Page*, const QuoteMergeCase&)>& check = {})
+    {
+        const QuoteMergeCase cases[] = {
+            {"before 09:00 nothing", 8, "20261211085000", 40, 139, true},
+            {"a pre-open match only: nothing", 9, "20261211085900", 40, 139, true},
+            {"a new day appends an unlisted row", 10, "20261211100000", 41, 150, false},
+            {"the same day updates the newest row", 10, "20261210100000", 40, 150, true},
+        };
+        for (const QuoteMergeCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            fill();
+            SetClock(2026, 12, 11, c.hour, 0);
+            Quote(150, 155, 98, c.time);
+            Page* page = open();
+            Send(page, kEventQuoteRefreshed);
+            ASSERT_EQ(page->GetRows().size(), c.rows);
+            EXPECT_FLOAT_EQ(page->GetRows().back().close, c.close);
+            EXPECT_EQ(page->GetRows().back().fromServer, c.listedNewest);
+            if (c.rows == 40 && c.close == 150) {
+                EXPECT_FLOAT_EQ(page->GetRows().back().high, 155);
+                EXPECT_FLOAT_EQ(page->GetRows().back().low, 98);
+            }
+            if (check)
+                check(page, c);
+            page->Close();
+            manager->Update(0.0f);
+        }
     }
 
     // The page helpers serve this page and the margin page alike.

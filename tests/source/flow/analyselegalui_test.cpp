@@ -104,36 +104,7 @@ TEST_F(AnalyseLegalTest, ShortKeysAndMissingCorporateRowsAreSkippedOrZero)
 
 TEST_F(AnalyseLegalTest, LiveQuoteMergesOnlyInTheRegularSession)
 {
-    struct Case {
-        const char* what;
-        int hour;
-        const char* time;
-        size_t rows;
-        float close;
-        bool listedNewest;
-    } const cases[] = {
-        {"before 09:00 nothing", 8, "20261211085000", 40, 139, true},
-        {"a pre-open match only: nothing", 9, "20261211085900", 40, 139, true},
-        {"a new day appends an unlisted row", 10, "20261211100000", 41, 150, false},
-        {"the same day updates the newest row", 10, "20261210100000", 40, 150, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        FillDaily(40);
-        SetClock(2026, 12, 11, c.hour, 0);
-        Quote(150, 155, 98, c.time);
-        AnalyseLegalUI* page = OpenPage();
-        Send(page, kEventQuoteRefreshed);
-        ASSERT_EQ(page->GetRows().size(), c.rows);
-        EXPECT_FLOAT_EQ(page->GetRows().back().close, c.close);
-        EXPECT_EQ(page->GetRows().back().fromServer, c.listedNewest);
-        if (c.rows == 40 && c.close == 150) {
-            EXPECT_FLOAT_EQ(page->GetRows().back().high, 155);
-            EXPECT_FLOAT_EQ(page->GetRows().back().low, 98);
-        }
-        page->Close();
-        manager->Update(0.0f);
-    }
+    ExpectQuoteMergesOnlyInTheRegularSession<AnalyseLegalUI>([this] { FillDaily(40); }, [this] { return OpenPage(); });
 }
 
 // The quote's own flags decide as well: its last match must be of today and

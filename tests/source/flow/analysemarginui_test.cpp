@@ -132,41 +132,15 @@ TEST_F(AnalyseMarginTest, ExtremeMarginValuesBoundWithoutOverflow)
 
 TEST_F(AnalyseMarginTest, LiveQuoteMergesOnlyInTheRegularSession)
 {
-    struct Case {
-        const char* what;
-        int hour;
-        const char* time;
-        size_t rows;
-        float close;
-        bool listedNewest;
-    } const cases[] = {
-        {"before 09:00 nothing", 8, "20261211085000", 40, 139, true},
-        {"a pre-open match only: nothing", 9, "20261211085900", 40, 139, true},
-        {"a new day appends an unlisted row", 10, "20261211100000", 41, 150, false},
-        {"the same day updates the newest row", 10, "20261210100000", 40, 150, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        FillMargin(40);
-        SetClock(2026, 12, 11, c.hour, 0);
-        Quote(150, 155, 98, c.time);
-        AnalyseMarginUI* page = OpenMargin();
-        Send(page, kEventQuoteRefreshed);
-        ASSERT_EQ(page->GetRows().size(), c.rows);
-        EXPECT_FLOAT_EQ(page->GetRows().back().close, c.close);
-        EXPECT_EQ(page->GetRows().back().fromServer, c.listedNewest);
-        EXPECT_EQ(page->GetDetailList()->Items.size(), 40u * AnalyseMarginUI::kColumns);
-        if (!c.listedNewest) {
-            EXPECT_EQ(page->GetRows().back().a, 0);
-            EXPECT_GT(page->GetRows().back().average[0], 0.0f);
-        }
-        if (c.rows == 40 && c.close == 150) {
-            EXPECT_FLOAT_EQ(page->GetRows().back().high, 155);
-            EXPECT_FLOAT_EQ(page->GetRows().back().low, 98);
-        }
-        page->Close();
-        manager->Update(0.0f);
-    }
+    ExpectQuoteMergesOnlyInTheRegularSession<AnalyseMarginUI>(
+        [this] { FillMargin(40); }, [this] { return OpenMargin(); },
+        [](AnalyseMarginUI* page, const QuoteMergeCase& c) {
+            EXPECT_EQ(page->GetDetailList()->Items.size(), 40u * AnalyseMarginUI::kColumns);
+            if (!c.listedNewest) {
+                EXPECT_EQ(page->GetRows().back().a, 0);
+                EXPECT_GT(page->GetRows().back().average[0], 0.0f);
+            }
+        });
 }
 
 TEST_F(AnalyseMarginTest, CaptionsOfALiveRowShowOnlyTheNames)

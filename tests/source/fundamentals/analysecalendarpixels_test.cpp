@@ -3,6 +3,7 @@
 // rows in the past colour, other rows' text and line in their own colours,
 // and no line below the last row.
 #include "calendarfixture.h"
+#include "../frame/windowpixelsfixture.h"
 
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/widgets/label.h"
@@ -16,26 +17,13 @@ uint32_t Packed(const Color& c)
     return 0xFF000000u | byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16);
 }
 
-class CalendarPixels : public CalendarFixture {
+class CalendarPixels : public WindowPixels<CalendarFixture> {
 protected:
     void SetUp() override
     {
-        CalendarFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!gl.Create(kWidth, kHeight))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kWidth, kHeight);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        page->SetVisible(true);
-    }
-    void TearDown() override
-    {
-        ShapeDisplay::SetCurrent(&display);
-        CalendarFixture::TearDown();
+        WindowPixels::SetUp();
+        if (Ready())
+            page->SetVisible(true);
     }
     void PaintTimeline()
     {
@@ -56,9 +44,6 @@ protected:
     {
         return Count(control->Left, control->Top + dy, control->Width, control->Height, colour);
     }
-
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(CalendarPixels, PastRowsTheirLinesAndTheLastRowWithoutOne)

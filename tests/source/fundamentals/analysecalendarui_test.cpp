@@ -15,6 +15,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/gamecenterpagedata.h"
+#include "support/boundwidgets.h"
 #include "support/dataserviceinplace.h"
 
 #include <functional>
@@ -26,30 +27,18 @@ namespace {
 
 TEST_F(CalendarFixture, TheLayoutHoldsEveryBoundWidgetWithItsPromises)
 {
-    enum class Kind { Panel, BitPanel, Label, Scroll, List, Html };
-    const std::vector<std::pair<const char*, Kind>> names = {
-        {"BgPanel", Kind::Panel},      {"NewsBasePanel", Kind::Panel}, {"CalendarBasePanel", Kind::Panel},
-        {"ItemListPanel", Kind::Panel}, {"ScrollBar", Kind::Scroll},   {"DotPanel", Kind::BitPanel},
-        {"LinePanel", Kind::Panel},    {"TimeLabel", Kind::Label},     {"EventLabel", Kind::Label},
-        {"DownLabel0", Kind::Label},   {"DownLabel1", Kind::Label},    {"DownLabel2", Kind::Label},
-        {"NonePanel", Kind::Panel},    {"NoneLabel", Kind::Label},     {"LatestLabel", Kind::Html},
-        {"NewsListBox", Kind::List},
+    using K = WidgetKind;
+    const std::vector<BoundWidget> widgets = {
+        {"BgPanel", K::Panel},       {"NewsBasePanel", K::Panel}, {"CalendarBasePanel", K::Panel},
+        {"ItemListPanel", K::Panel}, {"ScrollBar", K::ScrollBar}, {"DotPanel", K::BitPanel},
+        {"LinePanel", K::Panel},     {"TimeLabel", K::Label},     {"EventLabel", K::Label},
+        {"DownLabel0", K::Label},    {"DownLabel1", K::Label},    {"DownLabel2", K::Label},
+        {"NonePanel", K::Panel},     {"NoneLabel", K::Label},     {"LatestLabel", K::Html},
+        {"NewsListBox", K::ListBox},
     };
     EXPECT_EQ(page->GetLayoutFile(), "analysecalendarui.xml");
-    for (const auto& name : names) {
-        Control* control = Named(page, name.first);
-        ASSERT_NE(control, nullptr) << name.first;
-        bool typed = false;
-        switch (name.second) {
-        case Kind::Panel: typed = dynamic_cast<Panel*>(control) != nullptr; break;
-        case Kind::BitPanel: typed = dynamic_cast<BitPanel*>(control) != nullptr; break;
-        case Kind::Label: typed = dynamic_cast<Label*>(control) != nullptr; break;
-        case Kind::Scroll: typed = dynamic_cast<ScrollBar*>(control) != nullptr; break;
-        case Kind::List: typed = dynamic_cast<ListBox*>(control) != nullptr; break;
-        case Kind::Html: typed = dynamic_cast<HTMLViewer*>(control) != nullptr; break;
-        }
-        EXPECT_TRUE(typed) << name.first;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBoundWidgets(widgets, [&](const std::string& name) { return Named(page, name.c_str()); }));
     // Three distinct colour sources; the dot has an image to tint.
     const Color c0 = Widget<Label>("DownLabel0")->Font.textColor;
     const Color c1 = Widget<Label>("DownLabel1")->Font.textColor;

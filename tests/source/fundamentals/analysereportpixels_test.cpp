@@ -3,6 +3,7 @@
 // headers, the grey rule under every item cell, the legend markers and the
 // income summary labels in their colours.
 #include "analysereportfixture.h"
+#include "../frame/windowpixelsfixture.h"
 
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/texturecache.h"
@@ -27,31 +28,18 @@ bool IsWhite(uint32_t p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; }
 
 }  // namespace
 
-class AnalyseReportPixels : public AnalyseReportFixture {
+// The layout's pictures (the legend's marker strip) load through the
+// texture cache.
+class AnalyseReportPixels : public WindowPicturePixels<AnalyseReportFixture> {
 protected:
     void SetUp() override
     {
-        // The layout's pictures (the legend's marker strip) load through it.
-        TextureCache::SetCurrent(&textures);
-        AnalyseReportFixture::SetUp();
-        if (HasFatalFailure())
+        WindowPicturePixels::SetUp();
+        if (!Ready())
             return;
-        if (!gl.Create(kWidth, kHeight))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kWidth, kHeight);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
         Select(kListed);
         Show();
         screen->SelectTab(Widget("FuncButton0"));
-    }
-    void TearDown() override
-    {
-        ShapeDisplay::SetCurrent(&display);
-        AnalyseReportFixture::TearDown();
-        TextureCache::SetCurrent(nullptr);
     }
     void Paint(Control* control)
     {
@@ -81,10 +69,6 @@ protected:
                 }
         return rows;
     }
-
-    TextureCache textures;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(AnalyseReportPixels, TwoLineHeadersSplitAboutTheCellCentre)

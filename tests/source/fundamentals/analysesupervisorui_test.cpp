@@ -18,6 +18,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/gamecenterpagedata.h"
+#include "support/boundwidgets.h"
 #include "support/dataserviceinplace.h"
 
 #include <algorithm>
@@ -90,27 +91,17 @@ protected:
 
 TEST_F(SupervisorPage, TheLayoutHoldsEveryBoundWidgetWithItsPromises)
 {
-    enum class Kind { Panel, Label, List, Html };
-    const std::vector<std::pair<const char*, Kind>> names = {
-        {"BgPanel", Kind::Panel},          {"LeftBasePanel", Kind::Panel}, {"RightBasePanel", Kind::Panel},
-        {"PiePanel", Kind::Panel},         {"ColorPanel", Kind::Panel},    {"DistribListBox", Kind::List},
-        {"SharesTitleLabel", Kind::Label}, {"SharesLabel", Kind::Label},   {"DataListPanel", Kind::Panel},
-        {"LinePanel", Kind::Panel},        {"TitleLabel", Kind::Label},    {"ContentLabel", Kind::Label},
-        {"ContentViewer", Kind::Html},
+    using K = WidgetKind;
+    const std::vector<BoundWidget> widgets = {
+        {"BgPanel", K::Panel},          {"LeftBasePanel", K::Panel}, {"RightBasePanel", K::Panel},
+        {"PiePanel", K::Panel},         {"ColorPanel", K::Panel},    {"DistribListBox", K::ListBox},
+        {"SharesTitleLabel", K::Label}, {"SharesLabel", K::Label},   {"DataListPanel", K::Panel},
+        {"LinePanel", K::Panel},        {"TitleLabel", K::Label},    {"ContentLabel", K::Label},
+        {"ContentViewer", K::Html},
     };
     EXPECT_EQ(page->GetLayoutFile(), "analysesupervisorui.xml");
-    for (const auto& name : names) {
-        Control* control = Named(page, name.first);
-        ASSERT_NE(control, nullptr) << name.first;
-        bool typed = false;
-        switch (name.second) {
-        case Kind::Panel: typed = dynamic_cast<Panel*>(control) != nullptr; break;
-        case Kind::Label: typed = dynamic_cast<Label*>(control) != nullptr; break;
-        case Kind::List: typed = dynamic_cast<ListBox*>(control) != nullptr; break;
-        case Kind::Html: typed = dynamic_cast<HTMLViewer*>(control) != nullptr; break;
-        }
-        EXPECT_TRUE(typed) << name.first;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBoundWidgets(widgets, [&](const std::string& name) { return Named(page, name.c_str()); }));
     EXPECT_EQ(Widget<ListBox>("DistribListBox")->GetColumnCount(), 3);
     EXPECT_NE(Widget<BitPanel>("ColorPanel"), nullptr);
     EXPECT_EQ(access(MORV_SOURCE_DIR "/media/fundamentals/holdingdisc.png", R_OK), 0);

@@ -14,12 +14,12 @@
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
+#include "support/futuresquotebody.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,17 +31,6 @@ namespace {
 constexpr int kContracts = 60;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-std::string QuoteBody(double price, int volume)
-{
-    char body[400];
-    std::snprintf(body, sizeof body,
-                  "{\"content\":\"{\\\"bullBearRefPx\\\":\\\"110.00,90.00,100.00\\\","
-                  "\\\"match\\\":\\\"%.2f,5,%d,%.2f,20261211100000,%.2f,%.2f,1\\\","
-                  "\\\"spread\\\":\\\"%.2f\\\",\\\"spreadRatio\\\":\\\"%.2f\\\"}\"}",
-                  price, volume, price, price, price, price - 100.0, (price - 100.0) / 100.0);
-    return body;
-}
 
 class FuturesListFrameTest : public ::testing::Test {
 protected:
@@ -98,7 +87,7 @@ protected:
 
     void Quote(const std::string& topic, double price, int volume)
     {
-        feed_->OnMessage(topic, topic, QuoteBody(price, volume));
+        feed_->OnMessage(topic, topic, FuturesQuoteBody(price, volume));
     }
     // One frame's time, the feed's messages handed on, one frame.
     bool Frame()

@@ -26,6 +26,7 @@ protected:
                            "1\t104\tup\t▲\tx\n"
                            "2\t104\tdown\t▼\tx\n"
                            "22\t104\tp\t(%.2f%%)\tx\n"
+                           "70\t104\tw\t%.0f%%\tx\n"
                            "35\t104\t萬\t萬\t萬\n"
                            "36\t104\t億\t億\t億\n"
                            "115\t104\tc\t<font color=\"%s\">%s</font>\tx\n";
@@ -135,6 +136,32 @@ TEST(MarketHelpers, ChangePercentsAsWritten)
         EXPECT_FLOAT_EQ(written, c.written) << c.percent;
         EXPECT_FALSE(written == 0.0f && std::signbit(written)) << c.percent;
     }
+}
+
+// A whole percent reads as printf rounds it (halves to even), and one that
+// rounds to nothing from either side is an unsigned, uncoloured "0%".
+TEST_F(MarketHelpersTest, WholePercentsAsWritten)
+{
+    const struct {
+        float percent;
+        float written;
+        const char* text;
+    } cases[] = {
+        {12.4f, 12.0f, "12%"}, {12.6f, 13.0f, "13%"},   {0.5f, 0.0f, "0%"},    {1.5f, 2.0f, "2%"},
+        {2.5f, 2.0f, "2%"},    {-3.6f, -4.0f, "-4%"},   {-1.5f, -2.0f, "-2%"}, {0.49f, 0.0f, "0%"},
+        {-0.49f, 0.0f, "0%"},  {-0.5f, 0.0f, "0%"},     {-0.0f, 0.0f, "0%"},   {0.0f, 0.0f, "0%"},
+        {0.51f, 1.0f, "1%"},   {-0.51f, -1.0f, "-1%"},
+    };
+    for (const auto& c : cases) {
+        const WholePercent written = WholePercentAsWritten(c.percent);
+        EXPECT_EQ(written.value, c.written) << c.percent;
+        EXPECT_FALSE(std::signbit(written.value) && written.value == 0.0f) << c.percent;
+        EXPECT_EQ(written.text, c.text) << c.percent;
+        EXPECT_EQ(written.Flat(), c.written == 0.0f) << c.percent;
+    }
+    const WholePercent nan = WholePercentAsWritten(std::nanf(""));
+    EXPECT_TRUE(std::isnan(nan.value));
+    EXPECT_FALSE(nan.Flat());
 }
 
 TEST(MarketHelpers, RoundToHalfAwayFromZero)

@@ -3,9 +3,11 @@
 // ratio chart's bars kept inside their panel, the index line only with an
 // index range, the chip figures' colours and places in their cells, and
 // the futures names inside their rows.
+#include "../frame/windowpixelsfixture.h"
 #include "../shell/mainframefixture.h"
 
 #include "Vexo/display/glesdisplay.h"
+#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "platform/headlessgl.h"
 #include "source/market/gamecenter.h"
@@ -30,33 +32,25 @@ const uint32_t kFall = Rgb(0x31, 0xa9, 0x31);
 const uint32_t kWhite = Rgb(255, 255, 255);
 const uint32_t kOrange = Rgb(255, 160, 0);
 
-class Market2Pixels : public MainFrameFixture {
+class Market2Pixels : public WindowPixels<MainFrameFixture> {
 protected:
     void SetUp() override
     {
-        MainFrameFixture::SetUp();
-        if (HasFatalFailure())
+        WindowPixels::SetUp();
+        if (!Ready())
             return;
         center = std::make_unique<GameCenter>(nullptr);
         GameCenter::SetMain(center.get());
         page = new Market2UI;
         ASSERT_TRUE(page->Open(false));
         page->SetVisible(true);
-        if (!gl.Create(kWidth, kHeight))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kWidth, kHeight);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
     }
     void TearDown() override
     {
-        ShapeDisplay::SetCurrent(&display);
         manager.reset();
         GameCenter::SetMain(nullptr);
         center.reset();
-        MainFrameFixture::TearDown();
+        WindowPixels::TearDown();
     }
     void Paint(Control* control)
     {
@@ -67,6 +61,16 @@ protected:
             control->handlers.onPaint(control);
         glDisplay.End2D();
         ShapeDisplay::SetCurrent(&display);
+    }
+    // The texts a paint of the control draws.
+    std::vector<ShapeDisplay::DrawnText> PaintedTexts(Control* control)
+    {
+        std::vector<ShapeDisplay::DrawnText> texts;
+        ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+        glDisplay.Begin2D();
+        Paint(control);
+        ShapeDisplay::SetTextObserver(nullptr);
+        return texts;
     }
     int Count(int x, int y, int w, int h, uint32_t colour)
     {
@@ -91,8 +95,6 @@ protected:
 
     std::unique_ptr<GameCenter> center;
     Market2UI* page = nullptr;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(Market2Pixels, RatioBarsStayInsideTheirPanelAndTheIndexLineNeedsARange)
@@ -216,11 +218,7 @@ TEST_F(Market2Pixels, TheStrategyBoardDrawsOnlyTheRowsItHoldsWhole)
     page->BuildStrategyBoard();
     Control* board = Named(page, "ItemListPanel2");
     ASSERT_NE(board, nullptr);
-    std::vector<ShapeDisplay::DrawnText> texts;
-    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
-    glDisplay.Begin2D();
-    Paint(board);
-    ShapeDisplay::SetTextObserver(nullptr);
+    const std::vector<ShapeDisplay::DrawnText> texts = PaintedTexts(board);
     int ranks = 0;
     for (const auto& t : texts) {
         ranks += !t.text.empty() && t.text.find_first_not_of("0123456789") == std::string::npos ? 1 : 0;
@@ -259,11 +257,7 @@ TEST_F(Market2Pixels, StrategyFiguresKeepClearOfTheStockCode)
     page->BuildStrategyBoard();
     Control* board = Named(page, "ItemListPanel2");
     ASSERT_NE(board, nullptr);
-    std::vector<ShapeDisplay::DrawnText> texts;
-    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
-    glDisplay.Begin2D();
-    Paint(board);
-    ShapeDisplay::SetTextObserver(nullptr);
+    const std::vector<ShapeDisplay::DrawnText> texts = PaintedTexts(board);
     int pairs = 0;
     for (const auto& name : texts) {
         if (name.text.find(' ') == std::string::npos || name.text.find("張") != std::string::npos)
@@ -306,11 +300,7 @@ TEST_F(Market2Pixels, AStrategyRatioThatReadsZeroPercentTakesNoSidesColour)
     page->BuildStrategyBoard();
     Control* board = Named(page, "ItemListPanel2");
     ASSERT_NE(board, nullptr);
-    std::vector<ShapeDisplay::DrawnText> texts;
-    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
-    glDisplay.Begin2D();
-    Paint(board);
-    ShapeDisplay::SetTextObserver(nullptr);
+    const std::vector<ShapeDisplay::DrawnText> texts = PaintedTexts(board);
     const int middle = board->Left + board->Width / 2;
     int zeros = 0, others = 0, shares = 0;
     for (const ShapeDisplay::DrawnText& t : texts) {
@@ -332,6 +322,48 @@ TEST_F(Market2Pixels, AStrategyRatioThatReadsZeroPercentTakesNoSidesColour)
     EXPECT_EQ(zeros, 6);
     EXPECT_EQ(others, 2);
     EXPECT_EQ(shares, 8);
+}
+
+// A strategy row's shares and ratio are fitted to the point label once and
+// drawn at that size on the frames after; a label of another size fits them
+// again, as a freshly built board would.
+TEST_F(Market2Pixels, StrategyFiguresFitAgainWhenTheirLabelChangesSize)
+{
+    for (bool buy : {true, false}) {
+        auto* record = new GameCenter::NetSellBuyInShares;
+        record->key = "20261211";
+        record->text0 = "1101";
+        record->value4 = buy ? 1234567 : -7654321;
+        record->value5 = buy ? 0.2f : -0.3f;
+        center->Strategy10025List(buy).Append(record);
+    }
+    page->BuildStrategyBoard();
+    Control* board = Named(page, "ItemListPanel2");
+    auto* label = dynamic_cast<Label*>(Named(page, "PointLabel2"));
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(label, nullptr);
+    auto figures = [&] {
+        std::vector<std::string> drawn;
+        for (const ShapeDisplay::DrawnText& t : PaintedTexts(board))
+            if (t.text.find("張") != std::string::npos || (!t.text.empty() && t.text.back() == '%'))
+                drawn.push_back(t.text + " size " + std::to_string(t.size) + " at " + std::to_string(t.box.left) +
+                                "," + std::to_string(t.box.top));
+        return drawn;
+    };
+    std::vector<std::string> before = figures();
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(figures(), before);
+    // Lower labels: the figures shrink to fit them.
+    const int height = label->Height;
+    for (int lower : {height * 2 / 3, height / 2}) {
+        SCOPED_TRACE(lower);
+        label->Height = lower;
+        const std::vector<std::string> resized = figures();
+        EXPECT_NE(resized, before);
+        page->BuildStrategyBoard();
+        EXPECT_EQ(resized, figures());
+        before = resized;
+    }
 }
 
 } // namespace

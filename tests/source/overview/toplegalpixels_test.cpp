@@ -3,6 +3,7 @@
 // limit marker behind the price, the colour of the change text, and rows
 // cut to their board.
 #include "toplegalfixture.h"
+#include "../frame/windowpixelsfixture.h"
 
 #include "Vexo/display/glesdisplay.h"
 #include "platform/headlessgl.h"
@@ -22,26 +23,13 @@ const uint32_t kRise = Rgb(0xff, 0x3e, 0x27);
 const uint32_t kFall = Rgb(0x31, 0xa9, 0x31);
 const uint32_t kWhite = Rgb(255, 255, 255);
 
-class TopLegalPixels : public TopLegalFixture {
+class TopLegalPixels : public WindowPixels<TopLegalFixture> {
 protected:
     void SetUp() override
     {
-        TopLegalFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!gl.Create(kWidth, kHeight))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kWidth, kHeight);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        screen->SetVisible(true);
-    }
-    void TearDown() override
-    {
-        ShapeDisplay::SetCurrent(&display);
-        TopLegalFixture::TearDown();
+        WindowPixels::SetUp();
+        if (Ready())
+            screen->SetVisible(true);
     }
     // Paints a board as the control manager does: the panel, then its hook.
     void PaintBoard(int board)
@@ -60,9 +48,6 @@ protected:
             n += p == colour ? 1 : 0;
         return n;
     }
-
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(TopLegalPixels, LimitMarkersAndChangeColours)

@@ -18,13 +18,11 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/frame/pagefactory.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/realtime/realtimepages.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 
 #include <climits>
@@ -74,17 +72,7 @@ TEST_F(IntradayChartTest, TheAnalysisLayoutHoldsEveryBoundWidget)
 
 TEST_F(IntradayChartTest, TheFrameMakesTheAnalysisPageOnceRegistered)
 {
-    RegisterRealtimePages();
-    EXPECT_TRUE(PageFactory::IsRegistered("AnalyseRealtimeChartUI"));
-    OpenFrame(kListed, Quote{}, Walk(5, 600, 0.5f));
-    PageFactory::Args args;
-    args.host = frame;
-    CustomUI* page = PageFactory::Create("AnalyseRealtimeChartUI", args);
-    auto* chart = dynamic_cast<Analysis*>(page);
-    ASSERT_NE(chart, nullptr);
-    EXPECT_EQ(chart->GetPageFrame(), frame);
-    delete page;
-    PageFactory::Register("AnalyseRealtimeChartUI", PageFactory::Maker());
+    ExpectTheFrameMakesThePageOnceRegistered<Analysis>("AnalyseRealtimeChartUI");
 }
 
 TEST_F(IntradayChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorAndFollowsItBack)

@@ -23,7 +23,6 @@
 #include "source/market/stringpreset.h"
 #include "source/realtime/fightingviewui.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/realtime/realtimepages.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 
 #include <climits>
@@ -155,17 +154,7 @@ TEST_F(FightingViewTest, TheLayoutHoldsEveryBoundWidget)
 
 TEST_F(FightingViewTest, TheFrameMakesTheFightingPageOnceRegistered)
 {
-    RegisterRealtimePages();
-    EXPECT_TRUE(PageFactory::IsRegistered("FightingViewUI"));
-    OpenFrame(kListed, Quote{}, Walk(5, 600, 0.5f));
-    PageFactory::Args args;
-    args.host = frame;
-    CustomUI* page = PageFactory::Create("FightingViewUI", args);
-    auto* chart = dynamic_cast<Fight*>(page);
-    ASSERT_NE(chart, nullptr);
-    EXPECT_EQ(chart->GetPageFrame(), frame);
-    delete page;
-    PageFactory::Register("FightingViewUI", PageFactory::Maker());
+    ExpectTheFrameMakesThePageOnceRegistered<Fight>("FightingViewUI");
     PageFactory::Register("AnalyseRealtimeChartUI", PageFactory::Maker());
 }
 

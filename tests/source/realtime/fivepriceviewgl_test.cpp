@@ -1,6 +1,7 @@
 // The order book ladder as drawn: read back from a headless GL context with
 // the fixed-metrics font (each glyph a filled cell), on the program's layout.
 #include "realtimefixture.h"
+#include "pagepixels.h"
 
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/widgets/label.h"
@@ -23,31 +24,10 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kTotalLine = 0xFF4C4C4Cu;
 constexpr uint32_t kNoDataText = 0xFF9A9A9Au;
 
-bool Near(uint32_t a, uint32_t b)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2)
-            return false;
-    return true;
-}
+bool Near(uint32_t a, uint32_t b) { return pagepixels::Distance(a, b) <= 2; }
 
-class LadderPixelsTest : public RealtimeTest {
+class LadderPixelsTest : public GlScreenTest<RealtimeTest, 480, 960> {
 protected:
-    static constexpr int kW = 480;
-    static constexpr int kH = 960;
-
-    void SetUp() override
-    {
-        RealtimeTest::SetUp();
-        if (!gl.Create(kW, kH))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kW, kH);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        manager->SetScreenSize(kW, kH);
-    }
-
     FivePriceViewUI* OpenView(const std::string& code)
     {
         auto* view = new FivePriceViewUI;
@@ -56,14 +36,6 @@ protected:
         view->SetVisible(true);
         view->SetStock(code);
         return view;
-    }
-
-    void Draw()
-    {
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        manager->Draw();
-        glDisplay.End2D();
     }
 
     uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
@@ -94,9 +66,6 @@ protected:
                 return true;
         return false;
     }
-
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(LadderPixelsTest, TheSplitBarDividesByTheSellShare)

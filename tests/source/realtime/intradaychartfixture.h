@@ -4,6 +4,7 @@
 // minute-bar text built from a table of minutes.
 #include "realtimefixture.h"
 
+#include "source/frame/pagefactory.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
@@ -12,6 +13,7 @@
 #include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/customrealtimechartui.h"
+#include "source/realtime/realtimepages.h"
 #include "support/largetradeservice.h"
 
 #include <cstdio>
@@ -209,6 +211,25 @@ protected:
         chart->SetVisible(true);
         chart->Update(0.02f);
         return chart;
+    }
+
+    // Once the realtime pages are registered, the page factory makes the
+    // page of that class name for a stock page frame: a Page, hosted by the
+    // frame. Its registration is taken back after.
+    template <class Page>
+    void ExpectTheFrameMakesThePageOnceRegistered(const char* className)
+    {
+        RegisterRealtimePages();
+        EXPECT_TRUE(PageFactory::IsRegistered(className));
+        OpenFrame(kListed, Quote{}, Walk(5, 600, 0.5f));
+        PageFactory::Args args;
+        args.host = frame;
+        CustomUI* page = PageFactory::Create(className, args);
+        auto* made = dynamic_cast<Page*>(page);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetPageFrame(), frame);
+        delete page;
+        PageFactory::Register(className, PageFactory::Maker());
     }
 
     static Control* Named(UI* ui, const char* name)

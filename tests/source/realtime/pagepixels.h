@@ -6,6 +6,7 @@
 #include "Vexo/ui/ui.h"
 #include "platform/headlessgl.h"
 #include "support/fixedmetricsfont.h"
+#include "support/screenpixelsfixture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,22 +33,10 @@ inline bool Near(uint32_t a, uint32_t b) { return Distance(a, b) <= 3; }
 }  // namespace pagepixels
 
 template <class Base>
-class PagePixels : public Base {
+class PagePixels : public GlScreenTest<Base, 1440, 900> {
 protected:
-    static constexpr int kW = 1440;
-    static constexpr int kH = 900;
-
-    void SetUp() override
-    {
-        Base::SetUp();
-        if (!gl.Create(kW, kH))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kW, kH);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        this->manager->SetScreenSize(kW, kH);
-    }
+    using GlScreenTest<Base, 1440, 900>::gl;
+    using GlScreenTest<Base, 1440, 900>::glDisplay;
 
     void Draw(UI* page)
     {
@@ -91,7 +80,4 @@ protected:
         return static_cast<int>(
             std::count_if(pixels.begin(), pixels.end(), [colour](uint32_t p) { return pagepixels::Near(p, colour); }));
     }
-
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };

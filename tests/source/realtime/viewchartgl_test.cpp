@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,27 +27,13 @@ namespace {
 // destination's alpha.
 int Distance(uint32_t a, uint32_t b) { return pagepixels::Distance(a | 0xFF000000u, b | 0xFF000000u); }
 
-class ChartCellPixelsTest : public ChartCellTest {
+class ChartCellPixelsTest : public GlScreenTest<ChartCellTest, 800, 560> {
 protected:
-    static constexpr int kW = 800;
-    static constexpr int kH = 560;
-
-    void SetUp() override
-    {
-        ChartCellTest::SetUp();
-        if (!gl.Create(kW, kH))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kW, kH);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        manager->SetScreenSize(kW, kH);
-    }
     void TearDown() override
     {
         manager.reset();
         ShapeDisplay::SetCurrent(nullptr);
-        ChartCellTest::TearDown();
+        GlScreenTest::TearDown();
     }
 
     // Opens the cell twice its design size at the top-left corner.
@@ -57,12 +44,20 @@ protected:
         cell->MoveTo(0, 0);
         cell->SetVisible(true);
     }
-    void Draw()
+    // A unit of the stock at 720 x 540 in the top-left corner, showing the
+    // bars from the first; null when it did not open.
+    ViewUnitUI* OpenUnit(StockInfo& stock, const std::vector<KLineBar>& bars)
     {
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        manager->Draw();
-        glDisplay.End2D();
+        auto* unit = new ViewUnitUI;
+        unit->SetStock(&stock);
+        if (!unit->Open(false))
+            return nullptr;
+        unit->ResizeTo(720, 540);
+        unit->MoveTo(0, 0);
+        unit->SetVisible(true);
+        unit->Bars() = bars;
+        unit->Zoom(0);
+        return unit;
     }
     // Whether some pixel within d of (x, y) passes the test.
     bool Around(int x, int y, int d, const std::function<bool(uint32_t)>& test)
@@ -75,9 +70,6 @@ protected:
     }
     static int R(uint32_t p) { return p & 0xFF; }
     static int G(uint32_t p) { return (p >> 8) & 0xFF; }
-
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(ChartCellPixelsTest, TheLineChangesColourWhereItCrossesTheReference)
@@ -160,14 +152,7 @@ TEST_F(ChartCellPixelsTest, HourLinesFollowTheStocksSession)
 TEST_F(ChartCellPixelsTest, UnitCandlesAndVolumesTakeTheirChangesColours)
 {
     StockInfo stock(kListed);
-    auto* unit = new ViewUnitUI;
-    unit->SetStock(&stock);
-    ASSERT_TRUE(unit->Open(false));
-    unit->ResizeTo(720, 540);
-    unit->MoveTo(0, 0);
-    unit->SetVisible(true);
-    std::vector<KLineBar>& bars = unit->Bars();
-    bars.clear();
+    std::vector<KLineBar> bars;
     for (int i = 0; i < 10; ++i) {
         KLineBar bar;
         const bool rise = i % 2 == 0;
@@ -178,7 +163,8 @@ TEST_F(ChartCellPixelsTest, UnitCandlesAndVolumesTakeTheirChangesColours)
         bar.volume = 10;
         bars.push_back(bar);
     }
-    unit->Zoom(0);
+    ViewUnitUI* unit = OpenUnit(stock, bars);
+    ASSERT_NE(unit, nullptr);
     Draw();
     Control* chart = Named(unit, "ChartPanel");
     Control* volume = Named(unit, "VolumePanel");
@@ -211,14 +197,7 @@ TEST_F(ChartCellPixelsTest, UnitCandlesAndVolumesTakeTheirChangesColours)
 TEST_F(ChartCellPixelsTest, UnitGridRowsAreOnePixelOfTheirColour)
 {
     StockInfo stock(kListed);
-    auto* unit = new ViewUnitUI;
-    unit->SetStock(&stock);
-    ASSERT_TRUE(unit->Open(false));
-    unit->ResizeTo(720, 540);
-    unit->MoveTo(0, 0);
-    unit->SetVisible(true);
-    std::vector<KLineBar>& bars = unit->Bars();
-    bars.clear();
+    std::vector<KLineBar> bars;
     for (int i = 0; i < 4; ++i) {
         KLineBar bar;
         bar.open = 100.0f + static_cast<float>(i);
@@ -228,7 +207,8 @@ TEST_F(ChartCellPixelsTest, UnitGridRowsAreOnePixelOfTheirColour)
         bar.volume = 3 + i;
         bars.push_back(bar);
     }
-    unit->Zoom(0);
+    ViewUnitUI* unit = OpenUnit(stock, bars);
+    ASSERT_NE(unit, nullptr);
     unit->ComputeScales();
     Draw();
     Control* chart = Named(unit, "ChartPanel");

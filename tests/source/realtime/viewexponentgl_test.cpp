@@ -2,6 +2,7 @@
 // the program's layout. Each board item is a button of its change level's
 // colour in its eighth of the panel; slots without an item stay empty.
 #include "realtimefixture.h"
+#include "pagepixels.h"
 
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/widgets/button.h"
@@ -18,29 +19,15 @@
 
 namespace {
 
-bool Near(uint32_t a, uint32_t b)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2)
-            return false;
-    return true;
-}
+bool Near(uint32_t a, uint32_t b) { return pagepixels::Distance(a, b) <= 2; }
 
-class StripPixelsTest : public RealtimeTest {
+class StripPixelsTest : public GlScreenTest<RealtimeTest, 1920, 160> {
 protected:
-    static constexpr int kW = 1920;
-    static constexpr int kH = 160;
-
     void SetUp() override
     {
-        RealtimeTest::SetUp();
-        if (!gl.Create(kW, kH))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kW, kH);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        manager->SetScreenSize(kW, kH);
+        GlScreenTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         center = std::make_unique<GameCenter>(nullptr);
         GameCenter::SetMain(center.get());
         school = std::make_unique<SchoolStomp>(nullptr);
@@ -51,20 +38,11 @@ protected:
         school.reset();
         GameCenter::SetMain(nullptr);
         center.reset();
-        RealtimeTest::TearDown();
-    }
-    void Draw()
-    {
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        manager->Draw();
-        glDisplay.End2D();
+        GlScreenTest::TearDown();
     }
 
     std::unique_ptr<GameCenter> center;
     std::unique_ptr<SchoolStomp> school;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(StripPixelsTest, EachItemFillsItsSlotInItsChangeColour)
