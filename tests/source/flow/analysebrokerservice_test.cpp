@@ -49,7 +49,7 @@ protected:
             return;
         frame = new BrokerPageframeUI;
         ASSERT_TRUE(frame->Open(false));
-        frame->SelectStock("2330");
+        frame->SelectStock("1194");
         auto* top = dynamic_cast<Label*>(frame->GetWidget("TopLabel"));
         ASSERT_NE(top, nullptr);
         top->Caption = "9A00 Lanxi";
@@ -87,14 +87,14 @@ TEST_F(AnalyseBrokerServiceTest, AnEmptyServiceAsksForTheCandlesThenTheBranchAnd
     ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
     const std::vector<std::string> candles = Paths(*services, "/api/data/BU1-10001a/");
     ASSERT_EQ(candles.size(), 1u);
-    EXPECT_NE(candles[0].find("BU1-10001a/2330/999"), std::string::npos) << candles[0];
+    EXPECT_NE(candles[0].find("BU1-10001a/1194/999"), std::string::npos) << candles[0];
     const std::vector<std::string> branch = Paths(*services, "/api/broker/dailyByBroker/");
     ASSERT_EQ(branch.size(), 1u);
-    EXPECT_NE(branch[0].find("dailyByBroker/2330?brokerId=9A00%20Lanxi"), std::string::npos) << branch[0];
+    EXPECT_NE(branch[0].find("dailyByBroker/1194?brokerId=9A00%20Lanxi"), std::string::npos) << branch[0];
 
     const GameCenter::BuySellTop15Data held = GameCenter::Get()->GetBuySellTop15();
     EXPECT_EQ(held.dailyBrokerId, "9A00 Lanxi");
-    EXPECT_EQ(held.dailySymbol, "2330");
+    EXPECT_EQ(held.dailySymbol, "1194");
     struct Case {
         const char* what;
         int back;
@@ -141,7 +141,7 @@ TEST_F(AnalyseBrokerServiceTest, AnotherBranchsHeldRowsAreAskedForAgain)
 
 TEST_F(AnalyseBrokerServiceTest, AFailedBranchReplyLeavesNoRows)
 {
-    ASSERT_TRUE(services->ScriptReply("/kez2-api/api/broker/dailyByBroker/2330",
+    ASSERT_TRUE(services->ScriptReply("/kez2-api/api/broker/dailyByBroker/1194",
                                       R"({"status": 500, "body": "{\"error\": \"down\"}"})"));
     page->SetVisible(true);
     ASSERT_TRUE(Pump([] { return Paths(*services, "/api/broker/dailyByBroker/").size() == 1; }));
@@ -160,7 +160,7 @@ TEST_F(AnalyseBrokerStockFrameServiceTest, TheLatestDaysBiggestBuyerIsAskedForAn
     ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
     const std::vector<std::string> top = Paths(*services, "/api/broker/buysellTop15/");
     ASSERT_EQ(top.size(), 1u);
-    EXPECT_NE(top[0].find("buysellTop15/2330?days=1"), std::string::npos) << top[0];
+    EXPECT_NE(top[0].find("buysellTop15/1194?days=1"), std::string::npos) << top[0];
     const GameCenter::BuySellTop15Data held = GameCenter::Get()->GetBuySellTop15();
     const std::vector<GameCenter::BrokerTradeRow>& buys =
         held.buys[GameCenter::BuySellTop15Data::PairOf(AnalyseBrokerUI::kBuyerDays)];
@@ -169,7 +169,7 @@ TEST_F(AnalyseBrokerStockFrameServiceTest, TheLatestDaysBiggestBuyerIsAskedForAn
     EXPECT_EQ(page->GetBranchCode(), buyer);
     const std::vector<std::string> branch = Paths(*services, "/api/broker/dailyByBroker/");
     ASSERT_EQ(branch.size(), 1u);
-    EXPECT_NE(branch[0].find("dailyByBroker/2330?brokerId=" + buyer), std::string::npos) << branch[0];
+    EXPECT_NE(branch[0].find("dailyByBroker/1194?brokerId=" + buyer), std::string::npos) << branch[0];
     EXPECT_EQ(held.dailyBrokerId, buyer);
     const std::vector<AnalyseBrokerUI::KLineBarRow>& rows = page->GetRows();
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
@@ -198,7 +198,7 @@ TEST_F(AnalyseBrokerStockFrameServiceTest, NoBuyersOrAFailedReplyLeaveNoDataWith
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(services->Clear());
         GameCenter::Get()->ClearBuySellTop15();
-        ASSERT_TRUE(services->ScriptReply("/kez2-api/api/broker/buysellTop15/2330", c.reply));
+        ASSERT_TRUE(services->ScriptReply("/kez2-api/api/broker/buysellTop15/1194", c.reply));
         page->SetVisible(false);
         page->SetVisible(true);
         ASSERT_TRUE(Pump([] { return Paths(*services, "/api/broker/buysellTop15/").size() == 1; }));
@@ -219,8 +219,8 @@ TEST_F(AnalyseMainforceServiceTest, AnEmptyServiceAsksForCandlesThenIndicatorsAn
     ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
     const std::vector<StandinServer::Record> sent = DataRequests();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_NE(sent[0].target.find("BU1-10001a/2330/999"), std::string::npos) << sent[0].target;
-    EXPECT_NE(sent[1].target.find("BU1-12189a/2330/999"), std::string::npos) << sent[1].target;
+    EXPECT_NE(sent[0].target.find("BU1-10001a/1194/999"), std::string::npos) << sent[0].target;
+    EXPECT_NE(sent[1].target.find("BU1-12189a/1194/999"), std::string::npos) << sent[1].target;
     ListBox* list = page->GetDataList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Items.size(), page->GetRows().size() * AnalyseMainforceUI::kColumns);
@@ -235,7 +235,7 @@ TEST_F(AnalyseMainforceServiceTest, AnEmptyServiceAsksForCandlesThenIndicatorsAn
 
 TEST_F(AnalyseMainforceServiceTest, AFailedIndicatorReplyIsDroppedWithoutARetry)
 {
-    ASSERT_TRUE(services->ScriptReply("/kez2-api/api/data/BU1-12189a/2330/999",
+    ASSERT_TRUE(services->ScriptReply("/kez2-api/api/data/BU1-12189a/1194/999",
                                       R"({"status": 500, "body": "{\"error\": \"down\"}"})"));
     page->SetVisible(true);
     ASSERT_TRUE(Pump([this] { return DataRequests().size() == 2; }));

@@ -67,8 +67,8 @@ TEST_F(AnalyseChipsServiceTest, TheChainRunsInOrderAndTheBrokersDaysWaitForTheDe
     // so either can reach the services first; the rest wait for a reply.
     if (Contains(sent[1], "api/broker/buysellTop15"))
         std::swap(sent[0], sent[1]);
-    const char* wanted[] = {"api/broker/buysellTop15/2330?days=1", "api/data/BU1-10001a/2330/999",
-                            "api/data/BU1-10002a/2330/999", "api/data/BU1-12189a/2330/999"};
+    const char* wanted[] = {"api/broker/buysellTop15/1194?days=1", "api/data/BU1-10001a/1194/999",
+                            "api/data/BU1-10002a/1194/999", "api/data/BU1-12189a/1194/999"};
     for (size_t i = 0; i < sent.size(); ++i)
         EXPECT_TRUE(Contains(sent[i], wanted[i])) << sent[i] << listed;
     EXPECT_EQ(sent[0].rfind("POST ", 0), 0u) << sent[0];
@@ -86,7 +86,7 @@ TEST_F(AnalyseChipsServiceTest, TheChainRunsInOrderAndTheBrokersDaysWaitForTheDe
     ASSERT_TRUE(Pump([detail] { return !detail->Items.empty(); }));
     sent = ChainPaths(*services);
     ASSERT_GE(sent.size(), 5u);
-    EXPECT_TRUE(Contains(sent[4], "api/broker/dailyByBroker/2330?brokerId=")) << sent[4];
+    EXPECT_TRUE(Contains(sent[4], "api/broker/dailyByBroker/1194?brokerId=")) << sent[4];
     EXPECT_EQ(detail->Items.size(), 4u * 20u);
     int withBroker = 0;
     for (const AnalyseChipsUI::BrokerDay& day : page->GetBrokerDays())
@@ -94,7 +94,7 @@ TEST_F(AnalyseChipsServiceTest, TheChainRunsInOrderAndTheBrokersDaysWaitForTheDe
     EXPECT_GT(withBroker, 10) << "the broker's days fall on the bars' days";
     const GameCenter::BuySellTop15Data held = GameCenter::Get()->GetBuySellTop15();
     EXPECT_EQ(held.dailyBrokerId, broker);
-    EXPECT_EQ(held.dailySymbol, "2330");
+    EXPECT_EQ(held.dailySymbol, "1194");
 
     // Back to the period already held: nothing more is asked for.
     const size_t before = ChainRequestCount(*services);

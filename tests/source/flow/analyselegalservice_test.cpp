@@ -40,7 +40,7 @@ TEST_F(AnalyseLegalServiceTest, AnEmptyServiceAsksForCandlesThenInstitutionalRow
     ASSERT_TRUE(Pump([this] { return center->CandleList(GameCenter::kCandleWeek).Count() > 0 && !page->GetRows().empty(); }));
     const std::vector<StandinServer::Record> after = DataRequests();
     ASSERT_EQ(after.size(), 3u);
-    EXPECT_NE(after[2].path.find("api/data/BU1-12181a/2330/999"), std::string::npos) << after[2].path;
+    EXPECT_NE(after[2].path.find("api/data/BU1-12181a/1194/999"), std::string::npos) << after[2].path;
 }
 
 // The net of the three groups summed over the daily institutional rows after
@@ -123,7 +123,7 @@ TEST_F(AnalyseLegalServiceTest, PeriodRowsAndTablesCarryTheServiceFigures)
 // completes with the new token.
 TEST_F(AnalyseLegalServiceTest, ACandleRefusalAsksForATokenAndTheChainCompletes)
 {
-    ASSERT_TRUE(services->ScriptReplies("/kez2-api/api/data/BU1-10001a/2330/999", R"([{"status": 401, "body": "{}"}])"));
+    ASSERT_TRUE(services->ScriptReplies("/kez2-api/api/data/BU1-10001a/1194/999", R"([{"status": 401, "body": "{}"}])"));
     const size_t authBefore = services->Requests("/kez2-api/auth").size();
     page->SetVisible(true);
     ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
@@ -185,7 +185,7 @@ TEST_F(AnalyseLegalServiceTest, HeldListsAreNotAskedForAgain)
         const std::vector<StandinServer::Record> sent = DataRequests();
         ASSERT_EQ(sent.size(), c.requests);
         if (c.requests > 0) {
-            EXPECT_NE(sent[0].path.find("api/data/BU1-10001a/2330/999"), std::string::npos) << sent[0].path;
+            EXPECT_NE(sent[0].path.find("api/data/BU1-10001a/1194/999"), std::string::npos) << sent[0].path;
         }
         EXPECT_EQ(page->GetRows().size() > 31u, c.refilled);
     }

@@ -37,7 +37,7 @@ protected:
         FlowServiceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The stock feed's quote of 2330, as the frame reads it.
+        // The stock feed's quote of 1194, as the frame reads it.
         feed = std::make_unique<BrisvaneStockStomp>();
         auto made = std::make_unique<BrisvaneStock>();
         BrisvaneStock* stock = made.get();
@@ -81,13 +81,13 @@ TEST_F(AnalysePriceServiceTest, EachPeriodAsksForItsHistoryAndTheSumsOnce)
         int period;
         std::vector<std::string> sent;  // requests this choice adds
     } const steps[] = {
-        {1, {"api/realtime/priceVolumeSum/2330", "api/stock/mkRecently/5/2330/3"}},
-        {2, {"api/stock/mkRecently/5/2330/5"}},
-        {3, {"api/stock/mkRecently/5/2330/10"}},
+        {1, {"api/realtime/priceVolumeSum/1194", "api/stock/mkRecently/5/1194/3"}},
+        {2, {"api/stock/mkRecently/5/1194/5"}},
+        {3, {"api/stock/mkRecently/5/1194/10"}},
         {3, {}},  // the selected button again: no history request
-        {4, {"api/stock/mkRecently/15/2330/20"}},
-        {5, {"api/stock/mkRecently/30/2330/60"}},
-        {6, {"api/data/BU1-10001a/2330/999"}},
+        {4, {"api/stock/mkRecently/15/1194/20"}},
+        {5, {"api/stock/mkRecently/30/1194/60"}},
+        {6, {"api/data/BU1-10001a/1194/999"}},
         {7, {}},  // candles held: none asked
         {6, {}},
     };
@@ -160,12 +160,12 @@ TEST_F(AnalysePriceServiceTest, BrokenRepliesLeaveTheViewsEmptyOrSane)
         size_t points;  // of the 20-day series
         size_t levels;  // of the 20-day levels
     } const cases[] = {
-        {"sums of odd length, a negative volume and a price of 0", "api/realtime/priceVolumeSum/2330",
+        {"sums of odd length, a negative volume and a price of 0", "api/realtime/priceVolumeSum/1194",
          R"({"pre19Sum": [[150.5, 151, 0, 40, -7, 9, 3]], "pre239Sum": [[150, 5]]})", 0, 2},
-        {"sums that are not JSON", "api/realtime/priceVolumeSum/2330", "<html>", 0, 0},
-        {"a history that is not JSON", "api/stock/mkRecently/15/2330/20", "{[", 0, 0},
-        {"an empty history", "api/stock/mkRecently/15/2330/20", "[]", 0, 0},
-        {"bars without close", "api/stock/mkRecently/15/2330/20", R"([{"date":"20261211","volume":3},{"hhmm":"1"}])",
+        {"sums that are not JSON", "api/realtime/priceVolumeSum/1194", "<html>", 0, 0},
+        {"a history that is not JSON", "api/stock/mkRecently/15/1194/20", "{[", 0, 0},
+        {"an empty history", "api/stock/mkRecently/15/1194/20", "[]", 0, 0},
+        {"bars without close", "api/stock/mkRecently/15/1194/20", R"([{"date":"20261211","volume":3},{"hhmm":"1"}])",
          2, 0},
     };
     page->SetVisible(true);

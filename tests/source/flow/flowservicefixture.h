@@ -1,6 +1,6 @@
 #pragma once
 // A flow page against the local stand-in services: a signed-in data service
-// with a token, a page frame on stock 2330 and the page on it. Time is
+// with a token, a page frame on stock 1194 and the page on it. Time is
 // stepped by hand.
 #include "support/dataservicefixture.h"
 
@@ -22,7 +22,7 @@ protected:
             return;
         frame = new ViewPageframeUI;
         ASSERT_TRUE(frame->Open(false));
-        frame->SelectStock("2330");
+        frame->SelectStock("1194");
         page = new Page(frame);
         ASSERT_TRUE(page->Open(false));
     }
@@ -46,8 +46,8 @@ protected:
         ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
         const std::vector<StandinServer::Record> sent = DataRequests();
         ASSERT_EQ(sent.size(), 2u);
-        EXPECT_NE(sent[0].path.find("api/data/BU1-10001a/2330/999"), std::string::npos) << sent[0].path;
-        EXPECT_NE(sent[1].path.find("api/data/BU1-10002a/2330/999"), std::string::npos) << sent[1].path;
+        EXPECT_NE(sent[0].path.find("api/data/BU1-10001a/1194/999"), std::string::npos) << sent[0].path;
+        EXPECT_NE(sent[1].path.find("api/data/BU1-10002a/1194/999"), std::string::npos) << sent[1].path;
         for (const StandinServer::Record& r : sent)
             EXPECT_EQ(r.Header("Authorization"), "Bearer " + GameCenter::GetToken());
         EXPECT_GT(page->GetRows().size(), 30u);
