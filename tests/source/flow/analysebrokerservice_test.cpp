@@ -152,7 +152,7 @@ TEST_F(AnalyseBrokerServiceTest, AFailedBranchReplyLeavesNoRows)
 }
 
 // On a stock frame, which has no branch choice of its own.
-using AnalyseBrokerStockFrameServiceTest = FlowServiceTest<AnalyseBrokerUI>;
+using AnalyseBrokerStockFrameServiceTest = FlowServiceTest<AnalyseBrokerUI, kListedStock>;
 
 TEST_F(AnalyseBrokerStockFrameServiceTest, TheLatestDaysBiggestBuyerIsAskedForAndJoinedOnOpening)
 {
@@ -211,7 +211,7 @@ TEST_F(AnalyseBrokerStockFrameServiceTest, NoBuyersOrAFailedReplyLeaveNoDataWith
     }
 }
 
-using AnalyseMainforceServiceTest = FlowServiceTest<AnalyseMainforceUI>;
+using AnalyseMainforceServiceTest = FlowServiceTest<AnalyseMainforceUI, kListedStock>;
 
 TEST_F(AnalyseMainforceServiceTest, AnEmptyServiceAsksForCandlesThenIndicatorsAndListsEveryDay)
 {

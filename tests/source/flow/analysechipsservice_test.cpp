@@ -19,7 +19,7 @@
 
 namespace {
 
-using AnalyseChipsServiceTest = FlowServiceTest<AnalyseChipsUI>;
+using AnalyseChipsServiceTest = FlowServiceTest<AnalyseChipsUI, kListedStock>;
 
 // The chain's requests in the order they arrived, each once. A list asked
 // for again before its first reply came (the top 15's reply re-arms the

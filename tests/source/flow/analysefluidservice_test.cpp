@@ -22,11 +22,11 @@ const char* const kStock = "9909";
 const std::string kCandles = "/kez2-api/api/data/BU1-10001a/9909/999";
 const std::string kPerformance = "/kez2-api/api/data/BU25-15026a/9909/999";
 
-class AnalyseFluidServiceTest : public FlowServiceTest<AnalyseFluidUI> {
+class AnalyseFluidServiceTest : public FlowServiceTest<AnalyseFluidUI, kListedStock> {
 protected:
     void SetUp() override
     {
-        FlowServiceTest<AnalyseFluidUI>::SetUp();
+        FlowServiceTest<AnalyseFluidUI, kListedStock>::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         frame->SelectStock(kStock);

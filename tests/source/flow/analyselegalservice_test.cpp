@@ -29,7 +29,7 @@
 
 namespace {
 
-using AnalyseLegalServiceTest = FlowServiceTest<AnalyseLegalUI>;
+using AnalyseLegalServiceTest = FlowServiceTest<AnalyseLegalUI, kListedStock>;
 
 TEST_F(AnalyseLegalServiceTest, AnEmptyServiceAsksForCandlesThenInstitutionalRows)
 {

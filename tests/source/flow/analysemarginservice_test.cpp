@@ -27,7 +27,7 @@
 
 namespace {
 
-using AnalyseMarginServiceTest = FlowServiceTest<AnalyseMarginUI>;
+using AnalyseMarginServiceTest = FlowServiceTest<AnalyseMarginUI, kListedStock>;
 
 TEST_F(AnalyseMarginServiceTest, AnEmptyServiceAsksForCandlesThenInstitutionalRows)
 {

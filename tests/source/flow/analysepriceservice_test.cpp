@@ -30,7 +30,7 @@ std::string JsonEscape(const std::string& text)
     return out;
 }
 
-class AnalysePriceServiceTest : public FlowServiceTest<AnalysePriceUI> {
+class AnalysePriceServiceTest : public FlowServiceTest<AnalysePriceUI, kListedStock> {
 protected:
     void SetUp() override
     {

@@ -1,7 +1,7 @@
 #pragma once
 // A flow page against the local stand-in services: a signed-in data service
-// with a token, a page frame on stock 1194 and the page on it. Time is
-// stepped by hand.
+// with a token, a page frame on a stock (2330 unless the test names another)
+// and the page on it. Time is stepped by hand.
 #include "support/dataservicefixture.h"
 
 #include "Vexo/widgets/listbox.h"
@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
-template <class Page>
+// The stock the pages show by default, and a listed one: 2330 is an
+// emerging-market stock, whose days carry few lots, so pages that join its
+// institutional and broker rows by day show them on a listed stock.
+inline constexpr char kServiceStock[] = "2330";
+inline constexpr char kListedStock[] = "1194";
+
+template <class Page, const char* Stock = kServiceStock>
 class FlowServiceTest : public DataServiceFixture {
 protected:
     void SetUp() override
@@ -22,7 +28,7 @@ protected:
             return;
         frame = new ViewPageframeUI;
         ASSERT_TRUE(frame->Open(false));
-        frame->SelectStock("1194");
+        frame->SelectStock(Stock);
         page = new Page(frame);
         ASSERT_TRUE(page->Open(false));
     }
@@ -46,8 +52,8 @@ protected:
         ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
         const std::vector<StandinServer::Record> sent = DataRequests();
         ASSERT_EQ(sent.size(), 2u);
-        EXPECT_NE(sent[0].path.find("api/data/BU1-10001a/1194/999"), std::string::npos) << sent[0].path;
-        EXPECT_NE(sent[1].path.find("api/data/BU1-10002a/1194/999"), std::string::npos) << sent[1].path;
+        EXPECT_NE(sent[0].path.find(std::string("api/data/BU1-10001a/") + Stock + "/999"), std::string::npos) << sent[0].path;
+        EXPECT_NE(sent[1].path.find(std::string("api/data/BU1-10002a/") + Stock + "/999"), std::string::npos) << sent[1].path;
         for (const StandinServer::Record& r : sent)
             EXPECT_EQ(r.Header("Authorization"), "Bearer " + GameCenter::GetToken());
         EXPECT_GT(page->GetRows().size(), 30u);
