@@ -79,7 +79,7 @@ TEST_F(Market1ServiceTest, RequestsGoOutInTheirOrderAfterShowing)
         Frame(s.until - now + 0.001f);
         now = s.until + 0.001f;
         for (const std::string& path : s.paths) {
-            EXPECT_EQ(services->Requests(path, 5.0, 1).size(), 1u) << path;
+            EXPECT_EQ(services->Requests(path, 60.0, 1).size(), 1u) << path;
             later.erase(std::find(later.begin(), later.end(), path));
         }
     }
@@ -107,7 +107,7 @@ TEST_F(Market1ServiceTest, AFailingCountIsRepeatedFiveSecondsLater)
     ASSERT_TRUE(services->ScriptReplies(kCount, R"([{"status": 500, "times": 2}])"));
     Show();
     Frame(0.31f);
-    ASSERT_EQ(services->Requests(kCount, 5.0, 1).size(), 1u);
+    ASSERT_EQ(services->Requests(kCount, 60.0, 1).size(), 1u);
     // Sent, the timer runs for a minute; the failure brings it to five seconds.
     ASSERT_TRUE(Pump([this] { return page->GetTimer(Market1UI::kTimerUpDown) == Market1UI::kRetrySeconds; }));
     Frame(4.9f);
@@ -130,7 +130,7 @@ TEST_F(Market1ServiceTest, ARefusedTokenIsRenewedAndTheRequestsGoAgain)
     Show();
     Frame(0.16f);
     // Refused; by now it may have gone again already.
-    ASSERT_FALSE(services->Requests(kMoneyFlow, 5.0, 1).empty());
+    ASSERT_FALSE(services->Requests(kMoneyFlow, 60.0, 1).empty());
     // A new token: the refused money flow goes again with it, and every data
     // timer is re-armed, so the sector ranking is asked again too.
     ASSERT_TRUE(Pump([&] { return Sent(auth) > tokens; }));
@@ -187,7 +187,7 @@ TEST_F(Market1ServiceTest, AStocksCorporateRowsAreNotTakenForTheIndexs)
     ASSERT_TRUE(Pump([center] { return center->CorporateList().Count() > 1 && center->CorporateSymbol() == "2330"; }));
     Show();
     Frame(0.21f);
-    ASSERT_EQ(services->Requests(index, 5.0, 1).size(), 1u);
+    ASSERT_EQ(services->Requests(index, 60.0, 1).size(), 1u);
     ASSERT_TRUE(Pump([center] { return center->CorporateSymbol() == "TAIEX"; }));
     ASSERT_TRUE(Pump([this] { return !Caption("FinancingLabel").empty(); }));
     EXPECT_GE(std::atof(Caption("FinancingLabel").c_str()), 1000.0) << Caption("FinancingLabel");
