@@ -390,11 +390,12 @@ TEST_F(PrivateFontFile, AddsAreCountedPerDisplay)
 
 namespace {
 
-// Pixels of a text in a given size and style, from a fresh Render.
-std::vector<uint32_t> PixelsAt(ShapeFontWin32& f, const std::string& text, int size, int flags)
+// Pixels of a text in a given size, style and colours, from a fresh Render.
+std::vector<uint32_t> PixelsAt(ShapeFontWin32& f, const std::string& text, int size, int flags,
+                               uint32_t colour = 0xFFFFFF, uint32_t shadow = 0)
 {
     f.SetFont("Noto Sans CJK TC", size, flags);
-    f.PrepareText(text, flags, 0xFFFFFF, 0);
+    f.PrepareText(text, flags, colour, shadow);
     int w = 0, h = 0;
     EXPECT_TRUE(f.MeasureColored(text, w, h));
     EXPECT_TRUE(f.Render(0));
@@ -510,17 +511,7 @@ const SurfaceCase kSurfaceCases[] = {
 
 std::vector<uint32_t> SurfaceFor(ShapeFontWin32& f, const SurfaceCase& c)
 {
-    f.SetFont("Noto Sans CJK TC", c.size, c.flags);
-    f.PrepareText(c.text, c.flags, c.colour, c.shadow);
-    int w = 0, h = 0;
-    EXPECT_TRUE(f.MeasureColored(c.text, w, h));
-    EXPECT_TRUE(f.Render(0));
-    int sw = 0, sh = 0;
-    f.GetSurfaceSize(sw, sh);
-    const auto* bits = reinterpret_cast<const uint32_t*>(f.GetBits());
-    std::vector<uint32_t> out(bits, bits + static_cast<size_t>(sw) * sh);
-    f.EndRender();
-    return out;
+    return PixelsAt(f, c.text, c.size, c.flags, c.colour, c.shadow);
 }
 
 TEST(RasteriserSurface, ASurfaceUsedBeforeEqualsAFreshOne)
