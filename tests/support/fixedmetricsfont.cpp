@@ -55,23 +55,25 @@ bool FixedMetricsFont::Render(int x)
     // costs each piece its own cells, as with the real fonts.
     const size_t first = x < 0 ? static_cast<size_t>(-x / cellWidth_) : 0;
     const size_t end = std::min(text_.size(), static_cast<size_t>((surfaceWidth_ - x) / cellWidth_ + 1));
+    if (rows < 3)
+        return true;
+    // Every drawn row of a line is the same: row 1 is filled cell by cell,
+    // then copied to the rows above it.
+    const uint8_t colour[4] = {static_cast<uint8_t>(textColor_), static_cast<uint8_t>(textColor_ >> 8),
+                               static_cast<uint8_t>(textColor_ >> 16), 255};
+    const size_t stride = static_cast<size_t>(surfaceWidth_) * 4;
+    uint8_t* const row1 = &pixels_[stride];
     for (size_t i = first; i < end; ++i) {
         if (text_[i] == ' ')
             continue;
         const int left = x + static_cast<int>(i) * cellWidth_;
-        for (int col = left + 1; col < left + cellWidth_ - 1; ++col) {
-            if (col < 0 || col >= surfaceWidth_)
-                continue;
-            // Memory row 0 is the text's bottom row.
-            for (int row = 1; row < rows - 1; ++row) {
-                uint8_t* p = &pixels_[(static_cast<size_t>(row) * surfaceWidth_ + col) * 4];
-                p[0] = static_cast<uint8_t>(textColor_);
-                p[1] = static_cast<uint8_t>(textColor_ >> 8);
-                p[2] = static_cast<uint8_t>(textColor_ >> 16);
-                p[3] = 255;
-            }
-        }
+        const int from = std::max(left + 1, 0);
+        const int to = std::min(left + cellWidth_ - 1, surfaceWidth_);
+        for (int col = from; col < to; ++col)
+            std::copy(colour, colour + 4, row1 + static_cast<size_t>(col) * 4);
     }
+    for (int row = 2; row < rows - 1; ++row)
+        std::copy(row1, row1 + stride, row1 + static_cast<size_t>(row - 1) * stride);
     return true;
 }
 
