@@ -1246,6 +1246,32 @@ protected:
         return false;
     }
 
+    // The stock page frame's state around the tab of a page, as a line of
+    // text: the page on show, the tab the frames remember, and the tab's
+    // place and state.
+    std::string TabState(int page) const
+    {
+        ViewPageframeUI* frame = StockFrame();
+        if (!frame)
+            return "no stock frame";
+        CustomUI* active = frame->GetActivePage();
+        std::string text = std::string("on show ") + (active ? active->GetClassName() : "none") +
+                           ", remembered tab " + std::to_string(ViewPageframeUI::GetRememberedPage()) + ", code " +
+                           frame->GetSelectedCode();
+        for (int i = 0; i < frame->GetPageButtonCount(); ++i) {
+            Control* button = frame->GetPageButton(i);
+            if (frame->GetPageOfButton(i) != page || !button)
+                continue;
+            auto* pressed = dynamic_cast<Button*>(button);
+            char place[160];
+            std::snprintf(place, sizeof place, ", tab %d at %d,%d %dx%d%s%s", i, button->Left, button->Top,
+                          button->Width, button->Height, button->Visible ? "" : " hidden",
+                          pressed && pressed->Down ? " down" : "");
+            text += place;
+        }
+        return text;
+    }
+
     // The stock page frame's tabs, walked for a stock of another kind than
     // the watch list's first: pages given by index, or every visible one
     // when pages is empty; on the K-line page, its periods of those numbers.
@@ -1547,6 +1573,8 @@ protected:
         if (!OpenStock(code) || !ShowStockPage(kWarrantListPage))
             return;
         auto* list = dynamic_cast<WarrantListUI*>(session.FindScreen("WarrantListUI"));
+        // What the frame showed instead of the list, for the finding below.
+        const std::string instead = list ? std::string() : TabState(kWarrantListPage);
         Control* rows = JourneySession::Named(list, "ItemListPanel");
         Control* volume = JourneySession::Named(list, "VolumeLabel");
         // The calls, the warrants a person looks at first.
@@ -1567,7 +1595,7 @@ protected:
         }
         JourneyShot& listed = Shot(run, "stock-warrant-list");
         if (!rows || !volume) {
-            listed.findings.push_back({"stuck", "the warrant page has no list", ScreensNow()});
+            listed.findings.push_back({"stuck", "the warrant page has no list", ScreensNow() + " " + instead});
             return;
         }
         // The first row of the list.

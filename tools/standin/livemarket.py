@@ -172,6 +172,7 @@ def set_warrants(terms):
         for code in terms:
             _chains.pop(code, None)
     day_path.cache_clear()
+    _whole_day.cache_clear()
 
 
 def add_warrants(terms):
@@ -186,6 +187,7 @@ def add_warrants(terms):
             _chains.pop(code, None)
     if changed:
         day_path.cache_clear()
+        _whole_day.cache_clear()
 
 
 def warrant_terms(symbol):
@@ -585,7 +587,9 @@ def step_volume(volume, step):
     return volume * (step + 1) // STEPS - volume * step // STEPS
 
 
-@functools.lru_cache(maxsize=512)
+# Two trading days of every stock the lists rank (today's and the day before's,
+# or the weekend's last) without one pushing the other out.
+@functools.lru_cache(maxsize=1024)
 def day_path(symbol, day):
     return DayPath(symbol, day)
 
@@ -599,13 +603,22 @@ def daily_bar(symbol, day, until=marketclock.CLOSE, newest=None):
     return bar[:4] + (lots_of(symbol, bar[4]),)
 
 
+# A whole day's bar, kept apart from its path: the days before today are asked
+# for by every stock's figures, and their paths need not stay for it.
+@functools.lru_cache(maxsize=16384)
+def _whole_day(symbol, day):
+    price, open_, high, low, total = day_path(symbol, day).figures(marketclock.CLOSE)[:5]
+    return open_, high, low, price, total
+
+
 def traded_bar(symbol, day, until=marketclock.CLOSE, newest=None):
     """(open, high, low, close, volume in the feed's units) of a trading day; a day older
     than FULL_PATH_DAYS before `newest` is drawn from its close alone."""
     newest = newest or day
     if (newest - day).days <= FULL_PATH_DAYS * 7 // 5:
-        path = day_path(symbol, day)
-        figures = path.figures(until)
+        if until >= marketclock.CLOSE:
+            return _whole_day(symbol, day)
+        figures = day_path(symbol, day).figures(until)
         if figures is None:
             return None
         price, open_, high, low, total = figures[:5]

@@ -13,6 +13,7 @@ with."""
 import datetime
 import http.client
 import json
+import itertools
 import os
 import urllib.parse
 
@@ -1441,8 +1442,7 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertEqual(whole[1], volume, symbol)
                 trades = got["trades"][symbol]
                 totals = [int(t.split(",")[2]) for t in trades]
-                self.assertEqual(totals, [sum(int(t.split(",")[1]) for t in trades[:k + 1])
-                                          for k in range(len(trades))], symbol)
+                self.assertEqual(totals, list(itertools.accumulate(int(t.split(",")[1]) for t in trades)), symbol)
                 # Before the open the trade list waits for the day's first trade.
                 self.assertEqual(totals[-1] if totals else 0, 0 if clock.pre_open(now) else volume, symbol)
                 if match is not None and not clock.pre_open(now):
