@@ -209,7 +209,7 @@ def live_quotes(symbols, moment=None):
         figures = path.figures(until)
         if figures is None or not path.reference:
             continue
-        out[symbol] = (figures[0], path.reference, figures[4])
+        out[symbol] = (figures[0], path.reference, livemarket.lots_of(symbol, figures[4]))
     return out
 
 

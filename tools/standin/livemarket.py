@@ -11,7 +11,7 @@ With it on:
       minute bars, matchDetails/<s> its trades, BU1-10001a/<s>/<n> its daily candles
       (BU1-12181a and BU1-12179a the weekly and monthly ones made of them),
       priceVolumeSum/<s> its volume by price; sellBuy/<s> and POST api/stock/sellBuy
-      the day's lots so far at the ask and at the bid (together its volume);
+      the day's lots so far at the ask and at the bid (together its volume in lots);
       lastAverageVolume/<s> the average lots of its last five whole trading days;
       kestrova/sellBuyMinutes/<s> each whole minute's change and net money bought; the order
       book topic's sizes follow the quote's trade, so they stand still when it does;
@@ -136,10 +136,12 @@ def stock_row(symbol):
 
 
 # The emerging market's stocks (market type 3 of the stock table) trade in shares: their
-# feed (quotes, trades, minute bars, the order book, the lots at the ask and the bid)
-# counts shares, which the program divides by SHARES_PER_LOT to show lots; their daily
-# figures (candles, weeks and months, the institutional and broker rows, the School's
-# figures of a day) count lots, as every other stock's do.
+# feed (quotes, trades, minute bars, the order book) counts shares, which the program
+# divides by SHARES_PER_LOT to show lots; their daily figures (candles, weeks and months,
+# the institutional and broker rows, the School's figures of a day) and the day's lots at
+# the ask and the bid (which the program prices as lots) count lots, as every other
+# stock's do. Every amount is NT$ of the shares traded: a minute bar's, a minute's net
+# money, a day's turnover.
 SHARES_PER_LOT = 1000
 
 
@@ -151,6 +153,12 @@ def share_counted(symbol):
 def lots_of(symbol, volume):
     """A volume of the stock's feed in whole lots."""
     return volume // SHARES_PER_LOT if share_counted(symbol) else volume
+
+
+def shares_per_unit(symbol):
+    """The shares in one unit of the stock's feed volumes: what a volume is multiplied
+    by, times the price, to make its amount in NT$."""
+    return 1 if share_counted(symbol) else SHARES_PER_LOT
 
 
 # ---- warrants: priced from their underlying's closes (warrantday.py sets them) ----
@@ -647,6 +655,7 @@ def minute_bars(symbol, day, until, interval=1):
     minute (09:01 .. 13:30), as the data centre sends them."""
     path = day_path(symbol, day)
     done = MINUTES if until >= marketclock.CLOSE else max(0, (until - marketclock.OPEN) // 60)
+    unit = shares_per_unit(symbol)
     out, amount, volume_sum = [], 0.0, 0
     for start in range(0, done, interval):
         chunk = path.minutes[start:min(done, start + interval)]
@@ -659,25 +668,26 @@ def minute_bars(symbol, day, until, interval=1):
         out.append({"date": _key(day), "hhmm": _hhmm(start + len(chunk) - 1),
                     "open": "%.2f" % chunk[0][0], "high": "%.2f" % max(m[1] for m in chunk),
                     "low": "%.2f" % min(m[2] for m in chunk), "close": "%.2f" % close,
-                    "volume": str(volume), "price": "%.0f" % (volume * close * 1000),
+                    "volume": str(volume), "price": "%.0f" % (volume * unit * close),
                     "avgPrice": "%.2f" % (amount / volume_sum if volume_sum else close)})
     return out
 
 
 def minute_flows(symbol, day, until):
     """The day's whole minutes up to a second as (hhmm of the minute's start, change % of
-    its close against the reference, net money bought in it): its trades at the ask
+    its close against the reference, net money bought in it, NT$): its trades at the ask
     count as bought and those at the bid as sold, at their prices, so a minute's net is
     never more than what it traded."""
     path = day_path(symbol, day)
     done = MINUTES if until >= marketclock.CLOSE else max(0, (until - marketclock.OPEN) // 60)
+    unit = shares_per_unit(symbol)
     out, previous = [], path.reference
     for minute in range(done):
         volume = path.minutes[minute][4]
         net = 0.0
         for step, price in enumerate(path.steps(minute)):
             part = step_volume(volume, step)
-            net += part * price * 1000 if price >= previous else -part * price * 1000
+            net += part * unit * price if price >= previous else -part * unit * price
             previous = price
         start = 9 * 60 + minute
         change = (path.minutes[minute][3] / path.reference - 1.0) * 100.0 if path.reference else 0.0
@@ -783,7 +793,9 @@ def five_price(symbol, rng=None, now=None):
 
 def sell_buy(symbol, now=None):
     """The day's lots so far traded at the ask (buy) and at the bid (sell): together the
-    day's volume, leaning to the side the price has moved to (all nought before the open)."""
+    day's volume in lots (a share-counted stock's whole lots: the program prices these
+    figures as lots), leaning to the side the price has moved to (all nought before the
+    open)."""
     now = now or marketclock.taiwan_now()
     if marketclock.pre_open(now):
         return 0, 0
@@ -792,7 +804,7 @@ def sell_buy(symbol, now=None):
     figures = path.figures(until)
     if figures is None:
         return 0, 0
-    price, total = figures[0], figures[4]
+    price, total = figures[0], lots_of(symbol, figures[4])
     move = (price - path.reference) / path.reference * 100.0 if path.reference else 0.0
     lean = random.Random("sellbuy/%s/%s" % (symbol, _key(day))).gauss(0.0, 0.04)
     share = max(0.2, min(0.8, 0.5 + move / 40.0 + lean))
@@ -833,7 +845,8 @@ def current_bar(symbol):
         volume = path.minutes[minute][4] * len(prices) // STEPS
         bar = {"date": _key(day), "hhmm": _hhmm(minute), "open": "%.2f" % prices[0],
                "high": "%.2f" % max(prices), "low": "%.2f" % min(prices), "close": "%.2f" % prices[-1],
-               "volume": max(1, volume), "price": "%.0f" % (max(1, volume) * prices[-1] * 1000),
+               "volume": max(1, volume),
+               "price": "%.0f" % (max(1, volume) * shares_per_unit(symbol) * prices[-1]),
                "avgPrice": bars[-1]["avgPrice"] if bars else "%.2f" % prices[-1]}
     elif bars:
         bar = dict(bars[-1])

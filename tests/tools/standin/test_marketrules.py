@@ -47,6 +47,9 @@ STOCKS = ("2330", "2553", "1194")
 # those of STOCKS (2330 is one): each reply of a stock's flows is asked for them too.
 COUNTED = ("8065",)
 SHARES_PER_LOT = 1000
+# The minute flows' members (the change and the net money), named as the program names
+# them, by its string table.
+FLOW_MEMBERS = tuple(tool("refdata").read_strings({68, 69}).get(i, str(i)) for i in (68, 69))
 ETF = "00126"
 SECTOR_PATHS = ["api/realtime/%s%s" % (word, side) for word in ("mainSector", "sector", "groupShares", "concept")
                 for side in ("LongRanking", "ShortRanking")]
@@ -574,7 +577,7 @@ class MarketRulesTest(LiveMarketCase):
         self.at_every_time(check)
 
     def test_parts_are_never_above_their_whole(self):
-        # The day's lots bought and sold are the day's volume; the investor groups'
+        # The day's lots bought and sold are the day's lots; the investor groups'
         # nets stay within what they traded; a broker's row adds up.
         def check(_name, got):
             for symbol in got["symbols"]:
@@ -582,11 +585,14 @@ class MarketRulesTest(LiveMarketCase):
                 volume = int(quote["match"].split(",")[2])
                 item = got["sellbuy"][symbol]
                 self.assertTrue(item["buy"] >= 0 and item["sell"] >= 0, item)
-                self.assertEqual(item["buy"] + item["sell"], volume, (symbol, item, quote["match"]))
+                # In lots, which the program prices them as (a share-counted stock's
+                # whole lots).
+                lots = volume // lot_size(symbol)
+                self.assertEqual(item["buy"] + item["sell"], lots, (symbol, item, quote["match"]))
                 if symbol in got["sellbuy_one"]:
                     one = got["sellbuy_one"][symbol]
                     self.assertEqual((one["buy"], one["sell"], one["total"]),
-                                     (item["buy"], item["sell"], volume))
+                                     (item["buy"], item["sell"], lots))
             for row in got["totals"]:
                 buy, sell, net, total = (float(v) for v in row[3:7])
                 self.assertTrue(buy >= 0 and sell >= 0, row)
@@ -700,14 +706,18 @@ class MarketRulesTest(LiveMarketCase):
         self.at_every_time(check)
 
     def test_flows_stay_within_the_days_turnover(self):
-        # The School panel's 買賣超 (buy less sell, at the price) never outgrows
-        # what the stock traded that day.
-        def check(_name, got):
+        # The School panel's and the list rows' 買賣超, as the program makes it (the
+        # lots bought less those sold, at the last price, a thousand shares a lot),
+        # never outgrows the day's turnover (the daily candle's amount, millions).
+        def check(name, got):
+            key = clock.stock_day(got["now"])[0].strftime("%Y%m%d")
             for symbol in got["symbols"]:
                 match = got["quotes"][symbol]["match"].split(",")
-                price, volume = float(match[0]), int(match[2])
+                price = float(match[0])
                 item = got["sellbuy"][symbol]
-                self.assertLessEqual(abs(item["buy"] - item["sell"]) * price, volume * price + 1e-6)
+                net = (item["buy"] - item["sell"]) * price * SHARES_PER_LOT
+                turnover = next(float(r[22]) for r in got["candles"][symbol] if r[0] == key) * 1e6
+                self.assertLessEqual(abs(net), turnover + 5000, (name, symbol, item, turnover))
                 for row in got["corporate"][symbol]:
                     lots = {r[0]: int(r[7]) for r in got["candles"][symbol]}
                     if row[0] in lots:
@@ -1459,14 +1469,49 @@ class MarketRulesTest(LiveMarketCase):
                 bars = {b["hhmm"]: b for b in got["minutes"][symbol][1] if b["date"] == key}
                 for row in flows:
                     self.assertEqual(row["date"], key, row)
-                    values = [v for k, v in row.items() if k not in ("date", "hhmm")]
-                    change, money = sorted(values, key=lambda v: abs(float(v)))
+                    change, money = row[FLOW_MEMBERS[0]], row[FLOW_MEMBERS[1]]
                     start = int(row["hhmm"][:2]) * 60 + int(row["hhmm"][2:]) + 1
                     bar = bars["%02d%02d" % (start // 60, start % 60)]
-                    turnover = int(bar["volume"]) * float(bar["high"]) * 1000
+                    turnover = shares_shown(symbol, bar["volume"]) * float(bar["high"])
                     self.assertLessEqual(abs(float(money)), turnover + 1, (symbol, row, bar))
                     self.assertAlmostEqual(float(change), (float(bar["close"]) / reference - 1) * 100, delta=0.006,
                                            msg=(symbol, row, bar))
+        self.at_every_time(check)
+
+    def test_minute_amounts_and_flows_are_parts_of_the_days_turnover(self):
+        # A minute bar's amount ("price", NT$, which the program shows in 億) is its
+        # volume as the program shows it (lots, a share-counted stock's feed volume
+        # divided into them) at a price of the bar, a thousand shares a lot. So the
+        # day's minute amounts are the day's turnover (the daily candle's amount) at
+        # prices of the day's range, but for the lot the candle's whole lots leave
+        # out; their money flows (each minute's net money bought) together never pass
+        # it. For a listed, an OTC and an emerging stock.
+        self.assertEqual({market.stock_row(s)["IsListed"] for s in STOCKS}, {"1", "2", "3"})
+
+        def check(name, got):
+            day, until = clock.stock_day(got["now"])
+            key = day.strftime("%Y%m%d")
+            for symbol in STOCKS:
+                candle = next(r for r in got["candles"][symbol] if r[0] == key)
+                high, low, close = (float(v) for v in candle[4:7])
+                turnover = float(candle[22]) * 1e6
+                # The candle's amount is given to 0.01 million.
+                least = (turnover - 5000) * low / close
+                most = (turnover + 5000 + SHARES_PER_LOT * close) * high / close
+                # The replies' bars and the minute K-bar topic's present minute.
+                present = json.loads(json.loads(got["feeds"]["/topic/mk1." + symbol][0])["content"])["kbars"]
+                for interval, bars in list(got["minutes"][symbol].items()) + [("mk1", present)]:
+                    for bar in bars:
+                        shares = shares_shown(symbol, bar["volume"])
+                        self.assertTrue(shares * float(bar["low"]) - 1 <= float(bar["price"])
+                                        <= shares * float(bar["high"]) + 1, (name, symbol, interval, bar))
+                for interval, bars in got["minutes"][symbol].items():
+                    amount = sum(float(b["price"]) for b in bars if b["date"] == key)
+                    self.assertLessEqual(amount, most, (name, symbol, interval, turnover))
+                    if until >= clock.CLOSE:
+                        self.assertGreaterEqual(amount, least, (name, symbol, interval, turnover))
+                money = sum(abs(float(row[FLOW_MEMBERS[1]])) for row in got["minute_flows"][symbol])
+                self.assertLessEqual(money, most, (name, symbol, turnover))
         self.at_every_time(check)
 
     def test_weeks_and_months_are_made_of_their_days(self):
@@ -1902,6 +1947,12 @@ def lot_size(symbol):
     """What the program divides a stock's feed volumes by to show lots: a thousand for a
     stock of market type 3, whose feed counts shares."""
     return SHARES_PER_LOT if market.stock_row(symbol)["IsListed"] == "3" else 1
+
+
+def shares_shown(symbol, volume):
+    """The shares of a feed volume as the program counts them: the lots it shows (the
+    volume divided by lot_size) of a thousand shares."""
+    return int(volume) * SHARES_PER_LOT / lot_size(symbol)
 
 
 def _picked(body):
