@@ -301,6 +301,57 @@ TEST_F(BatchTest, AClickOnANameRenamesThatRowOnly)
     EXPECT_EQ(Sent(), (std::vector<SentGroup>{{"g1", "One", "1", {}}, {"g2", "Chips", "2", {}}}));
 }
 
+// Scrolled or not, a click on a group's name renames the row drawn under
+// the pointer and a click elsewhere on a row ticks that row alone: every
+// row in view, at a scroll of whole rows and of a row and a third.
+TEST_F(BatchTest, OnAScrolledGroupListAClickActsOnTheRowDrawnUnderThePointer)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        AddGroup("g" + std::to_string(i), "G" + std::to_string(i), i, {});
+        names.push_back("G" + std::to_string(i));
+    }
+    Show({"2330"});
+    ASSERT_EQ(GroupNames(), names);
+    auto* bar = dynamic_cast<ScrollBar*>(Named(dialog, "ScrollBar"));
+    ASSERT_NE(bar, nullptr);
+    Control* list = Named(dialog, "GroupListPanel");
+    const int height = dialog->GetGroupRows()[0]->height;
+    auto checked = [this] {
+        std::vector<bool> out;
+        for (const auto& row : dialog->GetGroupRows())
+            out.push_back(row->checked);
+        return out;
+    };
+    for (const int position : {0, 5 * height, 4 * height + height / 3, bar->Max}) {
+        SCOPED_TRACE("scrolled " + std::to_string(position));
+        ASSERT_LE(position, bar->Max);
+        int inView = 0;
+        for (size_t i = 0; i < names.size(); ++i) {
+            bar->Position = position;
+            const Point name = On("GroupListPanel", "GroupNameLabel", *dialog->GetGroupRows()[i]);
+            const Point base = On("GroupListPanel", "GroupBasePanel", *dialog->GetGroupRows()[i]);
+            const int top = dialog->GetGroupRows()[i]->y - position;
+            if (top < 0 || top + height > list->Height)
+                continue;
+            SCOPED_TRACE(names[i]);
+            ++inView;
+            Gesture(true, name.x, name.y - position, name.y - position);
+            EditGroupUI* rename = dialog->GetRenameDialog();
+            ASSERT_NE(rename, nullptr);
+            EXPECT_TRUE(rename->IsVisible());
+            EXPECT_EQ(rename->GetName(), names[i]);
+            Click(Named(rename, "CancelButton"));
+            std::vector<bool> expected = checked();
+            expected[i] = !expected[i];
+            Gesture(true, base.x, base.y - position, base.y - position);
+            EXPECT_EQ(checked(), expected);
+            EXPECT_FALSE(rename->IsVisible()) << "a tick renames nothing";
+        }
+        EXPECT_GE(inView, 3);
+    }
+}
+
 TEST_F(BatchTest, ANewGroupGetsAUniqueTaiwanTimeIdAndReceivesTheBatch)
 {
     Clock::SetManual(true);

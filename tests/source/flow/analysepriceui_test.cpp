@@ -559,6 +559,53 @@ TEST_F(AnalysePriceTest, TheCrossHairFollowsKeysAndOtherKeysAreSwallowed)
     }
 }
 
+TEST_F(AnalysePriceTest, ThePointerPicksTheNearestPointAndLeftOfTheFirstPointThatPoint)
+{
+    // A point counts within half a column (chart width / points) of its left
+    // edge; a pointer left of that margin takes the point before, the first
+    // point itself at the left edge; a pointer right of every point the last.
+    // Points past the session's end lie outside the chart and are passed over.
+    struct Case {
+        const char* what;
+        std::vector<int> minutes;  // minute bars, as hhmm
+        float pointer;             // fraction of the chart's width
+        int index;
+        const char* time;          // the time stamp that follows the point
+    } const cases[] = {
+        {"late start, left edge", {1201, 1431}, 0.0f, 0, "12:00"},
+        {"late start, just left of the margin", {1201, 1431}, 0.4f, 0, "12:00"},
+        {"late start, on the point", {1201, 1431}, 0.67f, 0, "12:00"},
+        {"late start, right edge: the last", {1201, 1431}, 0.995f, 1, "14:30"},
+        {"one point, left edge", {1201}, 0.0f, 0, "12:00"},
+        {"spread, left edge", {901, 1016, 1131, 1246}, 0.0f, 0, "09:00"},
+        {"spread, left of the second's margin", {901, 1016, 1131, 1246}, 0.14f, 0, "09:00"},
+        {"spread, within the second's margin", {901, 1016, 1131, 1246}, 0.2f, 1, "10:15"},
+        {"spread, on the last", {901, 1016, 1131, 1246}, 0.84f, 3, "12:45"},
+        {"spread, right edge", {901, 1016, 1131, 1246}, 0.995f, 3, "12:45"},
+    };
+    DayQuote(604, 600, 602, 601);
+    Page* page = OpenPrice();
+    Control* chart = page->GetWidget("ChartPanel");
+    ASSERT_NE(chart, nullptr);
+    ASSERT_GT(chart->Width, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Minute> bars;
+        for (int hhmm : c.minutes)
+            bars.push_back({hhmm, 601, 10, 601});
+        MinuteBars(bars);
+        Send(page, kEventBarsLoaded);
+        ASSERT_EQ(page->GetSeries().size(), c.minutes.size());
+        if (!page->IsCursorShown())
+            page->OnChartDoubleClick(chart, 1, 0, 10);
+        ASSERT_TRUE(page->IsCursorShown());
+        const int x = static_cast<int>(c.pointer * static_cast<float>(chart->Width));
+        page->OnChartMouseMove(chart, x, 10);
+        EXPECT_EQ(page->GetCursorIndex(), c.index);
+        EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("XLabel"))->Caption, c.time);
+    }
+}
+
 TEST_F(AnalysePriceTest, TheFivePriceChildShowsBothInOneDayAndTheChosenViewLater)
 {
     DayQuote(604, 600, 602, 601);

@@ -636,6 +636,61 @@ TEST_F(ShareholderPage, TheCursorFollowsClicksAndKeysWithinTheVisibleWeeks)
     Frames(2);
 }
 
+// The cursor's hints give the week's change of the major and the minor
+// holders' shares red with a rise, green with a fall and white without one.
+TEST_F(ShareholderPage, TheCursorHintsChangesTakeTheColourOfTheirSign)
+{
+    struct Case {
+        const char* what;
+        int step;  // shares added to every level each week
+        const char* colour;
+    } const cases[] = {{"rise", 10, "#ff3e27"}, {"fall", -10, "#31a931"}, {"no change", 0, "#ffffff"}};
+    // A hint line ends with its change: <font color="#rrggbb">... D</font></b>.
+    struct Change {
+        std::string colour;
+        long value = 0;
+    };
+    auto change = [this](const char* name) {
+        auto* viewer = Widget<HTMLViewer>(name);
+        std::string markup;
+        for (int i = 0; i < viewer->Document.Count(); ++i)
+            markup += viewer->Document[i];
+        Change shown;
+        const size_t font = markup.rfind("<font color=\"");
+        if (font == std::string::npos)
+            return shown;
+        shown.colour = markup.substr(font + 13, 7);
+        const size_t number = markup.find_first_of("-0123456789", markup.find('>', font) + 1);
+        if (number != std::string::npos)
+            shown.value = std::strtol(markup.c_str() + number, nullptr, 10);
+        return shown;
+    };
+    page->SetVisible(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Week> weeks = Weeks(3);
+        for (int w = 0; w < 3; ++w)
+            for (int k = 0; k < 15; ++k)
+                weeks[static_cast<size_t>(w)].shares[k] = static_cast<float>(1000 * (k + 1) + c.step * w);
+        Fill(weeks);
+        page->BuildWeekRows();
+        Frames(2);
+        if (page->IsCursorOn())
+            DoubleClick("RatioPanel", ColumnCentre(2));
+        DoubleClick("RatioPanel", ColumnCentre(2));
+        ASSERT_TRUE(page->IsCursorOn());
+        ASSERT_EQ(page->GetPendingHintRow(), 2);
+        Frames(1);
+        for (const char* name : {"HintViewer1", "HintViewer2"}) {
+            SCOPED_TRACE(name);
+            const Change shown = change(name);
+            EXPECT_EQ(shown.colour, c.colour);
+            EXPECT_EQ(shown.value > 0, c.step > 0) << shown.value;
+            EXPECT_EQ(shown.value < 0, c.step < 0) << shown.value;
+        }
+    }
+}
+
 TEST_F(ShareholderPage, ARebuildKeepsTheCursorAndHintsWithinTheRows)
 {
     Fill(Weeks(50));
