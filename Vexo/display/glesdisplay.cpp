@@ -19,8 +19,10 @@ std::atomic<int> g_maxTextureSize{0};
 
 // More points than this are refused: the vertex buffer's size would overflow.
 constexpr int kMaxPolygonPoints = 1 << 24;
-// Queued quads past this go out, keeping the queue's memory small.
+// Queued quads past this go out, keeping the queue's memory small (and
+// their vertices within reach of 16-bit indices).
 constexpr size_t kMaxQueuedQuads = 4096;
+static_assert(kMaxQueuedQuads * 4 <= 65536, "quad indices are 16-bit");
 // The display whose queue holds quads (GL is used from the main thread only).
 glesDisplay* g_pendingDisplay = nullptr;
 // Text atlas pages: 4 MB each, enough for the text cache's usual texts in
@@ -32,6 +34,22 @@ void ComponentsOf(uint32_t c, float out[4])
 {
     for (int i = 0; i < 4; ++i)
         out[i] = static_cast<float>((c >> (8 * i)) & 0xFF) / 255.0f;
+}
+
+// The indices of queued quads' triangles, (0, 1, 2) then (2, 1, 3) of each
+// quad's four vertices: a strip's order. The driver then fetches and
+// transforms four vertices a quad instead of six.
+const GLushort* QuadIndices()
+{
+    static const std::vector<GLushort> indices = [] {
+        std::vector<GLushort> all(kMaxQueuedQuads * 6);
+        static const int kOrder[6] = {0, 1, 2, 2, 1, 3};
+        for (size_t q = 0; q < kMaxQueuedQuads; ++q)
+            for (int i = 0; i < 6; ++i)
+                all[q * 6 + static_cast<size_t>(i)] = static_cast<GLushort>(q * 4 + static_cast<size_t>(kOrder[i]));
+        return all;
+    }();
+    return indices.data();
 }
 
 bool HasExtension(const char* name)
@@ -316,7 +334,7 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const 
             state = batch_.state;
             st = white;
         } else {
-            batch_.st.assign(batch_.quads * 12, w);
+            batch_.st.assign(batch_.quads * 8, w);
             batch_.state = state;
         }
     }
@@ -352,19 +370,15 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const 
     batch_.bounds[3] = std::max(batch_.bounds[3], bottom);
     batch_.opaqueFills = batch_.opaqueFills && opaqueFill;
     batch_.state = state;
-    // Strip order: (0, 1, 2) then (2, 1, 3).
-    static const int kOrder[6] = {0, 1, 2, 2, 1, 3};
-    float c[4];
-    ComponentsOf(GetColor(), c);
-    for (int v : kOrder) {
-        batch_.xy.push_back(xy[2 * v]);
-        batch_.xy.push_back(xy[2 * v + 1]);
-        if (st) {
-            batch_.st.push_back(st[2 * v]);
-            batch_.st.push_back(st[2 * v + 1]);
-        }
+    // The strip's four vertices; QuadIndices makes its two triangles.
+    batch_.xy.insert(batch_.xy.end(), xy, xy + 8);
+    if (st)
+        batch_.st.insert(batch_.st.end(), st, st + 8);
+    const uint32_t colour = GetColor();
+    const uint8_t c[4] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                          static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 24)};
+    for (int v = 0; v < 4; ++v)
         batch_.rgba.insert(batch_.rgba.end(), c, c + 4);
-    }
     ++batch_.quads;
     ++quadCount_;
     g_pendingDisplay = this;
@@ -460,9 +474,11 @@ void glesDisplay::Flush()
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, batch_.xy.data());
-    glColorPointer(4, GL_FLOAT, 0, batch_.rgba.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, batch_.rgba.data());
     FrameDigest::CountDrawCall();
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.quads * 6));
+    // The indices are ours, not those of a buffer a 3-D scene left bound.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch_.quads * 6), GL_UNSIGNED_SHORT, QuadIndices());
     ++quadDrawCalls_;
     if (s.texture != 0 && s.linear)
         SetFilter(GL_NEAREST);

@@ -107,7 +107,8 @@ private:
                    alphaTest == o.alphaTest && linear == o.linear;
         }
     };
-    // Two triangles per quad, in the order a four-vertex strip makes them.
+    // Four vertices per quad, drawn by index as the two triangles a
+    // four-vertex strip makes; colours as bytes (red first), as GL reads them.
     struct Batch {
         QuadState state;
         size_t quads = 0;
@@ -121,7 +122,7 @@ private:
         float bounds[4] = {0, 0, 0, 0};  // left, top, right, bottom in viewport pixels
         std::vector<float> xy;
         std::vector<float> st;
-        std::vector<float> rgba;
+        std::vector<uint8_t> rgba;
     };
 
     void ApplyViewport();

@@ -267,8 +267,23 @@ int ShapeDisplay::ScaledFontSize() const
     return static_cast<int>(scaled);
 }
 
+ShapeText* ShapeDisplay::FindLastText(const std::string& text)
+{
+    // The front entry was used last: no other has a later use, so when it
+    // matches, the search below would pick it too.
+    if (cache_.empty())
+        return nullptr;
+    ShapeText& front = *cache_.front();
+    if (!front.Matches(text, fontFace_, fontSize_, fontFlags_, textColor_, shadowColor_))
+        return nullptr;
+    front.lastUse = ++useCounter_;
+    return &front;
+}
+
 ShapeText* ShapeDisplay::FindText(const std::string& text)
 {
+    if (ShapeText* last = FindLastText(text))
+        return last;
     // Looked up for every text drawn: the key is built in place.
     MakeKeyInto(keyBuffer_, text, fontFace_, fontSize_, fontFlags_);
     return FindText(keyBuffer_, text);
@@ -489,6 +504,11 @@ void ShapeDisplay::ReleaseTextMeasures()
 
 bool ShapeDisplay::TextExtent(const std::string& text, int& w, int& h)
 {
+    if (const ShapeText* last = FindLastText(text)) {
+        w = last->width;
+        h = std::abs(last->height);
+        return true;
+    }
     std::string& key = keyBuffer_;
     MakeKeyInto(key, text, fontFace_, fontSize_, fontFlags_);
     if (const ShapeText* entry = FindText(key, text)) {

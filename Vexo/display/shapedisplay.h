@@ -199,6 +199,10 @@ private:
 
     ShapeText* FindText(const std::string& text);
     ShapeText* FindText(const std::string& key, const std::string& text);
+    // The text used last (the front of the cache), when it is the one
+    // FindText would find: a text is mostly measured and then drawn, or
+    // laid out and then drawn, one lookup after the other.
+    ShapeText* FindLastText(const std::string& text);
     void CacheText(std::unique_ptr<ShapeText> entry);
     std::unique_ptr<ShapeText> RasteriseText(const std::string& text);
     void EraseText(CacheList::iterator it);
@@ -247,7 +251,7 @@ private:
         int height = 0;
     };
     std::unordered_map<std::string, Measured> measured_;
-    std::string keyBuffer_;  // the key of the text looked up last
+    std::string keyBuffer_;  // where lookups build their keys
     uint64_t useCounter_ = 0;
     uint64_t textFrame_ = 1;
     int frameTexts_ = 0;

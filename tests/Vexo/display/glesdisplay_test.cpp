@@ -610,6 +610,28 @@ TEST_F(GlesDisplayBatch, ReadBackAndRawGlSeeQueuedQuads)
     EXPECT_EQ(Pixel(11, 11), kBlue);
 }
 
+// Queued quads draw from their own indices, whatever index buffer a 3-D
+// scene left bound (indices that would name none of the quads' vertices).
+TEST_F(GlesDisplayBatch, QuadsIgnoreAnIndexBufferLeftBound)
+{
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    const std::vector<GLushort> junk(64, 0);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(junk.size() * sizeof(GLushort)), junk.data(),
+                 GL_STATIC_DRAW);
+    display.SetColor(kRed);
+    display.FillRect(0, 0, 8, 8);
+    display.SetColor(kGreen);
+    display.FillRect(8, 0, 8, 8);
+    EXPECT_EQ(Pixel(1, 1), kRed);
+    EXPECT_EQ(Pixel(6, 6), kRed);
+    EXPECT_EQ(Pixel(9, 1), kGreen);
+    EXPECT_EQ(Pixel(14, 6), kGreen);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+}
+
 // Lines along a row or a column join the queue and cover what the line loop
 // drawn at once covers (a two-point outline is that loop), translucent ones
 // blending the pixels between the ends twice as the loop does.
