@@ -418,10 +418,11 @@ def strategy_picks(foreign, count, symbols):
     return buys + sells
 
 
-# The institutional top lists (BU1-10004b): per category (q the three groups together,
-# f the foreign investors, d the dealers, t the investment trusts) the net columns it
-# adds up, and the periods in trading days (the rows' days) a list sums.
-TOP_GROUPS = {"q": GROUP_COLUMNS, "f": (GROUP_COLUMNS[0],), "d": (GROUP_COLUMNS[2],), "t": (GROUP_COLUMNS[1],)}
+# The institutional top lists (BU1-10004b): per category (q the qualified foreign
+# investors, f the investment trusts' funds, d the dealers, t the three together: the
+# 法人 page's boards 外資, 投信, 自營商 and 三大法人合計, in that order) the net columns
+# it adds up, and the periods in trading days (the rows' days) a list sums.
+TOP_GROUPS = {"q": (GROUP_COLUMNS[0],), "f": (GROUP_COLUMNS[1],), "d": (GROUP_COLUMNS[2],), "t": GROUP_COLUMNS}
 TOP_PERIODS = (1, 2, 3, 5, 10, 20, 60)
 # The stocks a day's lists rank, and the most a list names.
 TOP_SAMPLE = 24
