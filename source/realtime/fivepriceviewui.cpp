@@ -148,9 +148,9 @@ void FivePriceViewUI::OnCreate(CreateContext* context)
         if (bgPanel_) {
             SetDesignSize(bgPanel_->Width, bgPanel_->Height);
             layoutSize_ = Point(bgPanel_->Width, bgPanel_->Height);
+            if (fivePricePanel_)
+                ladderLayoutHeight_ = fivePricePanel_->Top - bgPanel_->Top + fivePricePanel_->Height;
         }
-        if (fivePricePanel_)
-            ladderLayoutHeight_ = fivePricePanel_->Top - bgPanel_->Top + fivePricePanel_->Height;
     }
     SetNoDataCaption(StringId::kNoData);
     if (detailList_)
@@ -169,10 +169,11 @@ void FivePriceViewUI::OnSize(int width, int height)
     // The view scales by its width alone and the trade list takes whatever
     // height is left, down to the bottom: fitted to the layout's aspect, a
     // host shorter than the layout (the fighting page's side column) would
-    // squeeze the ladder's rows and the list's lines onto each other.
-    // A view showing its ladder alone in an area of its own is laid out for
-    // the ladder's part of the layout, stretched to the view's size: its rows
-    // fill the area to its foot (the text follows the tighter axis).
+    // squeeze the ladder's rows and the list's lines onto each other. A view
+    // showing its ladder alone in an area of its own (SetLadderFillsView) is
+    // laid out for the ladder's part of the layout instead, stretched to the
+    // view's size: its rows fill the area to its foot, their text following
+    // the tighter axis.
     const bool ladderAlone = ladderFillsView_ && mode_ == kModeLadder && ladderLayoutHeight_ > 0;
     SetFillHostArea(ladderAlone);
     if (ladderAlone && layoutSize_.x > 0)
