@@ -73,6 +73,10 @@ void WarrantChartFrameUI::OnCreate(CreateContext* context)
     warrantPage_ = new WarrantRealtimeChartUI(this);
     underlyingPage_ = new WarrantRealtimeChartUI(dynamic_cast<ViewPageframeUI*>(owner_));
     klinePage_ = new WarrantKChartUI(this);
+    // The two halves tile the page area: each fills its half, whatever its
+    // shape, so that the warrant list behind this frame never shows between them.
+    warrantPage_->SetFillHostArea(true);
+    underlyingPage_->SetFillHostArea(true);
     // A page that does not open has been closed by its Open.
     if (!warrantPage_->Open(false))
         warrantPage_ = nullptr;
@@ -232,7 +236,7 @@ void WarrantChartFrameUI::Relayout()
         page->Relayout();
     };
     place(warrantPage_, r.left, r.top, r.Width(), half);
-    place(underlyingPage_, r.left, r.top + half, r.Width(), half);
+    place(underlyingPage_, r.left, r.top + half, r.Width(), r.Height() - half);
     place(klinePage_, r.left, r.top, r.Width(), r.Height());
 }
 

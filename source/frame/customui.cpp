@@ -330,9 +330,12 @@ void CustomUI::OnSize(int width, int height)
         ComputeLetterbox(&box, &window, designW / designH, fitWidth_);
         // A screen its host gives an exact size (a page in a page area) must
         // fit inside it: when its width-fitted controls would run past the
-        // bottom, it is stretched on both axes instead, as chart screens are.
+        // bottom, it is stretched on both axes instead, as chart screens are;
+        // so is one that must fill its host's area, when it would fall short.
         const double fittedContent = static_cast<double>(contentHeight_) * box.Width() / designW;
-        if (resized_ && box.Height() > window.Height() && fittedContent > window.Height() + 0.5) {
+        const bool overruns = box.Height() > window.Height() && fittedContent > window.Height() + 0.5;
+        const bool leavesBand = fillHostArea_ && box.Height() < window.Height();
+        if (resized_ && (overruns || leavesBand)) {
             box = window;
             stretched = true;
         }

@@ -104,6 +104,11 @@ public:
     bool GetScaleLayout() const { return scaleLayout_; }
     // Whether a host gave the screen its size (ResizeTo) rather than the window.
     bool IsSizedByHost() const { return resized_; }
+    // For a chart screen that tiles its host's area with another: sized by the
+    // host to a shape taller than its layout's, it is stretched on both axes to
+    // fill that size instead of fitted to the width with a band left blank at
+    // its foot (through which whatever lies behind it would show).
+    void SetFillHostArea(bool fill) { fillHostArea_ = fill; }
     // For a list-like screen a host sized lower than its tall design: stretched
     // on both axes its rows would be lower than their fonts (which follow the
     // width), so the layout is fitted to the width on both axes instead and the
@@ -230,6 +235,7 @@ private:
     bool fitWidth_ = true;
     bool scaleLayout_ = true;
     bool resized_ = false;
+    bool fillHostArea_ = false;
     Image* backgroundImage_ = nullptr;
     Color backgroundColor_{0.0f, 0.0f, 0.0f, 1.0f};
     std::unique_ptr<UI_SlideCtrl> slide_;

@@ -126,7 +126,10 @@ constexpr int kTotalPrefix = 164;         // "Total "
 constexpr int kMinutePrefix = 165;        // "Minute "
 constexpr int kNetSuffix = 166;           // " net"
 constexpr int kPlaceholder = 806;         // "--"
+// The data centre's word for a holder new to the list in place of its change;
+// the same text names a broker group, so it is never shown as a change.
 constexpr int kNewHolder = 1806;
+constexpr int kNewHolderMark = 1908;      // what a new holder's change cells show
 constexpr int kMainForceFlow = 2101;
 constexpr int kMiddleFlow = 2102;
 constexpr int kRetailFlow = 2103;

@@ -166,8 +166,13 @@ void AnalyseShareholderUI::BuildHolderPage()
             item->Texts[2] = h.changeB;
             item->Texts[3] = h.changeA;
             for (int j = 2; j < 4; ++j) {
-                if (item->Texts[j] == newWord)
+                // A holder new to the list has no change: its cell says so in
+                // white rather than showing the data centre's word, which is
+                // also the name of a broker group.
+                if (item->Texts[j] == newWord) {
+                    item->Texts[j] = StringPreset::GetString(StringId::kNewHolderMark);
                     continue;
+                }
                 float value = 0.0f;
                 ParseValue<float>(item->Texts[j], &value);
                 item->TextColors[j] = PriceColor(0.0f, value);

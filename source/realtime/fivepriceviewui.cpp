@@ -148,6 +148,8 @@ void FivePriceViewUI::OnCreate(CreateContext* context)
         if (bgPanel_) {
             SetDesignSize(bgPanel_->Width, bgPanel_->Height);
             layoutSize_ = Point(bgPanel_->Width, bgPanel_->Height);
+            if (fivePricePanel_)
+                ladderLayoutHeight_ = fivePricePanel_->Top - bgPanel_->Top + fivePricePanel_->Height;
         }
     }
     SetNoDataCaption(StringId::kNoData);
@@ -167,12 +169,21 @@ void FivePriceViewUI::OnSize(int width, int height)
     // The view scales by its width alone and the trade list takes whatever
     // height is left, down to the bottom: fitted to the layout's aspect, a
     // host shorter than the layout (the fighting page's side column) would
-    // squeeze the ladder's rows and the list's lines onto each other.
-    if (layoutSize_.x > 0 && width > 0 && height > 0)
+    // squeeze the ladder's rows and the list's lines onto each other. A view
+    // showing its ladder alone in an area of its own (SetLadderFillsView) is
+    // laid out for the ladder's part of the layout instead, stretched to the
+    // view's size: its rows fill the area to its foot, their text following
+    // the tighter axis.
+    const bool ladderAlone = ladderFillsView_ && mode_ == kModeLadder && ladderLayoutHeight_ > 0;
+    SetFillHostArea(ladderAlone);
+    if (ladderAlone && layoutSize_.x > 0)
+        SetDesignSize(layoutSize_.x, ladderLayoutHeight_);
+    else if (layoutSize_.x > 0 && width > 0 && height > 0)
         SetDesignSize(layoutSize_.x,
                       std::max(1, ClampToInt(std::round(static_cast<double>(height) * layoutSize_.x / width))));
     CustomUI::OnSize(width, height);
-    KeepRowsInProportion(width, height);
+    if (!ladderAlone)
+        KeepRowsInProportion(width, height);
     if (YRObject* panel = GetProject().FindObject("FivePricePanel"); panel && fivePricePanel_)
         ladderExpander_ = std::make_unique<PanelExpander>(this, panel, fivePricePanel_->Height, false);
     if (YRObject* panel = GetProject().FindObject("DetailBasePanel"); panel && detailBasePanel_)

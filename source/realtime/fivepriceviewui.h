@@ -55,6 +55,11 @@ public:
     // kModeLadder, kModeList or kModeBoth; the trade list then fills the view
     // to its bottom. Applied again by every OnSize.
     void SetMode(int mode);
+    // For a view that shows its ladder alone (kModeLadder) in an area of its
+    // own: from the next size on, the ladder takes the view's whole height,
+    // its rows spread over it, rather than keeping the width's scale with a
+    // blank band under its last row.
+    void SetLadderFillsView(bool fill) { ladderFillsView_ = fill; }
     // Scrolls the trade list to the newest trade of the minute that the
     // text's first five characters ("HH:MM") name; no such trade, nothing.
     void ScrollDetailsTo(const std::string& time);
@@ -205,6 +210,9 @@ private:
     int mode_ = kModeBoth;
     // The layout's own size, which every fit scales from.
     Point layoutSize_;
+    // The ladder panel's height in the layout.
+    int ladderLayoutHeight_ = 0;
+    bool ladderFillsView_ = false;
     std::unique_ptr<PanelExpander> ladderExpander_;
     std::unique_ptr<PanelExpander> listExpander_;
     std::unique_ptr<FireFrameScene> redFire_;

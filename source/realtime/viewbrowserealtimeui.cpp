@@ -52,6 +52,8 @@ void ViewBrowseRealtimeUI::Relayout()
     const int h = fivePricePanel_->Height;
     if (FivePriceViewUI* ladder = GetLadderView()) {
         ladder->SetMode(FivePriceViewUI::kModeLadder);
+        // The ladder fills its half of the area to the foot, as the trade list does.
+        ladder->SetLadderFillsView(true);
         ladder->ResizeTo(half, h);
         ladder->MoveTo(x, y);
     }

@@ -20,6 +20,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -769,7 +772,8 @@ TEST_F(ShareholderPage, TopHoldersListNewHoldersAndTheMonthsExtremes)
         for (size_t i = 0; i < items.size(); ++i) {
             EXPECT_EQ(items[i]->Texts[0], "42");
             EXPECT_EQ(items[i]->Texts[1], "1.50");
-            EXPECT_EQ(items[i]->Texts[3], c.holders[i].changeA);
+            // A new holder's change cell says so in the table's own word.
+            EXPECT_EQ(items[i]->Texts[3], c.holders[i].changeA == fresh ? S(1908) : c.holders[i].changeA);
             // New holders keep white change cells.
             if (c.holders[i].changeA == fresh) {
                 EXPECT_EQ(items[i]->TextColors[3].g, 1.0f);
@@ -792,6 +796,89 @@ TEST_F(ShareholderPage, TopHoldersListNewHoldersAndTheMonthsExtremes)
     auto* title = Widget<ListBox>("ListTitle");
     EXPECT_EQ(title->ColumnWidths()[0], Widget("NameViewer")->Width);
     EXPECT_EQ(Widget("NameViewer")->Left, title->Left);
+}
+
+// Each column of the top holders' table shows what its title names: lots a
+// whole number, the ratio a figure with two decimals, each change a signed
+// whole number or, for a holder new to the list, the table's word for one.
+// The data centre marks a new holder with a word that also names a broker
+// group; no cell shows a broker group's name.
+TEST_F(ShareholderPage, EveryTopHolderColumnShowsWhatItsTitleNames)
+{
+    const std::string fresh = S(1806);
+    const std::string mark = S(1908);
+    ASSERT_FALSE(mark.empty());
+    auto whole = [](const std::string& text, bool sign) {
+        size_t at = sign && !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+        if (at == text.size())
+            return false;
+        for (; at < text.size(); ++at)
+            if (!std::isdigit(static_cast<unsigned char>(text[at])))
+                return false;
+        return true;
+    };
+    auto ratio = [&](const std::string& text) {
+        const size_t dot = text.find('.');
+        return dot != std::string::npos && whole(text.substr(0, dot), false) && text.size() - dot == 3 &&
+               whole(text.substr(dot + 1), false);
+    };
+    struct Kind {
+        const char* titleWord;
+        std::function<bool(const std::string&)> holds;
+    };
+    const std::vector<Kind> kinds = {
+        {"張數", [&](const std::string& t) { return whole(t, false); }},
+        {"比例", ratio},
+        {"增減", [&](const std::string& t) { return whole(t, true) || t == mark; }},
+    };
+    struct Holder {
+        const char* name;
+        int32_t lots;
+        float percent;
+        std::string changeB;
+        std::string changeA;
+    };
+    const std::vector<Holder> holders = {
+        {"rise in both", 52000, 12.5f, "300", "120"},
+        {"fall in both", 31000, 7.25f, "-3", "-40"},
+        {"new in A", 9000, 2.0f, "15", fresh},
+        {"new in both", 800, 0.33f, fresh, fresh},
+        {"unchanged", 700, 0.3f, "0", "0"},
+    };
+    Click("PageButton1");
+    auto& list = center->ShareHolderList();
+    list.Clear();
+    for (const Holder& h : holders) {
+        auto* record = Append(list);
+        record->key = h.name;
+        record->text0 = "2026/11";
+        record->text1 = h.name;
+        record->value3 = h.lots;
+        record->value5 = h.percent;
+        record->textB4 = h.changeB;
+        record->textA4 = h.changeA;
+    }
+    page->BuildHolderPage();
+    const auto& items = page->GetListItems();
+    ASSERT_EQ(items.size(), holders.size());
+    // The titles of the four figure columns, after the name's.
+    const std::vector<std::string>& titles = Widget<ListBox>("ListTitle")->Headers;
+    ASSERT_EQ(titles.size(), 5u);
+    for (size_t column = 1; column < titles.size(); ++column) {
+        SCOPED_TRACE(titles[column]);
+        const Kind* kind = nullptr;
+        for (const Kind& k : kinds)
+            if (titles[column].find(k.titleWord) != std::string::npos)
+                kind = &k;
+        ASSERT_NE(kind, nullptr) << "a title that names no known kind of figure";
+        for (size_t i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(holders[i].name);
+            const std::string& cell = items[i]->Texts[column - 1];
+            EXPECT_TRUE(kind->holds(cell)) << "the cell reads \"" << cell << "\"";
+            for (int group = 1801; group <= 1806; ++group)
+                EXPECT_NE(cell, S(group)) << "a broker group's name in the cell";
+        }
+    }
 }
 
 TEST_F(ShareholderPage, InsiderDetailsListValuesBeforeNames)

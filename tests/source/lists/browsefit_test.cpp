@@ -3,7 +3,8 @@
 // the figures of a dear stock, fits its viewer and ends above the price
 // panel, whose top price label would otherwise stand under it; the price
 // labels and tags stand in the column left of the panel, clear of the day's
-// high and low marks drawn inside it.
+// high and low marks drawn inside it; the order book's ladder fills its part
+// of the area to the foot.
 #include "support/windowtexts.h"
 
 #include "Vexo/html/htmlviewer.h"
@@ -112,6 +113,50 @@ TEST_F(BrowseFitTest, TheChartFillsItsAreaWithTheBookAndTheTradesBelowAndThePage
         EXPECT_NE(text.find("2330"), std::string::npos) << text;
         EXPECT_NE(text.find("晶元電"), std::string::npos) << text;
         EXPECT_GE(name->Left, page->GetWidget("IndustryButton")->Left + page->GetWidget("IndustryButton")->Width);
+        CloseWindow();
+    }
+}
+
+// The order book's ladder fills its half of the book area to the area's foot,
+// beside the trade list, which does too: the ladder's panel and background
+// reach the foot and its rows spread over it, the totals' row ending within
+// one row of it, with no blank band below.
+TEST_F(BrowseFitTest, TheLadderFillsItsHalfOfTheBookAreaToTheFoot)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        frame->ShowBrowse("2330", {"2330"});
+        Frames(3);
+        auto* page = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
+        ASSERT_NE(page, nullptr);
+        auto* chart = dynamic_cast<ViewBrowseRealtimeUI*>(page->GetChart());
+        ASSERT_NE(chart, nullptr);
+        ASSERT_TRUE(chart->IsVisible());
+        FivePriceViewUI* ladder = chart->GetLadderView();
+        FivePriceViewUI* trades = chart->GetFivePrice();
+        ASSERT_NE(ladder, nullptr);
+        ASSERT_NE(trades, nullptr);
+        const int foot = chart->GetPosition().y + chart->GetClientSize().y;
+        EXPECT_EQ(ladder->GetPosition().y + ladder->GetClientSize().y, foot);
+        EXPECT_EQ(trades->GetPosition().y + trades->GetClientSize().y, foot);
+        const Control* panel = ladder->GetWidget("FivePricePanel");
+        const Control* background = ladder->GetWidget("BgPanel");
+        const Control* totals = ladder->GetWidget("SellVLabel");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(background, nullptr);
+        ASSERT_NE(totals, nullptr);
+        EXPECT_EQ(panel->Top, ladder->GetPosition().y);
+        EXPECT_EQ(panel->Top + panel->Height, foot) << "a band under the ladder";
+        EXPECT_EQ(background->Top + background->Height, foot) << "the ladder's background ends short";
+        // Five rows a side and the totals' row under them, one row apart.
+        const int step = totals->Height;
+        ASSERT_GT(step, 0);
+        const int totalsBottom = totals->Top + 5 * step + totals->Height;
+        EXPECT_LE(totalsBottom, foot);
+        EXPECT_GE(totalsBottom, foot - step) << "the rows end short of the foot";
         CloseWindow();
     }
 }

@@ -8,7 +8,8 @@
 // The stock frame's pages, each shown once and then left hidden, put no
 // pixel on the screen when the stock changes or the day resets. Through a
 // walk of resizes the browse page's chart and books fill its right half again
-// and the warrant page keeps below the stock frame's page buttons.
+// and the warrant page keeps below the stock frame's page buttons, with a
+// warrant's two intraday halves tiling its frame's page area.
 // Pictures of a few steps go to /tmp/mainframeresize-*.png.
 
 #include "Vexo/html/htmldocument.h"
@@ -62,6 +63,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -883,6 +885,89 @@ TEST_F(MainFrameResizeTest, TheWarrantPagesKeepBelowThePageButtonsAfterEachResiz
         check("a warrant opened back on the watch list after a resize to " + Named(size));
         warrantFrame->SetVisible(false);
         Frames(2);
+    }
+}
+
+// The warrant's frame opened over the warrant list, through the resize walk
+// (on show at the resize, or opened after it): its two intraday halves, the warrant's above the underlying stock's, tile
+// the frame's page area, meeting with no gap (where the list under the frame
+// would show through) and no overlap, from its top to its foot.
+TEST_F(MainFrameResizeTest, TheWarrantHalvesTileThePageAreaAfterEachResize)
+{
+    constexpr int kWarrantListPage = 19;
+    OpenWindow({1536, 864});
+    if (HasFatalFailure())
+        return;
+    frame->ShowStock(kStock, false);
+    Frames(2);
+    ViewPageframeUI* pages = StockPages();
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < pages->GetPageButtonCount(); ++i)
+        if (pages->GetPageOfButton(i) == kWarrantListPage)
+            Click(pages->GetPageButton(i));
+    Frames(2);
+    auto* list = dynamic_cast<WarrantListUI*>(pages->GetActivePage());
+    ASSERT_NE(list, nullptr);
+    auto* warrantFrame = dynamic_cast<WarrantChartFrameUI*>(list->GetChartFrame());
+    ASSERT_NE(warrantFrame, nullptr);
+    RefPtr<GameCenter::WarrantItem> warrant = RefPtr<GameCenter::WarrantItem>::Adopt(new GameCenter::WarrantItem);
+    warrant->key = "733094";
+    warrantFrame->SetWarrant(warrant.Get());
+    warrantFrame->SetVisible(true);
+    warrantFrame->BringToFront(nullptr);
+    Frames(2);
+    auto check = [&](const std::string& tag) {
+        SCOPED_TRACE(tag);
+        ASSERT_TRUE(warrantFrame->IsVisible());
+        const CustomUI* upper = warrantFrame->GetWarrantPage();
+        const CustomUI* lower = warrantFrame->GetUnderlyingPage();
+        ASSERT_NE(upper, nullptr);
+        ASSERT_NE(lower, nullptr);
+        const ShapeRect area = warrantFrame->GetPageAreaRect();
+        ASSERT_GT(area.Width(), 0);
+        ASSERT_GT(area.Height(), 0);
+        // The halves' rectangles: side by side with the area, the upper from
+        // its top, the lower from the upper's foot to the area's foot.
+        const Point a = upper->GetPosition(), as = upper->GetClientSize();
+        const Point b = lower->GetPosition(), bs = lower->GetClientSize();
+        for (const auto& [name, at, size] : {std::tuple{"the warrant's half", a, as}, {"the stock's half", b, bs}}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(at.x, area.left);
+            EXPECT_EQ(at.x + size.x, area.right);
+        }
+        EXPECT_EQ(a.y, area.top);
+        EXPECT_EQ(b.y, a.y + as.y) << "the halves do not meet";
+        EXPECT_EQ(b.y + bs.y, area.bottom) << "the lower half ends short of the area's foot";
+        // What each half draws fills its rectangle: its background is its
+        // layout's, and a band of the rectangle it leaves uncovered shows the
+        // list behind the frame.
+        for (const CustomUI* half : {upper, lower}) {
+            SCOPED_TRACE(half == upper ? "the warrant's half" : "the stock's half");
+            const Control* bg = half->GetWidget("BgPanel");
+            ASSERT_NE(bg, nullptr);
+            const Point at = half->GetPosition(), size = half->GetClientSize();
+            EXPECT_EQ(bg->Left, at.x);
+            EXPECT_EQ(bg->Top, at.y);
+            EXPECT_EQ(bg->Left + bg->Width, at.x + size.x);
+            EXPECT_EQ(bg->Top + bg->Height, at.y + size.y) << "a band at the half's foot is left to the list";
+        }
+        Picture("warrant-" + tag);
+    };
+    check("opened-1536x864");
+    const WindowSize walk[] = {{1280, 800}, {1920, 1080}, {1536, 864}};
+    for (WindowSize size : walk) {
+        ResizeWindow(size);
+        check("resized-to-" + Named(size));
+    }
+    // Hidden at the resize and opened again after it.
+    for (WindowSize size : walk) {
+        warrantFrame->SetVisible(false);
+        Frames(2);
+        ResizeWindow(size);
+        warrantFrame->SetVisible(true);
+        warrantFrame->BringToFront(nullptr);
+        Frames(2);
+        check("opened-after-a-resize-to-" + Named(size));
     }
 }
 
