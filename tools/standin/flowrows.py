@@ -418,10 +418,11 @@ def strategy_picks(foreign, count, symbols):
     return buys + sells
 
 
-# The institutional top lists (BU1-10004b): per category (q the three groups together,
-# f the foreign investors, d the dealers, t the investment trusts) the net columns it
-# adds up, and the periods in trading days (the rows' days) a list sums.
-TOP_GROUPS = {"q": GROUP_COLUMNS, "f": (GROUP_COLUMNS[0],), "d": (GROUP_COLUMNS[2],), "t": (GROUP_COLUMNS[1],)}
+# The institutional top lists (BU1-10004b): per category the net columns it adds up, as
+# the program's boards name them (q the foreign investors, 外資; f the investment trusts,
+# 投信; d the dealers, 自營商; t the three groups together, 三大法人合計), and the periods
+# in trading days (the rows' days) a list sums.
+TOP_GROUPS = {"q": (GROUP_COLUMNS[0],), "f": (GROUP_COLUMNS[1],), "d": (GROUP_COLUMNS[2],), "t": GROUP_COLUMNS}
 TOP_PERIODS = (1, 2, 3, 5, 10, 20, 60)
 # The stocks a day's lists rank, and the most a list names.
 TOP_SAMPLE = 24

@@ -1586,10 +1586,12 @@ class MarketRulesTest(LiveMarketCase):
 
     def test_the_top_lists_nets_are_the_institutional_rows(self):
         # The 法人 boards (BU1-10004b): each list's net of a stock is the sum of its
-        # group's nets in the stock's institutional rows over the list's days (q the
-        # three groups), of the side's sign, a part of what the stock traded in those
-        # days; dated as the newest institutional row; each stock once a list.
-        groups = {"q": (5, 12, 19), "f": (5,), "t": (12,), "d": (19,)}
+        # group's nets in the stock's institutional rows over the list's days, of the
+        # side's sign, a part of what the stock traded in those days; dated as the
+        # newest institutional row; each stock once a list. The groups as the boards
+        # title them: q 外資 (foreign), f 投信 (trusts), d 自營商 (dealers) and t
+        # 三大法人合計, the three together.
+        groups = {"q": (5,), "f": (12,), "d": (19,), "t": (5, 12, 19)}
 
         def check(name, got):
             lists = {}
