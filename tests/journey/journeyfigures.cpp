@@ -374,6 +374,82 @@ void CheckSum(JourneyShot& shot, const std::vector<Placed>& parts, const Placed&
             {"sum", written + " is " + Rounded(sum) + ", not the total " + total.text, where});
 }
 
+// The code a stock's name ends in on a board ("澄瑄光學3645",
+// "芮禾優選ETF00200"): its last four digits or more, or empty.
+std::string TrailingCode(const std::string& whole)
+{
+    const std::string text = Trimmed(whole);
+    size_t begin = text.size();
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(text[begin - 1])))
+        --begin;
+    if (text.size() - begin < 4 || begin == 0)
+        return std::string();
+    return text.substr(begin);
+}
+
+// Boards side by side under the titles (headers: the groups' titles, then
+// the total's, on one line), a stock a row: its name ending in its code and,
+// on its line, its figure in lots (張). Each text belongs to the board whose
+// title's centre is nearest. A stock on every group's board and on the
+// total's: its groups' figures add up to its total.
+template <typename PlacedOf>
+void CheckBoardsAddUp(JourneyShot& shot, const std::vector<size_t>& headers, const PlacedOf& placedOf)
+{
+    const size_t n = shot.texts.size();
+    const int top = shot.texts[headers[0]].box.bottom;
+    auto boardOf = [&](const ShapeRect& box) {
+        int best = -1, nearest = 1 << 30;
+        for (size_t slot = 0; slot < headers.size(); ++slot) {
+            const int d = std::abs(CentreX(box) - CentreX(shot.texts[headers[slot]].box));
+            if (d < nearest) {
+                nearest = d;
+                best = static_cast<int>(slot);
+            }
+        }
+        return best;
+    };
+    // Per code, its figure's text on each board (-1: not on it; -2: twice).
+    std::map<std::string, std::vector<int>> figures;
+    for (size_t i = 0; i < n; ++i) {
+        const ShapeDisplay::DrawnText& name = shot.texts[i];
+        const std::string code = TrailingCode(name.text);
+        if (code.empty() || name.box.top < top || !Seen(shot, i))
+            continue;
+        const int board = boardOf(name.box);
+        int figure = -1;
+        for (size_t j = 0; j < n; ++j) {
+            JourneyFigure f;
+            const ShapeDisplay::DrawnText& t = shot.texts[j];
+            if (j != i && Seen(shot, j) && SameLine(t.box, name.box) && t.box.left >= name.box.right &&
+                boardOf(t.box) == board && t.text.find("\xE5\xBC\xB5") != std::string::npos &&  // 張
+                FigureOfText(t.text, f))
+                figure = static_cast<int>(j);
+        }
+        if (figure < 0)
+            continue;
+        std::vector<int>& slots = figures.try_emplace(code, headers.size(), -1).first->second;
+        int& slot = slots[static_cast<size_t>(board)];
+        slot = slot == -1 ? figure : -2;
+    }
+    for (const auto& [code, slots] : figures) {
+        if (std::any_of(slots.begin(), slots.end(), [](int s) { return s < 0; }))
+            continue;
+        std::vector<Placed> parts;
+        for (size_t slot = 0; slot + 1 < slots.size(); ++slot) {
+            JourneyFigure f;
+            FigureOfText(shot.texts[static_cast<size_t>(slots[slot])].text, f);
+            parts.push_back(placedOf(static_cast<size_t>(slots[slot]), f));
+        }
+        const size_t totalAt = static_cast<size_t>(slots.back());
+        JourneyFigure f;
+        FigureOfText(shot.texts[totalAt].text, f);
+        const size_t before = shot.findings.size();
+        CheckSum(shot, parts, placedOf(totalAt, f), Where(shot.texts[totalAt].box));
+        if (shot.findings.size() > before)
+            shot.findings.back().detail = code + ": " + shot.findings.back().detail;
+    }
+}
+
 }  // namespace
 
 void CheckPartsAddUp(JourneyShot& shot)
@@ -405,6 +481,7 @@ void CheckPartsAddUp(JourneyShot& shot)
                 }
         if (headers.size() != labels.size())
             continue;
+        CheckBoardsAddUp(shot, headers, placedOf);
         // The rows under the headers: each figure of the first header's
         // column and the figures on its line, each under the header nearest
         // it. The table ends at the first word between its first and last

@@ -41,8 +41,10 @@ void CheckBars(JourneyShot& shot);
 
 // Parts and their total on one screen ("sum"): the three institutional
 // groups and their 合計, by label, either as column headers over rows of
-// figures or as labels each beside its figure. A figure with no sign takes
-// the sign its colour shows (a fall's green); rounding is allowed for.
+// figures, as titles over boards of stocks (a stock on each group's board
+// and on the total's, its lots on each), or as labels each beside its
+// figure. A figure with no sign takes the sign its colour shows (a fall's
+// green); rounding is allowed for.
 void CheckPartsAddUp(JourneyShot& shot);
 
 // A stock named by its code on two lines of one shot (a list's row and the

@@ -187,7 +187,15 @@ _DRAWN_KEPT = 32
 _DRAWN_LOCK = threading.Lock()
 
 
+# The data centre's code of the TAIEX (its institutional and chips data sets name the
+# whole market so): its candles are the index's own, which the futures and chips page
+# draws as the index line over its chip ratios.
+INDEX_ALIASES = {"Y9999": "TAIEX"}
+
+
 def candle_rows(name, symbol, count):
+    asked = symbol
+    symbol = INDEX_ALIASES.get(symbol, symbol)
     columns, key_column, open_column, newest_first = CANDLE_SETS[name]
     figures_out = flowrows.day(0)
     key = (name, symbol, count, figures_out, _day(0))
@@ -203,6 +211,9 @@ def candle_rows(name, symbol, count):
                 _DRAWN.popitem(last=False)
     # The callers change the rows they get.
     rows = [list(row) for row in drawn]
+    if key_column == 1:
+        for row in rows:
+            row[0] = asked
     return _finish_rows(name, symbol, rows, key_column, open_column, newest_first)
 
 

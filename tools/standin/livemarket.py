@@ -1168,6 +1168,7 @@ class LiveMarket:
             return None
         rest = request.path[len(API + "api/data/BU1-10001a/"):]
         symbol = urllib.parse.unquote(rest.rpartition("/")[0])
+        symbol = candles.INDEX_ALIASES.get(symbol, symbol)
         if symbol in candles.INDEX_NUMBERS:
             return {"Data": index_daily_rows(symbol, data["Data"])}
         if stock_row(symbol) is None:

@@ -641,7 +641,8 @@ class LiveMarketServerTest(LiveMarketCase):
         return [
             ("candles", keys(api_rows("api/data/BU1-10001a/2330/120"))[::-1], "shown"),
             ("index candles", keys(api_rows("api/data/BU1-10001a/TAIEX/120"))[::-1], "before"),
-            ("investor candles", keys(api_rows("api/data/BU1-10001a/Y9999/120"))[::-1], "shown"),
+            # The data centre's code of the whole market: the index's candles.
+            ("investor candles", keys(api_rows("api/data/BU1-10001a/Y9999/120"))[::-1], "before"),
             ("institutional", keys(api_rows("api/data/BU1-10002a/2330/60")), "figures"),
             # The index's line is the day shown so far, as the market totals beside it.
             ("market institutional", keys(api_rows("api/data/BU1-10002a/TAIEX/60")), "shown"),

@@ -68,6 +68,10 @@ class ChipsServedTest(ServerCase):
         for month_end in ("20261031", "20261101", "20261130", "20261201"):
             self.assertIn(month_end, chip_dates)
         self.assertEqual(len(set(chip_dates)), 60)
+        # The index line over the chip ratios is the TAIEX's: its daily candles, at the
+        # index's level, not a stock's.
+        self.assertEqual(candles, self.get("api/data/BU1-10001a/TAIEX/60", token))
+        self.assertTrue(all(float(row[6]) > 10000 for row in candles), candles[-1])
 
     def test_every_investor_symbol_has_seven_days(self):
         token = self.token()
