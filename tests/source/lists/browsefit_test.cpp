@@ -19,7 +19,28 @@
 
 namespace {
 
-using BrowseFitTest = WindowTextsTest;
+class BrowseFitTest : public WindowTextsTest {
+protected:
+    // The signed-in window at that size with the browse page of 2330 on show:
+    // its chart, and the page in `page`; null, with a failure, when the page
+    // or its chart is not on show.
+    ViewBrowseRealtimeUI* OpenBrowseChart(WindowTextsSize size, ViewBrowseUI*& page)
+    {
+        page = nullptr;
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return nullptr;
+        frame->ShowBrowse("2330", {"2330"});
+        Frames(3);
+        page = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
+        auto* chart = page ? dynamic_cast<ViewBrowseRealtimeUI*>(page->GetChart()) : nullptr;
+        if (!chart || !chart->IsVisible()) {
+            ADD_FAILURE() << "the browse page shows no chart";
+            return nullptr;
+        }
+        return chart;
+    }
+};
 
 TEST_F(BrowseFitTest, ChartReadOutFitsAboveThePricePanelAtEachSize)
 {
@@ -29,16 +50,10 @@ TEST_F(BrowseFitTest, ChartReadOutFitsAboveThePricePanelAtEachSize)
                                 FormatLots(12345, 1000), StringPreset::GetString(10022), "985.50");
     for (WindowTextsSize size : kWindowTextsSizes) {
         SCOPED_TRACE(WindowTextsName(size));
-        OpenWindow(size);
-        if (HasFatalFailure())
+        ViewBrowseUI* page = nullptr;
+        ViewBrowseRealtimeUI* chart = OpenBrowseChart(size, page);
+        if (!chart)
             return;
-        frame->ShowBrowse("2330", {"2330"});
-        Frames(3);
-        auto* page = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
-        ASSERT_NE(page, nullptr);
-        CustomUI* chart = page->GetChart();
-        ASSERT_NE(chart, nullptr);
-        ASSERT_TRUE(chart->IsVisible());
         auto* description = dynamic_cast<HTMLViewer*>(chart->GetWidget("Description"));
         const Control* prices = chart->GetWidget("RealTimePanel");
         ASSERT_NE(description, nullptr);
@@ -67,16 +82,10 @@ TEST_F(BrowseFitTest, TheChartFillsItsAreaWithTheBookAndTheTradesBelowAndThePage
 {
     for (WindowTextsSize size : kWindowTextsSizes) {
         SCOPED_TRACE(WindowTextsName(size));
-        OpenWindow(size);
-        if (HasFatalFailure())
+        ViewBrowseUI* page = nullptr;
+        ViewBrowseRealtimeUI* chart = OpenBrowseChart(size, page);
+        if (!chart)
             return;
-        frame->ShowBrowse("2330", {"2330"});
-        Frames(3);
-        auto* page = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
-        ASSERT_NE(page, nullptr);
-        auto* chart = dynamic_cast<ViewBrowseRealtimeUI*>(page->GetChart());
-        ASSERT_NE(chart, nullptr);
-        ASSERT_TRUE(chart->IsVisible());
         const Control* area = page->GetWidget("BgBasePanel");
         const Control* prices = chart->GetWidget("RealTimePanel");
         const Control* volumes = chart->GetWidget("RealTimeVolumePanel");
@@ -125,16 +134,10 @@ TEST_F(BrowseFitTest, TheLadderFillsItsHalfOfTheBookAreaToTheFoot)
 {
     for (WindowTextsSize size : kWindowTextsSizes) {
         SCOPED_TRACE(WindowTextsName(size));
-        OpenWindow(size);
-        if (HasFatalFailure())
+        ViewBrowseUI* page = nullptr;
+        ViewBrowseRealtimeUI* chart = OpenBrowseChart(size, page);
+        if (!chart)
             return;
-        frame->ShowBrowse("2330", {"2330"});
-        Frames(3);
-        auto* page = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
-        ASSERT_NE(page, nullptr);
-        auto* chart = dynamic_cast<ViewBrowseRealtimeUI*>(page->GetChart());
-        ASSERT_NE(chart, nullptr);
-        ASSERT_TRUE(chart->IsVisible());
         FivePriceViewUI* ladder = chart->GetLadderView();
         FivePriceViewUI* trades = chart->GetFivePrice();
         ASSERT_NE(ladder, nullptr);

@@ -272,6 +272,49 @@ protected:
         return pages;
     }
 
+    // The window at 1536x864 with the stock's warrant page on show (its tab
+    // clicked): the stock frame, the page and the warrant frame over it, all
+    // null (with a failure) when one is missing.
+    struct WarrantPages {
+        ViewPageframeUI* pages = nullptr;
+        WarrantListUI* list = nullptr;
+        WarrantChartFrameUI* frame = nullptr;
+    };
+    static constexpr int kWarrantListPage = 19;
+    WarrantPages ShowWarrantPage()
+    {
+        WarrantPages shown;
+        OpenWindow({1536, 864});
+        if (HasFatalFailure())
+            return shown;
+        frame->ShowStock(kStock, false);
+        Frames(2);
+        ViewPageframeUI* pages = StockPages();
+        for (int i = 0; pages && i < pages->GetPageButtonCount(); ++i)
+            if (pages->GetPageOfButton(i) == kWarrantListPage)
+                Click(pages->GetPageButton(i));
+        Frames(2);
+        auto* list = pages ? dynamic_cast<WarrantListUI*>(pages->GetActivePage()) : nullptr;
+        auto* warrantFrame = list ? dynamic_cast<WarrantChartFrameUI*>(list->GetChartFrame()) : nullptr;
+        if (!warrantFrame) {
+            ADD_FAILURE() << "the warrant page or its frame is not on show";
+            return shown;
+        }
+        shown.pages = pages;
+        shown.list = list;
+        shown.frame = warrantFrame;
+        return shown;
+    }
+
+    // A warrant opened in its frame, as a tap on its row opens it.
+    void OpenWarrant(WarrantChartFrameUI* warrantFrame, GameCenter::WarrantItem* warrant)
+    {
+        warrantFrame->SetWarrant(warrant);
+        warrantFrame->SetVisible(true);
+        warrantFrame->BringToFront(nullptr);
+        Frames(2);
+    }
+
     // Near-white pixels of the last frame in the window's rectangle.
     int TextPixels(int left, int top, int right, int bottom) const
     {
@@ -752,14 +795,12 @@ TEST_F(MainFrameResizeTest, TheBrowseChartAndBooksFillTheRightHalfAfterEachResiz
 // warrant's frame covers the content area, drawn over the buttons).
 TEST_F(MainFrameResizeTest, TheWarrantPagesKeepBelowThePageButtonsAfterEachResize)
 {
-    constexpr int kWarrantListPage = 19;
-    OpenWindow({1536, 864});
-    if (HasFatalFailure())
+    const WarrantPages shown = ShowWarrantPage();
+    if (!shown.frame)
         return;
-    frame->ShowStock(kStock, false);
-    Frames(2);
-    ViewPageframeUI* pages = StockPages();
-    ASSERT_NE(pages, nullptr);
+    ViewPageframeUI* pages = shown.pages;
+    WarrantListUI* list = shown.list;
+    WarrantChartFrameUI* warrantFrame = shown.frame;
     Control* warrantButton = nullptr;
     Control* otherButton = nullptr;
     for (int i = 0; i < pages->GetPageButtonCount(); ++i) {
@@ -770,21 +811,9 @@ TEST_F(MainFrameResizeTest, TheWarrantPagesKeepBelowThePageButtonsAfterEachResiz
     }
     ASSERT_NE(warrantButton, nullptr);
     ASSERT_NE(otherButton, nullptr);
-    Click(warrantButton);
-    Frames(2);
-    auto* list = dynamic_cast<WarrantListUI*>(pages->GetActivePage());
-    ASSERT_NE(list, nullptr);
-    auto* warrantFrame = dynamic_cast<WarrantChartFrameUI*>(list->GetChartFrame());
-    ASSERT_NE(warrantFrame, nullptr);
     RefPtr<GameCenter::WarrantItem> warrant = RefPtr<GameCenter::WarrantItem>::Adopt(new GameCenter::WarrantItem);
     warrant->key = "733094";
-    auto openWarrant = [&] {
-        // As a tap on the warrant's row opens it.
-        warrantFrame->SetWarrant(warrant.Get());
-        warrantFrame->SetVisible(true);
-        warrantFrame->BringToFront(nullptr);
-        Frames(2);
-    };
+    auto openWarrant = [&] { OpenWarrant(warrantFrame, warrant.Get()); };
     auto check = [&](const std::string& tag) {
         SCOPED_TRACE(tag);
         ASSERT_EQ(pages->GetActivePage(), list);
@@ -894,28 +923,13 @@ TEST_F(MainFrameResizeTest, TheWarrantPagesKeepBelowThePageButtonsAfterEachResiz
 // would show through) and no overlap, from its top to its foot.
 TEST_F(MainFrameResizeTest, TheWarrantHalvesTileThePageAreaAfterEachResize)
 {
-    constexpr int kWarrantListPage = 19;
-    OpenWindow({1536, 864});
-    if (HasFatalFailure())
+    const WarrantPages shown = ShowWarrantPage();
+    if (!shown.frame)
         return;
-    frame->ShowStock(kStock, false);
-    Frames(2);
-    ViewPageframeUI* pages = StockPages();
-    ASSERT_NE(pages, nullptr);
-    for (int i = 0; i < pages->GetPageButtonCount(); ++i)
-        if (pages->GetPageOfButton(i) == kWarrantListPage)
-            Click(pages->GetPageButton(i));
-    Frames(2);
-    auto* list = dynamic_cast<WarrantListUI*>(pages->GetActivePage());
-    ASSERT_NE(list, nullptr);
-    auto* warrantFrame = dynamic_cast<WarrantChartFrameUI*>(list->GetChartFrame());
-    ASSERT_NE(warrantFrame, nullptr);
+    WarrantChartFrameUI* warrantFrame = shown.frame;
     RefPtr<GameCenter::WarrantItem> warrant = RefPtr<GameCenter::WarrantItem>::Adopt(new GameCenter::WarrantItem);
     warrant->key = "733094";
-    warrantFrame->SetWarrant(warrant.Get());
-    warrantFrame->SetVisible(true);
-    warrantFrame->BringToFront(nullptr);
-    Frames(2);
+    OpenWarrant(warrantFrame, warrant.Get());
     auto check = [&](const std::string& tag) {
         SCOPED_TRACE(tag);
         ASSERT_TRUE(warrantFrame->IsVisible());
