@@ -88,17 +88,22 @@ void NotePopupUI::OnVisibleChanged(bool visible)
     // at this moment, else wherever it covers the fewest: at the top right it
     // lay over the top bar's buttons (法人 to 登出) and took the clicks meant
     // for them, in the bottom right corner over the order book's trade list,
-    // the boards' lists and the K-line's indicator buttons. It slides in by
-    // its own height from the nearer edge.
+    // the boards' lists and the K-line's indicator buttons. It slides in from
+    // the window's right edge along the row it rests in, so that on its way
+    // it lies only beyond the edge and where it comes to rest: sliding in
+    // from above or below it crossed the controls next to that place (the
+    // stock frame's tabs, a list's rows) and took a click meant for one of
+    // them that came as it passed.
     const Point rest = MoveToRest();
     int width = 0, height = 0;
     if (ShapeDisplay* display = ShapeDisplay::Current())
         display->GetSize(width, height);
-    const int rise = GetClientSize().y;
-    const bool fromBelow = height <= 0 || rest.y + rise / 2 >= height / 2;
+    const YRObject* anchor = GetCreateContext().Anchor;
+    const Control* box = anchor ? ControlOf(anchor) : nullptr;
+    const int enter = box && width > box->Left ? width - box->Left : GetClientSize().x;
     Slide(0, 3, 1.0f, false);
     UI_SlideCtrl* slide = GetSlideCtrl();
-    slide->SetPath(Point(rest.x, fromBelow ? rest.y + rise : rest.y - rise), rest);
+    slide->SetPath(Point(rest.x + enter, rest.y), rest);
     slide->Update(0.0f);
 }
 

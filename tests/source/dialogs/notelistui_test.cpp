@@ -685,6 +685,53 @@ TEST_F(NotePopupTest, TheNoticeRestsClearOfTheControlsShownWhenItArrives)
     main->SetVisible(true);
 }
 
+// On its way in the notice lies over no control shown beside the place it
+// comes to rest (a button right under it, the frame's buttons), so that a
+// click meant for one of them while it slides still reaches it: at every
+// step of its slide, at the window's sizes.
+TEST_F(NotePopupTest, OnItsWayInTheNoticeLiesOverNoControlBesideItsPlace)
+{
+    Control* moved = Named(main, "MenuButton0");
+    ASSERT_NE(moved, nullptr);
+    auto rectOf = [](const Control* c) { return ShapeRect(c->Left, c->Top, c->Left + c->Width, c->Top + c->Height); };
+    auto apart = [](const ShapeRect& a, const ShapeRect& b) {
+        return a.left >= b.right || b.left >= a.right || a.top >= b.bottom || b.top >= a.bottom;
+    };
+    const std::pair<int, int> sizes[] = {{kWidth, kHeight}, {1280, 800}, {1920, 1080}};
+    // The button right under the notice's place, and one right above it.
+    for (const bool below : {true, false}) {
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::string(below ? "a button under it at " : "a button over it at ") +
+                         std::to_string(size.first) + "x" + std::to_string(size.second));
+            context->Resize(size.first, size.second, true);
+            Run(0.1f);
+            popup->OnCancelButton(nullptr);
+            moved->Left = size.first - moved->Width - 10;
+            moved->Top = below ? size.second - moved->Height - 10 : size.second / 3;
+            Push(std::string("way") + (below ? "u" : "o") + std::to_string(size.first), "1101 進入多方訊號池");
+            ASSERT_TRUE(popup->IsVisible());
+            const Control* box = Named(popup, "BgPanel");
+            ASSERT_NE(box, nullptr);
+            int steps = 0;
+            for (; steps < 400 && popup->GetSlideCtrl()->GetRunningSpeed() != 0.0f; ++steps) {
+                for (const char* name : {"MenuButton9", "MenuButton10", "BrowseButton", "SearchButton", "EyeButton",
+                                         "LogoutButton"}) {
+                    const Control* button = Named(main, name);
+                    ASSERT_NE(button, nullptr) << name;
+                    EXPECT_TRUE(apart(rectOf(box), rectOf(button))) << "on its way over " << name << ", step " << steps;
+                }
+                EXPECT_TRUE(apart(rectOf(box), rectOf(moved))) << "on its way over the moved button, step " << steps;
+                Run(0.01f);
+            }
+            EXPECT_EQ(popup->GetSlideCtrl()->GetRunningSpeed(), 0.0f) << "still sliding";
+            EXPECT_GT(steps, 1) << "it came to rest at once: no way in was seen";
+            EXPECT_LE(box->Left + box->Width, size.first);
+            EXPECT_GE(box->Left + box->Width, size.first - 2) << "not at the right edge";
+        }
+    }
+    popup->OnCancelButton(nullptr);
+}
+
 TEST_F(NotePopupTest, WithoutAMainFrameTheEventIsLeftAlone)
 {
     auto* lone = new NotePopupUI;
