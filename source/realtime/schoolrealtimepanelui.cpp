@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -266,9 +268,21 @@ void SchoolRealtimePanelUI::OnEvent(const UIEvent& event, bool* handled)
 
 void SchoolRealtimePanelUI::UpdateInfoRows()
 {
-    RefPtr<GameCenter::StockChipData> chip;
-    if (GameCenter* center = GameCenter::Get(); center && !code_.empty())
-        chip = center->StockChipList().FindByKey(code_);
+    // The stock's chip figures, taken under the list's lock: the data
+    // service's workers fill a record under it while this page may be
+    // drawing its rows.
+    struct ChipFigures {
+        int32_t value3, value6, value9, value4, value10, value5, value8, valueB10, value11;
+        std::string text2;
+    };
+    std::optional<ChipFigures> chip;
+    if (GameCenter* center = GameCenter::Get(); center && !code_.empty()) {
+        GCArray<GameCenter::StockChipData>& list = center->StockChipList();
+        CS_Lock::Guard guard(list.Lock());
+        if (RefPtr<GameCenter::StockChipData> record = list.FindByKey(code_))
+            chip = ChipFigures{record->value3, record->value6, record->value9,   record->value4, record->value10,
+                               record->value5, record->value8, record->valueB10, record->value11, record->text2};
+    }
     RefPtr<SchoolStomp::StockBatteryWatchAllInOne> battery;
     if (SchoolStomp* school = SchoolStomp::Instance(); school && !code_.empty())
         battery = school->allInOneList.FindByKey(code_);
