@@ -637,6 +637,15 @@ TEST_F(NotePopupTest, TheNoticeRestsInsideTheWindowClearOfTheFramesButtons)
     }
 }
 
+// A control's rectangle on the screen.
+ShapeRect RectOf(const Control* c) { return ShapeRect(c->Left, c->Top, c->Left + c->Width, c->Top + c->Height); }
+
+// Two rectangles that share no pixel.
+bool Apart(const ShapeRect& a, const ShapeRect& b)
+{
+    return a.left >= b.right || b.left >= a.right || a.top >= b.bottom || b.top >= a.bottom;
+}
+
 // A button moved into the bottom right corner, where the notice rested
 // before: the notice now rests clear of it as of every frame button, also
 // after the window's size changes; a button of a hidden screen does not
@@ -645,10 +654,6 @@ TEST_F(NotePopupTest, TheNoticeRestsClearOfTheControlsShownWhenItArrives)
 {
     Control* moved = Named(main, "MenuButton0");
     ASSERT_NE(moved, nullptr);
-    auto rectOf = [](const Control* c) { return ShapeRect(c->Left, c->Top, c->Left + c->Width, c->Top + c->Height); };
-    auto apart = [](const ShapeRect& a, const ShapeRect& b) {
-        return a.left >= b.right || b.left >= a.right || a.top >= b.bottom || b.top >= a.bottom;
-    };
     const std::pair<int, int> sizes[] = {{kWidth, kHeight}, {1280, 800}, {1920, 1080}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
@@ -665,14 +670,14 @@ TEST_F(NotePopupTest, TheNoticeRestsClearOfTheControlsShownWhenItArrives)
         ASSERT_NE(box, nullptr);
         EXPECT_LE(box->Left + box->Width, size.first);
         EXPECT_GE(box->Left + box->Width, size.first - 2) << "not at the right edge";
-        EXPECT_TRUE(apart(rectOf(box), rectOf(moved))) << "the notice lies over the moved button";
+        EXPECT_TRUE(Apart(RectOf(box), RectOf(moved))) << "the notice lies over the moved button";
         // Right above the moved button: as low as it can rest clear of it.
         EXPECT_EQ(box->Top + box->Height, moved->Top);
         for (const char* name : {"MenuButton9", "MenuButton10", "BrowseButton", "SearchButton", "EyeButton",
                                  "LogoutButton"}) {
             const Control* button = Named(main, name);
             ASSERT_NE(button, nullptr) << name;
-            EXPECT_TRUE(apart(rectOf(box), rectOf(button))) << "the notice lies over " << name;
+            EXPECT_TRUE(Apart(RectOf(box), RectOf(button))) << "the notice lies over " << name;
         }
     }
     // The same button on a hidden frame is no control in use.
@@ -693,10 +698,6 @@ TEST_F(NotePopupTest, OnItsWayInTheNoticeLiesOverNoControlBesideItsPlace)
 {
     Control* moved = Named(main, "MenuButton0");
     ASSERT_NE(moved, nullptr);
-    auto rectOf = [](const Control* c) { return ShapeRect(c->Left, c->Top, c->Left + c->Width, c->Top + c->Height); };
-    auto apart = [](const ShapeRect& a, const ShapeRect& b) {
-        return a.left >= b.right || b.left >= a.right || a.top >= b.bottom || b.top >= a.bottom;
-    };
     const std::pair<int, int> sizes[] = {{kWidth, kHeight}, {1280, 800}, {1920, 1080}};
     // The button right under the notice's place, and one right above it.
     for (const bool below : {true, false}) {
@@ -718,9 +719,9 @@ TEST_F(NotePopupTest, OnItsWayInTheNoticeLiesOverNoControlBesideItsPlace)
                                          "LogoutButton"}) {
                     const Control* button = Named(main, name);
                     ASSERT_NE(button, nullptr) << name;
-                    EXPECT_TRUE(apart(rectOf(box), rectOf(button))) << "on its way over " << name << ", step " << steps;
+                    EXPECT_TRUE(Apart(RectOf(box), RectOf(button))) << "on its way over " << name << ", step " << steps;
                 }
-                EXPECT_TRUE(apart(rectOf(box), rectOf(moved))) << "on its way over the moved button, step " << steps;
+                EXPECT_TRUE(Apart(RectOf(box), RectOf(moved))) << "on its way over the moved button, step " << steps;
                 Run(0.01f);
             }
             EXPECT_EQ(popup->GetSlideCtrl()->GetRunningSpeed(), 0.0f) << "still sliding";
