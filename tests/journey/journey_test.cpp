@@ -24,6 +24,7 @@
 #include "source/charts/warrantchartframeui.h"
 #include "source/dialogs/helpui.h"
 #include "source/frame/customui.h"
+#include "source/frame/ui_slidectrl.h"
 #include "source/frame/pagefactory.h"
 #include "source/lists/choicestockframeui.h"
 #include "source/lists/customviewstockui.h"
@@ -226,6 +227,14 @@ protected:
         JourneyShot taken = TakeShot(session, name, png);
         times.pictures += taken.drawSeconds;
         times.checks += taken.checkSeconds;
+        // A notice that came while the picture was drawn is pictured again
+        // once it rests, not on its way in from the window's edge.
+        if (NoticeSliding()) {
+            WaitForNoticeToRest();
+            taken = TakeShot(session, name, png);
+            times.pictures += taken.drawSeconds;
+            times.checks += taken.checkSeconds;
+        }
         // A page that still says it has no data, or draws rows without
         // their quotes, is given the time its data needs (WaitForData), then
         // pictured again in the same file: the picture is its own look.
@@ -270,26 +279,44 @@ protected:
         return shot;
     }
 
+    // Whether a School notice is on its way in (or not yet started).
+    bool NoticeSliding()
+    {
+        auto* box = dynamic_cast<CustomUI*>(session.FindScreen("NotePopupUI"));
+        if (!box)
+            return false;
+        if (box->GetSlideCtrl()->GetRunningSpeed() != 0.0f)
+            return true;
+        const Control* panel = JourneySession::Named(box, "BasePanel");
+        int width = 0, height = 0;
+        session.WindowSize(width, height);
+        return panel && (panel->Left < 0 || panel->Top < 0 || panel->Left + panel->Width > width ||
+                         panel->Top + panel->Height > height);
+    }
+
     // A School notice that is sliding in is pictured where it comes to rest,
-    // not half below the window.
+    // not half beyond the window's edge.
     void WaitForNoticeToRest()
     {
         UI* box = session.FindScreen("NotePopupUI");
         if (!box)
             return;
-        int lastTop = INT_MIN;
+        int lastLeft = INT_MIN, lastTop = INT_MIN;
         session.RunUntil(
             [&] {
                 session.Run(kSlideStepSeconds);
                 const Control* panel = JourneySession::Named(box, "BasePanel");
                 if (!panel)
                     return true;
-                // It rises from below the window and rests inside it; a box
+                // It comes in from the window's edge and rests inside it; a box
                 // that has not started moving yet is not at rest.
                 int width = 0, height = 0;
                 session.WindowSize(width, height);
-                const int top = panel->Top;
-                const bool still = top == lastTop && top + panel->Height <= height;
+                const int left = panel->Left, top = panel->Top;
+                const bool inside =
+                    left >= 0 && top >= 0 && left + panel->Width <= width && top + panel->Height <= height;
+                const bool still = left == lastLeft && top == lastTop && inside;
+                lastLeft = left;
                 lastTop = top;
                 return still;
             },

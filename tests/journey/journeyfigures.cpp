@@ -624,6 +624,20 @@ bool StartsWithUnit(const std::string& t)
     return false;
 }
 
+// Whether a text ends with a label the screens write before a figure: a
+// volume (總量, 單量), an amount (成交額), a price (均價), or a colon.
+bool EndsWithFigureLabel(const std::string& text)
+{
+    const std::string t = Trimmed(text);
+    static const char* const kLabels[] = {"量", "額", "價", ":", "："};
+    for (const char* label : kLabels) {
+        const size_t n = std::char_traits<char>::length(label);
+        if (t.size() >= n && t.compare(t.size() - n, n, label) == 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void CheckOneValue(JourneyShot& shot)
@@ -648,7 +662,13 @@ void CheckOneValue(JourneyShot& shot)
         bool named = words.size() > 1 && StartsWithLetter(words[1]);
         for (size_t j = 0; j < shot.texts.size(); ++j) {
             const ShapeDisplay::DrawnText& n = shot.texts[j];
-            if (j == i || !SameLine(n.box, t.box) || n.box.left < t.box.right || n.box.left - t.box.right > 40)
+            if (j == i || !SameLine(n.box, t.box))
+                continue;
+            // A figure's own label just before it ("總量 7604 單量 2"): the
+            // number is that figure, whatever label follows it.
+            if (n.box.right <= t.box.left && t.box.left - n.box.right <= 40 && EndsWithFigureLabel(n.text))
+                counted = true;
+            if (n.box.left < t.box.right || n.box.left - t.box.right > 40)
                 continue;
             counted = counted || StartsWithUnit(n.text);
             named = named || StartsWithLetter(n.text);
