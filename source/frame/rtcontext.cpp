@@ -758,23 +758,25 @@ bool RTContext::CaptureScreen(int left, int top, int right, int bottom, const st
     int type = ImageFileTypeFromName(path);
     if (width <= 0 || height <= 0 || !display_ || (type != Image::kPng && type != Image::kJpeg))
         return false;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0xFF);
+    // Every byte is read back from GL before it is used: no fill first.
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[size]);
     int surfaceWidth = 0, surfaceHeight = 0;
     display_->GetSize(surfaceWidth, surfaceHeight);
     glesDisplay::FlushPending();
     glesDisplay::ClearGlErrors();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(left, surfaceHeight - bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(left, surfaceHeight - bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
     if (glGetError() != GL_NO_ERROR)
         return false;
-    for (size_t i = 3; i < pixels.size(); i += 4)
+    for (size_t i = 3; i < size; i += 4)
         pixels[i] = 0xFF;
     const size_t stride = static_cast<size_t>(width) * 4u;
     // GL's rows run bottom up: the first row read is the picture's bottom row.
     if (type == Image::kJpeg)
-        return WriteJpegFile(path, width, height, 4, stride, pixels.data(), kJpegQuality, true);
+        return WriteJpegFile(path, width, height, 4, stride, pixels.get(), kJpegQuality, true);
     // Written while the window waits: packed quickly rather than small.
-    return WritePngFile(path, width, height, 4, stride, pixels.data(), true, true);
+    return WritePngFile(path, width, height, 4, stride, pixels.get(), true, true);
 }
 
 void RTContext::RequestScreenshot(int left, int top, int right, int bottom, const std::string& path)
