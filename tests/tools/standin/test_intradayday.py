@@ -4,7 +4,9 @@ histories with known figures, and the quotes of the instruments beside it."""
 import json
 import unittest
 
-from standin_case import ServerCase
+from standin_case import ServerCase, tool
+
+market = tool("livemarket")
 
 
 class IntradayDayTest(ServerCase):
@@ -73,6 +75,47 @@ class IntradayDayTest(ServerCase):
         issues = self.get_json("/kez2-api/api/warrant/iss/symbol/2330")["data"]
         self.assertEqual(issues[0]["coid"], codes["warrant"])
         self.assertEqual(feed["warrant"]["destination"], "/topic/stock." + codes["warrant"])
+
+    def test_minute_bars_count_the_units_of_the_living_market(self):
+        # A listed stock's and an ETF's bars count lots, an emerging stock's shares (the
+        # program shows them in lots of a thousand), as the living market's do; each
+        # bar's amount is NT$ of its shares at a price of the bar, and every stock
+        # trades the same lots a minute.
+        codes = self.day()["codes"]
+        rows = {}
+        for code, shares_per_unit in ((codes["symbol"], 1000), (codes["etf"], 1000), (codes["oes"], 1)):
+            bars = self.get_json("/kez2-api/api/stock/mk/" + code)
+            lots = []
+            for bar in bars:
+                shares = int(bar["volume"]) * shares_per_unit
+                self.assertTrue(shares * float(bar["low"]) - 1 <= float(bar["price"])
+                                <= shares * float(bar["high"]) + 1, (code, bar))
+                lots.append(shares / 1000.0)
+            rows[code] = lots[:270]
+        self.assertEqual(len({tuple(lots) for lots in rows.values()}), 1, rows.keys())
+
+    def test_prices_lie_on_the_living_markets_tick_grid(self):
+        # Every price the day serves (the bars', the trades' with their quotes, the
+        # candles', the feed's quotes) is one the living market could trade: on the
+        # tick grid of its level (600 trades in whole dollars, 80 in dimes).
+        reply = self.day()
+        codes, feed = reply["codes"], reply["feed"]
+        prices = {}
+        for name in ("symbol", "etf", "oes", "warrant"):
+            bars = self.get_json("/kez2-api/api/stock/mk/" + codes[name])
+            prices[name] = [float(b[k]) for b in bars for k in ("open", "high", "low", "close")]
+        trades = self.get_json("/kez2-api/api/stock/matchDetails/" + codes["symbol"])
+        prices["trades"] = [float(t.split(",")[k]) for t in trades for k in (0, 5, 6)]
+        candles = self.get_json("/kez2-api/api/data/BU1-10001a/%s/999" % codes["symbol"])["Data"]
+        prices["candles"] = [float(v) for c in candles[-5:] for v in c[3:7]]
+        for name, message in feed.items():
+            quote = json.loads(message["body"])
+            prices[name + " quote"] = [float(v) for v in quote["dayHighLow"].split(",")] + [
+                float(quote["match"].split(",")[k]) for k in (0, 5, 6)]
+        for name, values in prices.items():
+            with self.subTest(what=name):
+                self.assertTrue(values)
+                self.assertEqual([p for p in values if market.on_grid(p) != p], [])
 
     def test_bad_requests_install_nothing(self):
         for body in ("{not json", json.dumps({"symbol": "a/b"}), json.dumps({"symbol": ""})):
