@@ -9,10 +9,14 @@ installs scripted replies (kept until the scripts are cleared) for the symbol:
     GET /kez2-api/api/stock/matchDetails/<symbol>        two trades a minute, 09:00:00 .. 13:29:30,
                                                          at the minute bars' prices
     GET /kez2-api/api/data/BU1-10001a/<symbol>/<n>       six daily candles, closes CLOSES
-    GET /kez2-api/api/realtime/gow/sellBuyGroup/<symbol> large trades of every minute 09:00 .. 13:29;
+    GET /kez2-api/api/realtime/gow/sellBuyGroup/<symbol> large trades of every minute 09:00 .. 13:29, in
+                                                         lots: each group's a part of the minute's lots
+                                                         (GROUP_SHARES), the five together less than it;
                                                          each of the four groups' net flows (buy - sell)
                                                          takes both signs and 0 over the day
-    GET /kez2-api/api/kestrova/sellBuyMinutes/<symbol>   every minute's flows, both signed
+    GET /kez2-api/api/kestrova/sellBuyMinutes/<symbol>   every minute's flows: its close's change against
+                                                         the reference, and a net money bought (NT$) of
+                                                         either sign within half the minute's turnover
     GET /schoolWebSocket/poolHistoryV5.do                School pool histories: POOL_ITEMS (at known
     GET /schoolWebSocket/shortPoolHistoryV5.do           minutes, spreadType "0" and "1") and an item
                                                          of another stock
@@ -68,6 +72,8 @@ POOL_ITEMS = [
 ]
 OTHER_STOCK = "1101"
 GROUPS = (161, 162, 163, 168, 167)
+# The share of a minute's lots each group trades, as the living market's groups do.
+GROUP_SHARES = (0.22, 0.06, 0.05, 0.18, 0.02)
 
 
 def minute_close(i, reference=REFERENCE):
@@ -113,10 +119,12 @@ def matches():
 
 
 def group_flows(i, group):
-    """Buy and sell of one group in minute i: net = buy - sell walks -3 .. +3 (times 10)."""
-    net = ((i + 2 * group) % 7 - 3) * 10
-    buy = 100 + max(net, 0)
-    return buy, buy - net
+    """Buy and sell lots of one group in minute i: half its share of the minute's lots each
+    way, the net = buy - sell walking -3 .. +3 sixths of that share."""
+    lots = minute_volume(i) * GROUP_SHARES[group]
+    net = int(round(lots * ((i + 2 * group) % 7 - 3) / 6.0))
+    base = int(lots * 0.5)
+    return base + max(net, 0), base + max(-net, 0)
 
 
 def sell_buy_group(names):
@@ -135,9 +143,11 @@ def sell_buy_minutes(names):
     rows = []
     for i in range(MINUTES):
         hh, mm = divmod(9 * 60 + i, 60)
+        close = minute_close(i)
+        turnover = minute_volume(i) * 1000 * close
         rows.append({"date": DATE, "hhmm": "%02d%02d" % (hh, mm),
-                     names.get(68, "68"): "%.2f" % (((i * 5) % 11 - 5) * 0.5),
-                     names.get(69, "69"): "%.0f" % (((i * 3) % 13 - 6) * 1e6)})
+                     names.get(68, "68"): "%.2f" % ((close / REFERENCE - 1) * 100),
+                     names.get(69, "69"): "%.0f" % (((i * 3) % 13 - 6) / 12.0 * turnover)})
     return rows
 
 

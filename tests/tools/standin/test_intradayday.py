@@ -94,6 +94,30 @@ class IntradayDayTest(ServerCase):
             rows[code] = lots[:270]
         self.assertEqual(len({tuple(lots) for lots in rows.values()}), 1, rows.keys())
 
+    def test_large_trades_and_flows_are_parts_of_each_minutes_trading(self):
+        # As on the living market: a minute's large trades count lots, the groups'
+        # together no more than the minute traded; its net money bought (NT$) is no more
+        # than its turnover, and its change is the minute's close against the reference.
+        self.day()
+        bars = {}
+        for bar in self.get_json("/kez2-api/api/stock/mk/2330"):
+            minute = int(bar["hhmm"][:2]) * 60 + int(bar["hhmm"][2:]) - 1
+            bars["%02d%02d" % divmod(minute, 60)] = bar
+        traded = {}
+        for rows in self.get_json("/kez2-api/api/realtime/gow/sellBuyGroup/2330").values():
+            for row in rows:
+                traded[row["hhmm"]] = traded.get(row["hhmm"], 0) + row["buy"] + row["sell"]
+        self.assertEqual(sorted(traded), sorted(bars))
+        for hhmm, lots in traded.items():
+            self.assertLessEqual(lots, int(bars[hhmm]["volume"]), hhmm)
+        flows = self.get_json("/kez2-api/api/kestrova/sellBuyMinutes/2330")["data"]
+        change, money = [k for k in flows[0] if k not in ("date", "hhmm")]
+        for row in flows:
+            bar = bars[row["hhmm"]]
+            self.assertLessEqual(abs(float(row[money])), int(bar["volume"]) * 1000 * float(bar["high"]), row)
+            self.assertAlmostEqual(float(row[change]), (float(bar["close"]) / 600.0 - 1) * 100, delta=0.006,
+                                   msg=row)
+
     def test_prices_lie_on_the_living_markets_tick_grid(self):
         # Every price the day serves (the bars', the trades' with their quotes, the
         # candles', the feed's quotes) is one the living market could trade: on the
