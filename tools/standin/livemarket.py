@@ -25,8 +25,9 @@ With it on:
       service's default group holds twenty listed stocks;
     - the trading-day call answers "1" on weekdays and "0" at weekends.
 
-The day each screen shows is marketclock.stock_day(): before the open the previous
-session whole, during the session the day so far, after the close the whole day.
+The day each screen shows of a stock is stock_day(symbol), marketclock.stock_day() on
+the stock's session: before the open the previous session whole, during the session
+the day so far, after the close the whole day.
 
 A stock's day: its reference is the previous trading day's close; from the open its
 price runs minute by minute (270 minutes, 09:00 .. 13:30; an emerging stock's 360,
