@@ -62,9 +62,10 @@ def minute_trades(i, last):
 
 
 def matches(day, count):
-    """The trades of minutes 0 .. count - 1, oldest first; the first at 09:00:00."""
+    """The trades of minutes 0 .. count - 1, oldest first, each with the day's volume so
+    far; the first at 09:00:00."""
     rows = []
-    serial = 0
+    serial = total = 0
     for i in range(count):
         lots, trades, side = minute_trades(i, count - 1)
         price = minute_close(i)
@@ -73,9 +74,10 @@ def matches(day, count):
         start = day + datetime.timedelta(minutes=i)
         for k in range(trades):
             serial += 1
-            volume = lots // trades + (1 if k < lots % trades else 0)
-            rows.append(_match(price, max(1, volume), start + datetime.timedelta(seconds=k * 50 // trades),
-                               quote1, quote2, serial))
+            volume = max(1, lots // trades + (1 if k < lots % trades else 0))
+            total += volume
+            rows.append(_match(price, volume, start + datetime.timedelta(seconds=k * 50 // trades),
+                               quote1, quote2, serial, total))
     return rows
 
 

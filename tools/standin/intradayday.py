@@ -103,18 +103,20 @@ def minute_bars(count, reference=REFERENCE, lot=SHARES_PER_LOT):
 
 
 def matches():
-    """Two trades a minute at the minute's open and close, oldest first."""
+    """Two trades a minute at the minute's open and close, oldest first, each with the
+    day's volume so far."""
     rows = []
-    serial = 0
+    serial = total = 0
     for i in range(MINUTES):
         hh, mm = divmod(9 * 60 + i, 60)
         open_ = minute_close(i - 1) if i else REFERENCE
         for second, price, share in ((0, open_, 0.5), (30, minute_close(i), 0.5)):
             serial += 1
             volume = max(1, int(minute_volume(i) * share))
+            total += volume
             when = datetime.datetime(2026, 12, 11, hh, mm, second)
             rows.append(_match(price, volume, when, round(price - tick(price - 0.001), 2),
-                               round(price + tick(price), 2), serial))
+                               round(price + tick(price), 2), serial, total))
     return rows
 
 

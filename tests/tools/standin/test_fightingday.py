@@ -1,6 +1,7 @@
 """One stock's morning for the fighting page: minute bars to the outstanding minute,
 trades of both sides, the 3- and 5-minute history with the previous day, and candles."""
 
+import itertools
 import json
 import unittest
 
@@ -54,6 +55,15 @@ class FightingDayTest(ServerCase):
         self.assertEqual([c[0] for c in candles], sorted(c[0] for c in candles))
         closes = [float(c[6]) for c in candles]
         self.assertTrue(min(closes) < 596 and max(closes) > 604)
+
+    def test_each_trade_carries_the_days_volume_so_far(self):
+        # As the living market's trades do (and the quote's, the day's last): a trade's
+        # total is the sum of the day's volumes up to it.
+        reply = self.day({"now": "2026/12/11 10:00:50", "age": 50})
+        rows = [r.split(",") for r in json.loads(reply["feed"]["matches"]["body"])["match"]]
+        self.assertEqual([int(r[2]) for r in rows], list(itertools.accumulate(int(r[1]) for r in rows)))
+        quote = json.loads(reply["feed"]["quote"]["body"])["match"].split(",")
+        self.assertEqual(int(quote[2]), sum(int(r[1]) for r in rows))
 
     def test_prices_lie_on_the_living_markets_tick_grid(self):
         # Every price of the morning (bars, trades and their two quotes, the history,

@@ -1,6 +1,7 @@
 """One stock's intraday day: minute bars, trades, candles, large trades, flows and pool
 histories with known figures, and the quotes of the instruments beside it."""
 
+import itertools
 import json
 import unittest
 
@@ -33,6 +34,9 @@ class IntradayDayTest(ServerCase):
         times = [row.split(",")[4] for row in trades]
         self.assertEqual((times[0], times[-1]), ("20261211090000", "20261211132930"))
         self.assertEqual(times, sorted(times))
+        # Each trade carries the day's volume so far, as the living market's do.
+        self.assertEqual([int(row.split(",")[2]) for row in trades],
+                         list(itertools.accumulate(int(row.split(",")[1]) for row in trades)))
         # Each minute's last trade is at the minute bar's close.
         self.assertEqual([float(row.split(",")[0]) for row in trades[1::2]], closes)
 
