@@ -200,11 +200,11 @@ def live_quotes(symbols, moment=None):
     """{symbol: (price, reference, day's lots)} now of those of `symbols` whose price
     history is at hand."""
     import livemarket
-    day, until = marketclock.stock_day(moment)
     out = {}
     for symbol in symbols:
         if not _at_hand(symbol) or livemarket.stock_row(symbol) is None:
             continue
+        day, until = livemarket.stock_day(symbol, moment)
         path = livemarket.day_path(symbol, day)
         figures = path.figures(until)
         if figures is None or not path.reference:

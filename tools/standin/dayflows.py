@@ -13,7 +13,6 @@ own for the day, so the intraday page's bands run minute by minute with the quot
 import random
 
 import livemarket
-import marketclock
 import refdata
 
 GROUPS = (161, 162, 163, 168, 167)
@@ -24,7 +23,7 @@ SHARES = (0.22, 0.06, 0.05, 0.18, 0.02)
 def rows(symbol, day, until):
     """{string id: [row, ...]} of the stock's day up to a second."""
     path = livemarket.day_path(symbol, day)
-    done = livemarket.MINUTES if until >= marketclock.CLOSE else max(0, (until - marketclock.OPEN) // 60)
+    done = path.done(until)
     key = day.strftime("%Y%m%d")
     out = {}
     for sid, share in zip(GROUPS, SHARES):
@@ -50,5 +49,5 @@ def sell_buy_group(request, data):
     if livemarket.stock_row(symbol) is None or livemarket.warrant_terms(symbol):
         return None
     names = refdata.read_strings(set(GROUPS))
-    day, until = marketclock.stock_day()
+    day, until = livemarket.stock_day(symbol)
     return {names.get(sid, str(sid)): items for sid, items in rows(symbol, day, until).items()}

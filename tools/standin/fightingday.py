@@ -20,6 +20,8 @@ and answers {"minutes": n, "outstanding": "HH:MM", "feed": {"quote", "matches"}}
 {"destination", "body"} message for /_standin/feed/send. Every trade carries both quote
 prices: one at the second quote's price is on the first side, one at the first quote's on
 the second (the opening row goes by the reference instead).
+Prices lie on the living market's tick grid (TICK, a tick of the reference's price): minute
+i closes ((i * 5) % 17 - 8) ticks from the reference and a trade's two quotes are a tick apart.
 Minute i trades side(i) x (i % 4 + 1) lots in (i % 6 + 1) trades (at least 1 lot each); M trades BIG_LOTS lots
 in BIG_TRADES trades on the first side, so it stands out in power and in speed. The
 first trade is the opening row at 09:00:00.
@@ -30,6 +32,7 @@ import json
 
 import candles
 from httpwire import Reply
+from livemarket import tick
 from realtimefixture import _match
 from scripts import parse_scripts
 
@@ -39,10 +42,11 @@ REFERENCE = 600.0
 CANDLES = 121
 BIG_LOTS = 400
 BIG_TRADES = 20
+TICK = tick(REFERENCE)
 
 
 def minute_close(i):
-    return round(REFERENCE + ((i * 5) % 17 - 8) * 0.5, 2)
+    return round(REFERENCE + ((i * 5) % 17 - 8) * TICK, 2)
 
 
 def minute_side(i):
@@ -58,20 +62,22 @@ def minute_trades(i, last):
 
 
 def matches(day, count):
-    """The trades of minutes 0 .. count - 1, oldest first; the first at 09:00:00."""
+    """The trades of minutes 0 .. count - 1, oldest first, each with the day's volume so
+    far; the first at 09:00:00."""
     rows = []
-    serial = 0
+    serial = total = 0
     for i in range(count):
         lots, trades, side = minute_trades(i, count - 1)
         price = minute_close(i)
         # The program's first side trades at the second quote, its second side at the first.
-        quote1, quote2 = (price - 0.5, price) if side > 0 else (price, price + 0.5)
+        quote1, quote2 = (price - TICK, price) if side > 0 else (price, price + TICK)
         start = day + datetime.timedelta(minutes=i)
         for k in range(trades):
             serial += 1
-            volume = lots // trades + (1 if k < lots % trades else 0)
-            rows.append(_match(price, max(1, volume), start + datetime.timedelta(seconds=k * 50 // trades),
-                               quote1, quote2, serial))
+            volume = max(1, lots // trades + (1 if k < lots % trades else 0))
+            total += volume
+            rows.append(_match(price, volume, start + datetime.timedelta(seconds=k * 50 // trades),
+                               quote1, quote2, serial, total))
     return rows
 
 
@@ -101,14 +107,14 @@ def history(day, count, interval):
                     "high": "%.2f" % close, "low": "%.2f" % close, "close": "%.2f" % close, "volume": "10"})
 
     for k in range(270 // interval):
-        bar(previous + datetime.timedelta(minutes=k * interval), interval, REFERENCE - 2 + (k % 5) * 0.5)
+        bar(previous + datetime.timedelta(minutes=k * interval), interval, REFERENCE + (k % 5 - 2) * TICK)
     for k in range(count // interval):
         bar(day + datetime.timedelta(minutes=k * interval), interval, minute_close(k * interval + interval - 1))
     return out
 
 
 def candle_close(k):
-    return REFERENCE + ((k * 13) % 41 - 20) * 0.5
+    return REFERENCE + ((k * 13) % 41 - 20) * TICK
 
 
 def daily_candles(symbol, day):

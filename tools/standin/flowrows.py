@@ -111,7 +111,7 @@ def day_bar(symbol, key):
     when = _date(key)
     if not marketclock.is_trading_day(when):
         when = marketclock.previous_trading_day(when)
-    return livemarket.daily_bar(symbol, when, marketclock.CLOSE, max(when, marketclock.stock_day()[0]))
+    return livemarket.daily_bar(symbol, when, livemarket.WHOLE_DAY, max(when, marketclock.stock_day()[0]))
 
 
 def day_trading(symbol, key):

@@ -103,9 +103,8 @@ def live_bars(code, first):
     if stock is None:
         return None
     import livemarket
-    import marketclock
     if first:
-        day, until = marketclock.stock_day()
+        day, until = livemarket.stock_day(stock)
         bars = livemarket.minute_bars(stock, day, until)
     else:
         bars = livemarket.current_bar(stock)

@@ -9,10 +9,14 @@ installs scripted replies (kept until the scripts are cleared) for the symbol:
     GET /kez2-api/api/stock/matchDetails/<symbol>        two trades a minute, 09:00:00 .. 13:29:30,
                                                          at the minute bars' prices
     GET /kez2-api/api/data/BU1-10001a/<symbol>/<n>       six daily candles, closes CLOSES
-    GET /kez2-api/api/realtime/gow/sellBuyGroup/<symbol> large trades of every minute 09:00 .. 13:29;
+    GET /kez2-api/api/realtime/gow/sellBuyGroup/<symbol> large trades of every minute 09:00 .. 13:29, in
+                                                         lots: each group's a part of the minute's lots
+                                                         (GROUP_SHARES), the five together less than it;
                                                          each of the four groups' net flows (buy - sell)
                                                          takes both signs and 0 over the day
-    GET /kez2-api/api/kestrova/sellBuyMinutes/<symbol>   every minute's flows, both signed
+    GET /kez2-api/api/kestrova/sellBuyMinutes/<symbol>   every minute's flows: its close's change against
+                                                         the reference, and a net money bought (NT$) of
+                                                         either sign within half the minute's turnover
     GET /schoolWebSocket/poolHistoryV5.do                School pool histories: POOL_ITEMS (at known
     GET /schoolWebSocket/shortPoolHistoryV5.do           minutes, spreadType "0" and "1") and an item
                                                          of another stock
@@ -29,9 +33,14 @@ and answers {"codes": {"symbol", "etf", "oes", "warrant"}, "feed": {name: {"dest
     oes            a stock of market type 3 (the long session)
     warrant        a warrant (market type 100) whose underlying is the symbol
 
-The minute bars: close = reference + ((i * 7) % 23 - 8) x reference / 1200 for minute i from
-09:00 (596 .. 607 around 600), so the day crosses the reference both ways; volume 10 + i % 50,
-with HEAVY_MINUTE the heaviest.
+The minute bars: close = reference + ((i * 7) % 23 - 8) ticks of the reference's price (the
+living market's tick grid) for minute i from 09:00 (592 .. 614 around 600), so the day crosses
+the reference both ways; volume 10 + i % 50 lots, with HEAVY_MINUTE the heaviest. A trade's
+quotes are a tick either side of its price.
+
+An emerging stock's (market type 3) minute bars count shares, as the living market's do
+(the program divides them by SHARES_PER_LOT to show lots): the same lots a minute as
+the others, times SHARES_PER_LOT; every bar's amount is NT$ of the shares it traded.
 """
 
 import datetime
@@ -40,6 +49,7 @@ import json
 import candles
 import refdata
 from httpwire import Reply
+from livemarket import tick
 from realtimefixture import _match
 from scripts import parse_scripts
 
@@ -49,6 +59,7 @@ DATE = "20261211"
 REFERENCE = 600.0
 MINUTES = 270
 OES_MINUTES = 360
+SHARES_PER_LOT = 1000
 HEAVY_MINUTE = 75  # 10:15
 HEAVY_VOLUME = 900
 CLOSES = [590.0, 596.0, 600.0, 602.0, 604.0, 606.0]
@@ -61,51 +72,61 @@ POOL_ITEMS = [
 ]
 OTHER_STOCK = "1101"
 GROUPS = (161, 162, 163, 168, 167)
+# The share of a minute's lots each group trades, as the living market's groups do.
+GROUP_SHARES = (0.22, 0.06, 0.05, 0.18, 0.02)
 
 
 def minute_close(i, reference=REFERENCE):
-    return round(reference + ((i * 7) % 23 - 8) * reference / 1200.0, 2)
+    return round(reference + ((i * 7) % 23 - 8) * tick(reference), 2)
 
 
 def minute_volume(i):
     return HEAVY_VOLUME if i == HEAVY_MINUTE else 10 + i % 50
 
 
-def minute_bars(count, reference=REFERENCE):
-    """The minute K-bars, each named by the minute after its trades ("0901" for 09:00)."""
+def minute_bars(count, reference=REFERENCE, lot=SHARES_PER_LOT):
+    """The minute K-bars, each named by the minute after its trades ("0901" for 09:00);
+    `lot` is the shares in a unit of their volumes: SHARES_PER_LOT for volumes in lots,
+    1 for an emerging stock's in shares."""
     out = []
     for i in range(count):
         open_ = minute_close(i - 1, reference) if i else reference
         close = minute_close(i, reference)
         late = 9 * 60 + i + 1
-        volume = minute_volume(i)
+        shares = minute_volume(i) * SHARES_PER_LOT
+        volume = shares // lot
         out.append({"date": DATE, "hhmm": "%02d%02d" % (late // 60, late % 60), "open": "%.2f" % open_,
                     "high": "%.2f" % max(open_, close), "low": "%.2f" % min(open_, close), "close": "%.2f" % close,
-                    "volume": str(volume), "price": "%.0f" % (volume * close * 1000),
+                    "volume": str(volume), "price": "%.0f" % (shares * close),
                     "avgPrice": "%.2f" % ((open_ + close) / 2)})
     return out
 
 
 def matches():
-    """Two trades a minute at the minute's open and close, oldest first."""
+    """Two trades a minute at the minute's open and close, oldest first, each with the
+    day's volume so far."""
     rows = []
-    serial = 0
+    serial = total = 0
     for i in range(MINUTES):
         hh, mm = divmod(9 * 60 + i, 60)
         open_ = minute_close(i - 1) if i else REFERENCE
         for second, price, share in ((0, open_, 0.5), (30, minute_close(i), 0.5)):
             serial += 1
             volume = max(1, int(minute_volume(i) * share))
+            total += volume
             when = datetime.datetime(2026, 12, 11, hh, mm, second)
-            rows.append(_match(price, volume, when, price - 0.5, price + 0.5, serial))
+            rows.append(_match(price, volume, when, round(price - tick(price - 0.001), 2),
+                               round(price + tick(price), 2), serial, total))
     return rows
 
 
 def group_flows(i, group):
-    """Buy and sell of one group in minute i: net = buy - sell walks -3 .. +3 (times 10)."""
-    net = ((i + 2 * group) % 7 - 3) * 10
-    buy = 100 + max(net, 0)
-    return buy, buy - net
+    """Buy and sell lots of one group in minute i: half its share of the minute's lots each
+    way, the net = buy - sell walking -3 .. +3 sixths of that share."""
+    lots = minute_volume(i) * GROUP_SHARES[group]
+    net = int(round(lots * ((i + 2 * group) % 7 - 3) / 6.0))
+    base = int(lots * 0.5)
+    return base + max(net, 0), base + max(-net, 0)
 
 
 def sell_buy_group(names):
@@ -124,9 +145,11 @@ def sell_buy_minutes(names):
     rows = []
     for i in range(MINUTES):
         hh, mm = divmod(9 * 60 + i, 60)
+        close = minute_close(i)
+        turnover = minute_volume(i) * 1000 * close
         rows.append({"date": DATE, "hhmm": "%02d%02d" % (hh, mm),
-                     names.get(68, "68"): "%.2f" % (((i * 5) % 11 - 5) * 0.5),
-                     names.get(69, "69"): "%.0f" % (((i * 3) % 13 - 6) * 1e6)})
+                     names.get(68, "68"): "%.2f" % ((close / REFERENCE - 1) * 100),
+                     names.get(69, "69"): "%.0f" % (((i * 3) % 13 - 6) / 12.0 * turnover)})
     return rows
 
 
@@ -170,7 +193,8 @@ def quote(symbol, limits, reference, high, low, last):
     body = {"exchange": "TWSE", "tradingSession": 2,
             "bullBearRefPx": "%.2f,%.2f,%.2f" % (limits[0], limits[1], reference),
             "dayHighLow": "%.2f,%.2f" % (high, low),
-            "match": _match(last, 5, datetime.datetime(2026, 12, 11, 10, 30), last - 0.05, last + 0.05, 1)}
+            "match": _match(last, 5, datetime.datetime(2026, 12, 11, 10, 30), round(last - tick(last - 0.001), 2),
+                            round(last + tick(last), 2), 1)}
     return {"destination": "/topic/stock." + symbol, "body": json.dumps(body)}
 
 
@@ -196,7 +220,7 @@ def scenario(symbol):
         feed["etf_beyond"] = quote(codes["etf"], (9990.0, 0.01), 50.0, 56.0, 49.0, 55.5)
     if codes["oes"]:
         scripts.append({"path": API + "api/stock/mk/" + codes["oes"],
-                        "reply": {"json": minute_bars(OES_MINUTES, 80.0)}})
+                        "reply": {"json": minute_bars(OES_MINUTES, 80.0, 1)}})
         feed["oes"] = quote(codes["oes"], (88.0, 72.0), 80.0, 82.0, 79.0, 81.0)
     if codes["warrant"]:
         scripts.append({"path": API + "api/stock/mk/" + codes["warrant"],

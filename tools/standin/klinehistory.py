@@ -28,6 +28,12 @@ day), a month's likewise; each day's minute bars run open -> high -> low -> clos
 newest day's minute bars end at the daily close and stay within its high and low. The row
 layouts (columns other than the key, prices and volume) are those of candles.py and
 fundamentals.py, so each column still means what it means there.
+
+The figures count what the living market's count (livemarket.py, indexday.py): a
+stock's prices lie on its tick grid and its volumes count lots, its amounts NT$ of a
+thousand shares a lot; the index futures trade whole points in contracts, with no
+amount; an index's volumes are its feed's units, each turning over the index's NT$ a
+unit (indexday.amount_per_unit), however high the index stands.
 """
 
 import datetime
@@ -37,6 +43,8 @@ import random
 import candles
 import flowrows
 import fundamentals
+import indexday
+import livemarket
 from httpwire import Reply
 from scripts import parse_scripts
 
@@ -56,6 +64,28 @@ CALENDAR = (("除息", 20, 15), ("除權", 6, None), ("股東會", None, 2))
 STOCK_SETS = ("BU1-10001a", "BU1-12181a", "BU1-12179a")
 TXF_SETS = ("BU25-304988a", "BU25-304989a", "BU25-304990a")
 TXFF_SETS = ("BU1-10025a", "BU1-10026a", "BU1-10027a")
+# The indexes by their feed's numbers, and the index futures.
+INDEXES = {"TAIEX": "1", "TPEX": "101"}
+FUTURES = ("TXF", "TXFF")
+
+
+def on_grid(symbol, price):
+    """A price as the instrument trades it: an index to the hundredth, the index
+    futures in whole points, a stock on its tick grid."""
+    if symbol in INDEXES:
+        return round(price, 2)
+    if symbol in FUTURES:
+        return float(round(price))
+    return livemarket.on_grid(price)
+
+
+def amount(symbol, volume, price):
+    """NT$ traded by `volume` at `price`, or None for the futures (they carry no amount)."""
+    if symbol in INDEXES:
+        return volume * indexday.amount_per_unit(INDEXES[symbol])
+    if symbol in FUTURES:
+        return None
+    return volume * price * 1000
 
 
 def newest_day():
@@ -80,13 +110,17 @@ def day_prices(symbol, days):
     """{key: (open, high, low, close, volume)} from one walk per instrument."""
     rng = random.Random("kline/" + symbol)
     price = {"TAIEX": 17000.0, "TPEX": 240.0, "TXF": 17050.0, "TXFF": 17040.0}.get(symbol, 500.0)
+    price = on_grid(symbol, price)
     out = {}
     for key in days:
         open_ = price
-        price = round(price * (1 + rng.uniform(-0.02, 0.02)), 2)
-        high = round(max(open_, price) * (1 + rng.random() * 0.008), 2)
-        low = round(min(open_, price) * (1 - rng.random() * 0.008), 2)
-        out[key] = (open_, high, low, price, rng.randint(1000, 90000))
+        price = on_grid(symbol, price * (1 + rng.uniform(-0.02, 0.02)))
+        high = on_grid(symbol, max(open_, price) * (1 + rng.random() * 0.008))
+        low = on_grid(symbol, min(open_, price) * (1 - rng.random() * 0.008))
+        volume = rng.randint(1000, 90000)
+        if symbol in INDEXES:
+            volume = indexday.day_units(INDEXES[symbol], key)
+        out[key] = (open_, high, low, price, volume)
     return out
 
 
@@ -128,7 +162,7 @@ def candle_set(name, symbol, rows_of):
         row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, close)]
         row[candles.VOLUME_COLUMN[name]] = str(volume)
         if name in candles.AMOUNT_COLUMN:
-            row[candles.AMOUNT_COLUMN[name]] = candles.amount_millions(volume, close)
+            row[candles.AMOUNT_COLUMN[name]] = "%.2f" % (amount(symbol, volume, close) / 1e6)
     if name == "BU1-10001a":
         closes = [float(r[open_column + 3]) for r in rows]
         for row, averages in zip(rows, flowrows.moving_averages(closes)):
@@ -148,8 +182,8 @@ def session(symbol):
     return 9 * 60, 270
 
 
-def minute_path(day, count):
-    """count closes running open -> high -> low -> close."""
+def minute_path(symbol, day, count):
+    """count closes running open -> high -> low -> close, on the instrument's grid."""
     open_, high, low, close = day[:4]
     legs = ((open_, high), (high, low), (low, close))
     out = []
@@ -159,7 +193,7 @@ def minute_path(day, count):
             out.append(close)
             continue
         a, b = legs[leg]
-        out.append(round(a + (b - a) * at / count, 2))
+        out.append(on_grid(symbol, a + (b - a) * at / count))
     out[-1] = close
     return out
 
@@ -168,7 +202,7 @@ def minute_bars(symbol, key, day, interval):
     """One trading day's K-bars of the interval, each named by its end ("0905" for
     09:00-09:05; the last one ends at the session end, "1330" for stocks)."""
     start, minutes = session(symbol)
-    closes = minute_path(day, minutes)
+    closes = minute_path(symbol, day, minutes)
     volume = max(1, day[4] // minutes)
     date = datetime.date(int(key[:4]), int(key[4:6]), int(key[6:]))
     out = []
@@ -181,11 +215,14 @@ def minute_bars(symbol, key, day, interval):
         when = date + datetime.timedelta(days=end // (24 * 60))
         end %= 24 * 60
         bar_volume = volume * len(span)
-        out.append({"date": when.strftime("%Y%m%d"), "hhmm": "%02d%02d" % (end // 60, end % 60),
-                    "open": "%.2f" % open_, "high": "%.2f" % max([open_] + span),
-                    "low": "%.2f" % min([open_] + span), "close": "%.2f" % span[-1],
-                    "volume": str(bar_volume), "price": "%.0f" % (bar_volume * span[-1] * 1000),
-                    "avgPrice": "%.2f" % ((open_ + span[-1]) / 2)})
+        bar = {"date": when.strftime("%Y%m%d"), "hhmm": "%02d%02d" % (end // 60, end % 60),
+               "open": "%.2f" % open_, "high": "%.2f" % max([open_] + span),
+               "low": "%.2f" % min([open_] + span), "close": "%.2f" % span[-1],
+               "volume": str(bar_volume), "avgPrice": "%.2f" % ((open_ + span[-1]) / 2)}
+        traded = amount(symbol, bar_volume, span[-1])
+        if traded is not None:
+            bar["price"] = "%.0f" % traded
+        out.append(bar)
         previous = span[-1]
     return out
 

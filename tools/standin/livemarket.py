@@ -25,11 +25,13 @@ With it on:
       service's default group holds twenty listed stocks;
     - the trading-day call answers "1" on weekdays and "0" at weekends.
 
-The day each screen shows is marketclock.stock_day(): before the open the previous
-session whole, during the session the day so far, after the close the whole day.
+The day each screen shows of a stock is stock_day(symbol), marketclock.stock_day() on
+the stock's session: before the open the previous session whole, during the session
+the day so far, after the close the whole day.
 
 A stock's day: its reference is the previous trading day's close; from the open its
-price runs minute by minute (270 minutes, 09:00 .. 13:30) to the day's close, on the
+price runs minute by minute (270 minutes, 09:00 .. 13:30; an emerging stock's 360,
+09:00 .. 15:00) to the day's close, on the
 stock's tick grid, a tick inside its limits (reference +-10 %) but on its limit days
 (limit_days: a few of the most quoted stocks a day), when it runs to its limit by a
 minute of the session and stays locked there to the close. Within a minute the price
@@ -76,6 +78,10 @@ API = "/kez2-api/"
 CONTROL_PREFIX = "/_standin/market/"
 ANCHOR = datetime.date(2010, 1, 4)
 MINUTES = 270
+# The emerging market's session: 09:00 .. 15:00.
+EMERGING_MINUTES = (marketclock.EMERGING_CLOSE - marketclock.OPEN) // 60
+# A second of the day after every session's close: what asks for a whole day.
+WHOLE_DAY = 24 * 3600
 STEPS = 12          # five-second steps of a minute
 FULL_PATH_DAYS = 80  # trading days back whose minutes are made; older candles are drawn alone
 DEMO_ACCOUNT_MEMBER = "M0000000001"
@@ -159,6 +165,23 @@ def shares_per_unit(symbol):
     """The shares in one unit of the stock's feed volumes: what a volume is multiplied
     by, times the price, to make its amount in NT$."""
     return 1 if share_counted(symbol) else SHARES_PER_LOT
+
+
+# The emerging market's stocks trade from 09:00 to 15:00, the others to 13:30.
+
+def session_minutes(symbol):
+    """The minutes of the stock's session."""
+    return EMERGING_MINUTES if share_counted(symbol) else MINUTES
+
+
+def session_end(symbol):
+    """The second of the day the stock's session closes at."""
+    return marketclock.EMERGING_CLOSE if share_counted(symbol) else marketclock.CLOSE
+
+
+def stock_day(symbol, now=None):
+    """(date, until) of marketclock.stock_day on the stock's own session."""
+    return marketclock.stock_day(now, session_end(symbol))
 
 
 # ---- warrants: priced from their underlying's closes (warrantday.py sets them) ----
@@ -291,7 +314,8 @@ MOVE_MEAN, MOVE_SIGMA = 0.0003, 0.018
 def limit_symbols():
     """The stocks that have limit days (a frozen set)."""
     import breadth  # here: breadth reaches this module back
-    return frozenset(s for s in breadth.pool() if (stock_row(s) or {}).get("IsETF") != "1" and s not in _warrants)
+    return frozenset(s for s in breadth.pool() if (stock_row(s) or {}).get("IsETF") != "1" and s not in _warrants
+                     and not share_counted(s))
 
 
 def _side_of(move):
@@ -483,44 +507,49 @@ def day_weight(rng):
     return 800 + rng.randint(0, 4000)
 
 
-def minute_shape(i):
-    """A minute's share of the day's lots: busy at the open and the close, quiet at noon."""
-    return 1.0 + 2.5 * math.exp(-i / 12.0) + 2.0 * math.exp(-(MINUTES - 1 - i) / 10.0)
+def minute_shape(i, count=MINUTES):
+    """A minute's share of the day's lots in a session of `count` minutes: busy at the
+    open and the close, quiet at noon."""
+    return 1.0 + 2.5 * math.exp(-i / 12.0) + 2.0 * math.exp(-(count - 1 - i) / 10.0)
 
 
-# A day's lots for each unit of its weight, on average over its minutes.
-DAY_LOTS_PER_WEIGHT = sum(minute_shape(i) for i in range(MINUTES)) / 60.0
+@functools.lru_cache(maxsize=4)
+def day_lots_per_weight(count=MINUTES):
+    """A day's lots for each unit of its weight, over a session of `count` minutes."""
+    return sum(minute_shape(i, count) for i in range(count)) / 60.0
 
 
 class DayPath:
-    """One stock's trading day: per minute (open, high, low, close, volume)."""
+    """One stock's trading day: per minute of its session (count minutes from the open,
+    ending at the second `end`) (open, high, low, close, volume)."""
 
     def __init__(self, symbol, day):
         self.symbol, self.day = symbol, day
+        self.count, self.end = session_minutes(symbol), session_end(symbol)
         self.reference = reference_of(symbol, day)
         self.close = close_of(symbol, day)
         self.up, self.down = limits(self.reference)
         # Until it locks at its limit on a limit day, and on every other day, a
         # stock trades inside its limits.
         self.top, self.bottom = inner_limits(self.reference)
-        self.side, lock = limit_days(day).get(symbol, (0, MINUTES))
+        self.side, lock = limit_days(day).get(symbol, (0, self.count))
         if symbol in _warrants:
             # A warrant moves by its leverage: its day reaches its close.
             self.up, self.down = max(self.up, self.close), min(self.down, self.close)
-            self.top, self.bottom, self.side, lock = self.up, self.down, 0, MINUTES
+            self.top, self.bottom, self.side, lock = self.up, self.down, 0, self.count
         rng = random.Random("day/%s/%s" % (self.symbol, _key(day)))
         scale = self.reference * 0.0012
         walk, w = [], 0.0
-        for _ in range(MINUTES):
+        for _ in range(self.count):
             w += rng.gauss(0, scale)
             walk.append(w)
         gap = max(-0.03, min(0.03, rng.gauss(0, 0.006)))
         self.open = self._clamp(on_grid(self.reference * (1 + gap)))
         # The path runs to the close by the last minute, or to the limit by the
         # minute it locks at and stays there.
-        last = min(lock, MINUTES - 1)
+        last = min(lock, self.count - 1)
         closes = []
-        for i in range(MINUTES):
+        for i in range(self.count):
             if i >= last:
                 closes.append(self.close)
                 continue
@@ -535,7 +564,7 @@ class DayPath:
             high = self._clamp(max(previous, close) + step * rng.randint(0, 2))
             low = self._clamp(min(previous, close) - step * rng.randint(0, 2))
             # At least a lot a step: every five seconds a trade.
-            volume = max(STEPS, int(heavy / 60.0 * minute_shape(i) * rng.uniform(0.3, 1.7)))
+            volume = max(STEPS, int(heavy / 60.0 * minute_shape(i, self.count) * rng.uniform(0.3, 1.7)))
             if self.side and i >= last:
                 # The minute it locks reaches the limit; after it the price stands
                 # there and few sellers (or buyers) are left to trade.
@@ -565,7 +594,11 @@ class DayPath:
         """The minute index a second of the day falls in, -1 before the open."""
         if second < marketclock.OPEN:
             return -1
-        return min(MINUTES - 1, (second - marketclock.OPEN) // 60)
+        return min(self.count - 1, (second - marketclock.OPEN) // 60)
+
+    def done(self, until):
+        """How many of the session's minutes are whole by a second of the day."""
+        return self.count if until >= self.end else max(0, (until - marketclock.OPEN) // 60)
 
     def figures(self, until):
         """The day up to a second: (price, open, high, low, total volume, last volume,
@@ -577,10 +610,10 @@ class DayPath:
         high = max([m[1] for m in whole] + [self.open])
         low = min([m[2] for m in whole] + [self.open])
         total = sum(m[4] for m in whole)
-        if until >= marketclock.CLOSE:
+        if until >= self.end:
             _, h, l, close, volume = self.minutes[-1]
             return (close, self.open, max(high, h), min(low, l), total + volume, step_volume(volume, STEPS - 1),
-                    MINUTES * STEPS, marketclock.CLOSE)
+                    self.count * STEPS, self.end)
         step = min(STEPS - 1, (until - marketclock.OPEN - minute * 60) // 5)
         prices = self.steps(minute)[:step + 1]
         volume = self.minutes[minute][4]
@@ -602,7 +635,7 @@ def day_path(symbol, day):
     return DayPath(symbol, day)
 
 
-def daily_bar(symbol, day, until=marketclock.CLOSE, newest=None):
+def daily_bar(symbol, day, until=WHOLE_DAY, newest=None):
     """(open, high, low, close, volume in lots) of a trading day (traded_bar, its volume
     in lots for a stock whose feed counts shares)."""
     bar = traded_bar(symbol, day, until, newest)
@@ -615,16 +648,17 @@ def daily_bar(symbol, day, until=marketclock.CLOSE, newest=None):
 # for by every stock's figures, and their paths need not stay for it.
 @functools.lru_cache(maxsize=16384)
 def _whole_day(symbol, day):
-    price, open_, high, low, total = day_path(symbol, day).figures(marketclock.CLOSE)[:5]
+    price, open_, high, low, total = day_path(symbol, day).figures(WHOLE_DAY)[:5]
     return open_, high, low, price, total
 
 
-def traded_bar(symbol, day, until=marketclock.CLOSE, newest=None):
-    """(open, high, low, close, volume in the feed's units) of a trading day; a day older
+def traded_bar(symbol, day, until=WHOLE_DAY, newest=None):
+    """(open, high, low, close, volume in the feed's units) of a trading day up to a
+    second of it (WHOLE_DAY or the stock's session end: the whole day); a day older
     than FULL_PATH_DAYS before `newest` is drawn from its close alone."""
     newest = newest or day
     if (newest - day).days <= FULL_PATH_DAYS * 7 // 5:
-        if until >= marketclock.CLOSE:
+        if until >= session_end(symbol):
             return _whole_day(symbol, day)
         figures = day_path(symbol, day).figures(until)
         if figures is None:
@@ -640,7 +674,7 @@ def traded_bar(symbol, day, until=marketclock.CLOSE, newest=None):
     low = max(down, on_grid(min(open_, close) * (1 - rng.uniform(0, 0.012))))
     # As many lots as a day whose minutes are made: a month of such days weighs
     # what the months after it do.
-    return open_, high, low, close, int(day_weight(rng) * DAY_LOTS_PER_WEIGHT)
+    return open_, high, low, close, int(day_weight(rng) * day_lots_per_weight(session_minutes(symbol)))
 
 
 # ---- what the services send ----
@@ -652,9 +686,9 @@ def _hhmm(minute_index):
 
 def minute_bars(symbol, day, until, interval=1):
     """The day's K-bars of `interval` minutes up to a second, each named by its last
-    minute (09:01 .. 13:30), as the data centre sends them."""
+    minute (09:01 .. 13:30, an emerging stock's to 15:00), as the data centre sends them."""
     path = day_path(symbol, day)
-    done = MINUTES if until >= marketclock.CLOSE else max(0, (until - marketclock.OPEN) // 60)
+    done = path.done(until)
     unit = shares_per_unit(symbol)
     out, amount, volume_sum = [], 0.0, 0
     for start in range(0, done, interval):
@@ -679,7 +713,7 @@ def minute_flows(symbol, day, until):
     count as bought and those at the bid as sold, at their prices, so a minute's net is
     never more than what it traded."""
     path = day_path(symbol, day)
-    done = MINUTES if until >= marketclock.CLOSE else max(0, (until - marketclock.OPEN) // 60)
+    done = path.done(until)
     unit = shares_per_unit(symbol)
     out, previous = [], path.reference
     for minute in range(done):
@@ -698,14 +732,14 @@ def minute_flows(symbol, day, until):
 def trades(symbol, day, until):
     """The day's trades up to a second: match texts "price,volume,total,price,stamp,bid,
     ask,serial", one every five seconds from 09:00:00; after the close the last one is
-    the closing auction's at 13:30:00."""
+    the closing auction's at the close (13:30:00, an emerging stock's 15:00:00)."""
     path = day_path(symbol, day)
     figures = path.figures(until)
     if figures is None:
         return []
     last_serial = figures[6]
     out, total, serial, previous = [], 0, 0, path.reference
-    for minute in range(MINUTES):
+    for minute in range(path.count):
         prices = path.steps(minute)
         volume = path.minutes[minute][4]
         for step, price in enumerate(prices):
@@ -715,10 +749,10 @@ def trades(symbol, day, until):
             part = step_volume(volume, step)
             total += part
             second = marketclock.OPEN + minute * 60 + step * 5
-            if serial == MINUTES * STEPS and until >= marketclock.CLOSE:
+            if serial == path.count * STEPS and until >= path.end:
                 # The day's last trade is the closing auction's, at the close, as
                 # the quote after the close says.
-                second = marketclock.CLOSE
+                second = path.end
             stamp = "%s%02d%02d%02d" % (_key(day), second // 3600, second // 60 % 60, second % 60)
             bid, ask = quotes_around(price, previous)
             out.append("%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, part, total, price, stamp, bid, ask, serial))
@@ -750,7 +784,7 @@ def quote(symbol, now=None):
                  "match": "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, 0, 0, price, stamp, price - tick(price),
                                                               price + tick(price), 0)}
         return inner
-    day, until = marketclock.stock_day(now)
+    day, until = stock_day(symbol, now)
     path = day_path(symbol, day)
     price, _, high, low, total, last, serial, second = path.figures(until)
     stamp = "%s%02d%02d%02d" % (_key(day), second // 3600, second // 60 % 60, second % 60)
@@ -771,7 +805,7 @@ def five_price(symbol, rng=None, now=None):
     match = quote(symbol, now)["match"].split(",")
     rng = random.Random("book/%s/%s/%s" % (symbol, match[4], match[7]))
     bid, ask = float(match[5]), float(match[6])
-    day = now.date() if marketclock.pre_open(now) else marketclock.stock_day(now)[0]
+    day = now.date() if marketclock.pre_open(now) else stock_day(symbol, now)[0]
     path = day_path(symbol, day)
     down, up = min(path.down, path.up), max(path.up, path.down)
     buy, sell = [], []
@@ -799,7 +833,7 @@ def sell_buy(symbol, now=None):
     now = now or marketclock.taiwan_now()
     if marketclock.pre_open(now):
         return 0, 0
-    day, until = marketclock.stock_day(now)
+    day, until = stock_day(symbol, now)
     path = day_path(symbol, day)
     figures = path.figures(until)
     if figures is None:
@@ -817,7 +851,7 @@ def pre_open_figures(symbol, now=None):
     from 08:25 on a trading day, else the last trading day's. The indicative price is the
     day's open; the lots are those the open trades."""
     now = now or marketclock.taiwan_now()
-    day = now.date() if marketclock.pre_open(now) else marketclock.stock_day(now)[0]
+    day = now.date() if marketclock.pre_open(now) else stock_day(symbol, now)[0]
     path = day_path(symbol, day)
     if not path.reference:
         return 0.0, 0
@@ -835,11 +869,11 @@ def snapshot(symbol):
 
 def current_bar(symbol):
     """The minute K-bar topic's message: the bar of the present minute."""
-    day, until = marketclock.stock_day()
+    day, until = stock_day(symbol)
     bars = minute_bars(symbol, day, until)
     path = day_path(symbol, day)
     figures = path.figures(until)
-    if until < marketclock.CLOSE and figures is not None:
+    if until < path.end and figures is not None:
         minute = path.minute_of(until)
         prices = path.steps(minute)[:min(STEPS, (until - marketclock.OPEN - minute * 60) // 5 + 1)]
         volume = path.minutes[minute][4] * len(prices) // STEPS
@@ -858,14 +892,14 @@ def current_bar(symbol):
 def daily_rows(symbol, count):
     """(date key, open, high, low, close, volume) of the `count` trading days up to the
     day the screens show (the newest only so far while it trades), oldest first."""
-    day, until = marketclock.stock_day()
+    day, until = stock_day(symbol)
     out = []
     terms = _warrants.get(symbol)
     first = terms["listed"] if terms else ANCHOR
     for d in marketclock.trading_days_back(day, count):
         if d < first:
             continue
-        bar = daily_bar(symbol, d, until if d == day else marketclock.CLOSE, day)
+        bar = daily_bar(symbol, d, until if d == day else WHOLE_DAY, day)
         if bar:
             out.append((_key(d),) + bar)
     return out
@@ -876,7 +910,7 @@ def period_rows(symbol, count, monthly):
     the screens show, oldest first, made of their trading days' candles: a week is keyed
     by its last trading day, a month by its last calendar day (the current one by the
     day shown)."""
-    day, until = marketclock.stock_day()
+    day, until = stock_day(symbol)
     periods = []
     current = day
     while len(periods) < count and current >= ANCHOR:
@@ -896,7 +930,7 @@ def period_rows(symbol, count, monthly):
                 key = following - datetime.timedelta(days=1)
             else:
                 key = days[0]
-            bars = [daily_bar(symbol, d, until if d == day else marketclock.CLOSE, day) for d in reversed(days)]
+            bars = [daily_bar(symbol, d, until if d == day else WHOLE_DAY, day) for d in reversed(days)]
             bars = [b for b in bars if b]
             if bars:
                 periods.append((_key(key), bars[0][0], max(b[1] for b in bars), min(b[2] for b in bars),
@@ -928,7 +962,7 @@ def last_average_volume(symbol, now=None):
         return None
     shown = marketclock.stock_day(now)[0]
     days = marketclock.trading_days_back(marketclock.previous_trading_day(shown), AVERAGE_DAYS)
-    lots = [daily_bar(symbol, d, marketclock.CLOSE, shown)[4] for d in days]
+    lots = [daily_bar(symbol, d, WHOLE_DAY, shown)[4] for d in days]
     return int(round(sum(lots) / float(len(lots))))
 
 
@@ -1003,8 +1037,8 @@ def pool_daily_history(symbol, short, now=None):
     if not stock_row(symbol):
         return []
     now = now or marketclock.taiwan_now()
-    day, until = marketclock.stock_day(now)
-    done = MINUTES if until >= marketclock.CLOSE else (until - marketclock.OPEN) // 60
+    day, until = stock_day(symbol, now)
+    done = day_path(symbol, day).done(until)
     name = stock_row(symbol).get("Name", "")
     items = []
     for d in marketclock.trading_days_back(day, POOL_DAILY_DAYS):
@@ -1101,7 +1135,7 @@ class LiveMarket:
             return self._history(parts[0], 1, 1)
         if not parts or stock_row(parts[0]) is None:
             return None
-        day, until = marketclock.stock_day()
+        day, until = stock_day(parts[0])
         return minute_bars(parts[0], day, until)
 
     def recent_kbars(self, request, data):
@@ -1135,9 +1169,10 @@ class LiveMarket:
         # Other instruments with no stock's day path: the data centre's own bars stand.
         if stock_row(symbol) is None:
             return None
+        day, until = stock_day(symbol)
         out = []
         for d in marketclock.trading_days_back(day, count):
-            out += minute_bars(symbol, d, until if d == day else marketclock.CLOSE, max(1, interval))
+            out += minute_bars(symbol, d, until if d == day else WHOLE_DAY, max(1, interval))
         return out
 
     def match_details(self, request, data):
@@ -1152,7 +1187,7 @@ class LiveMarket:
             return last_average_volume(urllib.parse.unquote(symbol))
         if kind != "matchDetails" or not isinstance(data, list):
             return None
-        day, until = marketclock.stock_day()
+        day, until = stock_day(urllib.parse.unquote(symbol))
         if marketclock.pre_open():
             return []
         page = 0
@@ -1281,7 +1316,7 @@ class LiveMarket:
         symbol = urllib.parse.unquote(request.path[len(API + "api/kestrova/sellBuyMinutes/"):])
         if stock_row(symbol) is None:
             return None
-        day, until = marketclock.stock_day()
+        day, until = stock_day(symbol)
         # The member names are the service's own (its change and turnover titles).
         names = read_strings({68, 69})
         change, money = names.get(68, "68"), names.get(69, "69")
@@ -1294,7 +1329,7 @@ class LiveMarket:
         symbol = urllib.parse.unquote(request.path[len(API + "api/realtime/priceVolumeSum/"):])
         if stock_row(symbol) is None:
             return None
-        day, until = marketclock.stock_day()
+        day, until = stock_day(symbol)
         before = marketclock.trading_days_back(marketclock.previous_trading_day(day), 239)[::-1]
 
         def node(sums):
@@ -1341,7 +1376,7 @@ class LiveMarket:
             symbol = urllib.parse.unquote(name[len("stock/"):])
             if stock_row(symbol) is None:
                 return _json({"error": "no stock %s" % symbol}, 404)
-            day, until = marketclock.stock_day()
+            day, until = stock_day(symbol)
             path = day_path(symbol, day)
             price, open_, high, low, total = path.figures(until)[:5]
             return _json({"day": _key(day), "reference": path.reference, "price": price, "open": open_,

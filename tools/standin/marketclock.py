@@ -18,6 +18,7 @@ trading day shows at an hour:
 
     stocks and indexes   before 09:00 the previous session, whole; 09:00 .. 13:30 the
                          day so far; after 13:30 the whole day; a weekend shows Friday
+    emerging stocks      likewise, but their session runs to 15:00 (EMERGING_CLOSE)
     index futures (day)  08:45 .. 13:45, likewise
     index futures (night) 15:00 .. 05:00 of the next morning, likewise; outside it the
                          last night session, whole
@@ -30,6 +31,8 @@ import time
 
 OPEN = 9 * 3600
 CLOSE = 13 * 3600 + 30 * 60
+# The emerging market (興櫃, market type 3 of the stock table) trades to 15:00.
+EMERGING_CLOSE = 15 * 3600
 FUTURES_OPEN = 8 * 3600 + 45 * 60
 FUTURES_CLOSE = 13 * 3600 + 45 * 60
 NIGHT_OPEN = 15 * 3600
@@ -134,15 +137,16 @@ def trading_days_back(day, count):
     return days[::-1]
 
 
-def stock_day(now=None):
+def stock_day(now=None, close=CLOSE):
     """(date, until): the day the stock and index screens show and the second of the
-    day up to which it has traded (CLOSE when the day is whole)."""
+    day up to which it has traded (`close`, the session's end, when the day is whole;
+    EMERGING_CLOSE for an emerging stock)."""
     now = now or taiwan_now()
     today = now.date()
     second = seconds_of_day(now)
     if not is_trading_day(today) or second < OPEN:
-        return previous_trading_day(today), CLOSE
-    return today, min(second, CLOSE)
+        return previous_trading_day(today), close
+    return today, min(second, close)
 
 
 def pre_open(now=None):

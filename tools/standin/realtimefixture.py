@@ -33,8 +33,11 @@ API = "/kez2-api/"
 REFERENCE = 100.0
 
 
-def _match(price, volume, when, quote1, quote2, serial):
-    return "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, volume, volume, price, when.strftime("%Y%m%d%H%M%S"),
+def _match(price, volume, when, quote1, quote2, serial, total=None):
+    """A match text; `total` is the day's volume with this trade (its own volume when
+    left out)."""
+    total = volume if total is None else total
+    return "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, volume, total, price, when.strftime("%Y%m%d%H%M%S"),
                                                quote1, quote2, serial)
 
 

@@ -414,7 +414,7 @@ BATTERY_BAR_MINUTES = 5
 def battery_code_table(code, now=None):
     """The stock's battery and code table on each five-minute bar of the day the market
     shows, so far; "time" names the bar as its K-bar does (date and hhmm of its end)."""
-    day, until = marketclock.stock_day(now)
+    day, until = schoolwatch._at(now, code)
     items = []
     for end in range(marketclock.OPEN + BATTERY_BAR_MINUTES * 60, until + 1, BATTERY_BAR_MINUTES * 60):
         battery, code_table = schoolwatch.levels(code, day, end)

@@ -224,8 +224,8 @@ def daily_history(symbol, short, now=None):
     row = livemarket.stock_row(symbol)
     if row is None or livemarket.warrant_terms(symbol) is not None:
         return []
-    day, until = _moment(now)
-    done = whole_minutes(until)
+    day, until = livemarket.stock_day(symbol, now)
+    done = livemarket.day_path(symbol, day).done(until - until % 5)
     items = []
     for d in marketclock.trading_days_back(day, POOL_DAILY_DAYS):
         rng = random.Random("robot2/%s/%s/%s" % (symbol, d.strftime("%Y%m%d"), "short" if short else "long"))

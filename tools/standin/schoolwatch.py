@@ -163,7 +163,7 @@ def _figure_before(symbol, day):
     previous = marketclock.previous_trading_day(day)
     days = marketclock.trading_days_back(previous, LONG_DAYS)
     closes = [livemarket.close_of(symbol, d) for d in days]
-    bars = [livemarket.daily_bar(symbol, d, marketclock.CLOSE, day) for d in days[-5:]]
+    bars = [livemarket.daily_bar(symbol, d, livemarket.WHOLE_DAY, day) for d in days[-5:]]
     highs = [b[1] for b in bars[-2:]]
     lows = [b[2] for b in bars[-2:]]
     volumes = [b[4] for b in bars]
@@ -179,7 +179,7 @@ def _today(symbol, day, until):
         return path.reference, path.reference, path.reference, 0, path.reference, path.reference
     price, _, high, low, volume = figures[:5]
     minute = path.minute_of(until)
-    whole = path.minutes[:minute] if until < marketclock.CLOSE else path.minutes
+    whole = path.minutes[:minute] if until < path.end else path.minutes
     traded = sum(m[4] for m in whole)
     average = sum(m[3] * m[4] for m in whole) / traded if traded else price
     before = whole[-1][3] if whole else path.open
@@ -214,15 +214,16 @@ def _levels(closes, price, high, low):
     return _clamp(battery, 0, 8), _clamp(code_table, -3, 3)
 
 
-def _at(now):
+def _at(now, symbol=None):
+    """(day, until) the screens show now: the stock's, on its own session, for a symbol."""
     now = now or marketclock.taiwan_now()
-    return marketclock.stock_day(now)
+    return livemarket.stock_day(symbol, now) if symbol else marketclock.stock_day(now)
 
 
 def all_in_one(symbol, now=None):
     """The stock's getBattery.do record at the clock's time (numbers as texts, as the
     School sends them)."""
-    day, until = _at(now)
+    day, until = _at(now, symbol)
     closes, highs, lows, volumes = _before(symbol, day)
     price, high, low, traded, average, minute_before = _today(symbol, day, until)
     # The day's figures count lots, as the days before do (a share-counted stock's
@@ -274,7 +275,7 @@ def all_in_one(symbol, now=None):
 
 def wind(symbol, now=None):
     """The stock's wind: the day's change times five with a bias of its own, -60 .. 60."""
-    day, until = _at(now)
+    day, until = _at(now, symbol)
     closes = _before(symbol, day)[0]
     price = _today(symbol, day, until)[0]
     rng = random.Random("wind/%s/%s" % (symbol, _key(day)))
@@ -284,7 +285,7 @@ def wind(symbol, now=None):
 def death_cross(symbol, now=None):
     """The /topic/deathCross.<symbol> body: the cross value of the record, and how often
     the School's robots fired on each side today (a new count each half hour)."""
-    day, until = _at(now)
+    day, until = _at(now, symbol)
     closes = _before(symbol, day)[0]
     price = _today(symbol, day, until)[0]
     cross = _percent(_average(closes[-2:] + [price]), _average(closes[-4:] + [price]))
@@ -381,7 +382,7 @@ def topic_content(destination, now=None):
                 return None
             if prefix == "/topic/deathCross.":
                 return death_cross(symbol, now)
-            day, until = _at(now)
+            day, until = _at(now, symbol)
             if prefix in ("/topic/codeTable.", "/topic/battery."):
                 battery, code_table = levels(symbol, day, until)
                 return str(code_table if prefix == "/topic/codeTable." else battery)
@@ -398,7 +399,7 @@ def _day_topic(prefix, symbol, day, until):
     price, high, low, _, average, _ = _today(symbol, day, until)
     path = livemarket.day_path(symbol, day)
     minute = path.minute_of(until)
-    whole = path.minutes if until >= marketclock.CLOSE else path.minutes[:max(0, minute)]
+    whole = path.minutes if until >= path.end else path.minutes[:max(0, minute)]
     if prefix == "/topic/averagePrice.":
         return "%.2f" % average
     if prefix == "/topic/fivekHigh.":
@@ -448,7 +449,7 @@ def _pick_figures(symbol, day, until):
            "breakout": max(_percent(price, max(recent)), 0.0) + min(_percent(price, min(recent)), 0.0)}
     for n in range(1, 5):
         # The move over the last n half-hours of the session so far.
-        then = _today(symbol, day, max(marketclock.OPEN, min(until, marketclock.CLOSE) - 1800 * n))[0]
+        then = _today(symbol, day, max(marketclock.OPEN, min(until, path.end) - 1800 * n))[0]
         out["run%d" % n] = _percent(price, then)
     return out
 

@@ -165,8 +165,8 @@ TEST_F(IntradayScenarioTest, TheDayOf2330FillsTheAnalysisPage)
     std::string reply;
     ASSERT_EQ(services->Control("POST", "intraday/day", R"({"symbol":"2330"})", reply), 200) << reply;
     Quote q;
-    q.dayHigh = 607;
-    q.dayLow = 596;
+    q.dayHigh = 614;
+    q.dayLow = 592;
     frame = new ViewPageframeUI;
     ASSERT_TRUE(frame->Open(false));
     BrisvaneStock* feed = Trades(kListed, q.reference, {Match(600, 5, MatchTime(9, 0, 0), 600, 600, 1)}, 660, 540);

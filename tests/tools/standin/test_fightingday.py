@@ -1,10 +1,13 @@
 """One stock's morning for the fighting page: minute bars to the outstanding minute,
 trades of both sides, the 3- and 5-minute history with the previous day, and candles."""
 
+import itertools
 import json
 import unittest
 
-from standin_case import ServerCase
+from standin_case import ServerCase, tool
+
+market = tool("livemarket")
 
 
 class FightingDayTest(ServerCase):
@@ -52,6 +55,31 @@ class FightingDayTest(ServerCase):
         self.assertEqual([c[0] for c in candles], sorted(c[0] for c in candles))
         closes = [float(c[6]) for c in candles]
         self.assertTrue(min(closes) < 596 and max(closes) > 604)
+
+    def test_each_trade_carries_the_days_volume_so_far(self):
+        # As the living market's trades do (and the quote's, the day's last): a trade's
+        # total is the sum of the day's volumes up to it.
+        reply = self.day({"now": "2026/12/11 10:00:50", "age": 50})
+        rows = [r.split(",") for r in json.loads(reply["feed"]["matches"]["body"])["match"]]
+        self.assertEqual([int(r[2]) for r in rows], list(itertools.accumulate(int(r[1]) for r in rows)))
+        quote = json.loads(reply["feed"]["quote"]["body"])["match"].split(",")
+        self.assertEqual(int(quote[2]), sum(int(r[1]) for r in rows))
+
+    def test_prices_lie_on_the_living_markets_tick_grid(self):
+        # Every price of the morning (bars, trades and their two quotes, the history,
+        # the candles) is one the living market could trade: around 600, whole dollars.
+        reply = self.day({"now": "2026/12/11 10:00:50", "age": 50})
+        prices = {"bars": [float(b[k]) for b in self.get_json("/kez2-api/api/stock/mk/2330")
+                           for k in ("open", "high", "low", "close")],
+                  "trades": [float(r.split(",")[k]) for r in json.loads(reply["feed"]["matches"]["body"])["match"]
+                             for k in (0, 5, 6)],
+                  "history": [float(b["close"]) for b in self.get_json("/kez2-api/api/stock/mkRecently/5/2330/2")],
+                  "candles": [float(v) for c in self.get_json("/kez2-api/api/data/BU1-10001a/2330/999")["Data"]
+                              for v in c[3:7]]}
+        for name, values in prices.items():
+            with self.subTest(what=name):
+                self.assertTrue(values)
+                self.assertEqual([p for p in values if market.on_grid(p) != p], [])
 
     def test_bad_requests_are_refused(self):
         for body in ({"now": "2026/12/11 10:00:30", "age": 50}, {"now": "2026/12/11 08:00:00", "age": 0},

@@ -5,7 +5,10 @@ import datetime
 import json
 import unittest
 
-from standin_case import ServerCase
+from standin_case import ServerCase, tool
+
+market = tool("livemarket")
+indexday = tool("indexday")
 
 API = "/kez2-api/"
 # Per instrument: the daily, weekly and monthly paths, their (key, open) columns, and the
@@ -101,6 +104,37 @@ class KLineHistoryTest(ServerCase):
                     self.assertEqual(min(float(b["low"]) for b in session), low)
                     keys = [b["date"] + b["hhmm"] for b in bars]
                     self.assertEqual(keys, sorted(keys), "oldest first, across midnight too")
+
+    def test_the_figures_count_the_living_markets_units(self):
+        # As the living market counts them: a stock's prices on its tick grid, its
+        # minute amounts NT$ of its lots (a thousand shares) at the bar's close; the
+        # index futures in whole points, with no amount; an index's amounts its feed's
+        # units at the index's NT$ a unit, whatever the index stands at. A daily
+        # candle's amount (millions) is its day's.
+        self.history()
+        per_unit = {"TAIEX": indexday.amount_per_unit("1"), "TPEX": indexday.amount_per_unit("101")}
+        for symbol, (daily, _, _, minutes) in PATHS.items():
+            with self.subTest(symbol=symbol):
+                candles = self.get_json(daily[0])["Data"]
+                bars = self.get_json(minutes % 1)
+                prices = [float(v) for row in candles for v in row[daily[2]:daily[2] + 4]]
+                prices += [float(b[k]) for b in bars for k in ("open", "high", "low", "close")]
+                for price in prices:
+                    if symbol == "2330":
+                        self.assertEqual(price, market.on_grid(price))
+                    elif symbol in ("TXF", "TXFF"):
+                        self.assertEqual(price, round(price))
+                for bar in bars:
+                    volume, close = int(bar["volume"]), float(bar["close"])
+                    expected = {"2330": volume * close * 1000, "TXF": None, "TXFF": None}.get(
+                        symbol, volume * per_unit.get(symbol, 0))
+                    self.assertEqual(float(bar["price"]) if "price" in bar else None,
+                                     None if expected is None else round(expected), bar)
+                if symbol in per_unit or symbol == "2330":
+                    for row in candles:
+                        volume, close = int(row[7]), float(row[6])
+                        expected = volume * (per_unit[symbol] if symbol in per_unit else close * 1000)
+                        self.assertAlmostEqual(float(row[22]) * 1e6, expected, delta=0.005e6, msg=row[0])
 
     def test_joined_rows_fall_on_the_candles_days(self):
         summary = self.history({"symbols": ["2330"]})

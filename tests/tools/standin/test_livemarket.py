@@ -103,7 +103,7 @@ class PriceHistoryTest(unittest.TestCase):
                 self.assertTrue(1 <= len(locked) <= 20, locked)
                 for symbol in symbols:
                     path = market.day_path(symbol, day)
-                    side, lock = locked.get(symbol, (0, market.MINUTES))
+                    side, lock = locked.get(symbol, (0, path.count))
                     limit = {1: path.up, -1: path.down}.get(side)
                     self.assertEqual(path.close == path.up, side > 0, (symbol, path.close, path.up))
                     self.assertEqual(path.close == path.down, side < 0, (symbol, path.close, path.down))
@@ -400,7 +400,8 @@ class LiveMarketServerTest(LiveMarketCase):
                 recent = self.api("api/stock/mkRecently/1/%s/3" % symbol)
                 for row in candles[-3:-1]:
                     day = [b for b in recent if b["date"] == row[0]]
-                    self.assertEqual(len(day), 270, row[0])
+                    # An emerging stock (2330) trades 09:00 .. 15:00, the others to 13:30.
+                    self.assertEqual(len(day), 360 if divisor == 1000 else 270, row[0])
                     self.assertEqual(float(day[-1]["close"]), float(row[6]))
                     self.assertTrue(all(float(row[5]) <= float(b["low"]) and float(b["high"]) <= float(row[4])
                                         for b in day))
@@ -439,13 +440,15 @@ class LiveMarketServerTest(LiveMarketCase):
                 self.assertTrue({row[0] for row in insiders} <= weeks, [row[0] for row in insiders])
 
     def test_after_the_close_the_last_trade_is_the_closing_auctions(self):
-        # now, the stamp of the day's last trade and of the one before it
-        cases = [("13:29:57", "132955", "132950"), ("15:00:00", "133000", "132950")]
-        for now, last, before in cases:
-            with self.subTest(now=now):
+        # stock, now, the stamp of the day's last trade and of the one before it: an
+        # emerging stock (2330) trades to 15:00, a listed one (1194) to 13:30
+        cases = [("2330", "13:29:57", "132955", "132950"), ("2330", "14:30:02", "143000", "142955"),
+                 ("2330", "15:00:00", "150000", "145950"), ("1194", "15:00:00", "133000", "132950")]
+        for symbol, now, last, before in cases:
+            with self.subTest(symbol=symbol, now=now):
                 self.standin.control("POST", "market/clock", {"now": MONDAY + " " + now, "held": True})
-                trades = self.api("api/stock/matchDetails/2330")
-                quote = self.api("api/stock/match", "POST", json.dumps({"symbols": ["2330"]}).encode())["data"][0]
+                trades = self.api("api/stock/matchDetails/" + symbol)
+                quote = self.api("api/stock/match", "POST", json.dumps({"symbols": [symbol]}).encode())["data"][0]
                 self.assertEqual([t.split(",")[4][8:] for t in trades[-2:]], [before, last])
                 # The quote's last trade is the list's last, its time included.
                 self.assertEqual(quote["match"], trades[-1])
@@ -974,12 +977,14 @@ class LiveMarketServerTest(LiveMarketCase):
 
     def test_the_served_day_follows_the_clock(self):
         cases = [
-            # now, newest candle, minute bars (count, first, last), trades
-            (MONDAY + " 07:30:00", "20261211", (270, "0901", "1330"), True),
-            (MONDAY + " 08:40:00", "20261211", (270, "0901", "1330"), False),
+            # now, newest candle, minute bars (count, first, last), trades of 2330, an
+            # emerging stock (09:00 .. 15:00)
+            (MONDAY + " 07:30:00", "20261211", (360, "0901", "1500"), True),
+            (MONDAY + " 08:40:00", "20261211", (360, "0901", "1500"), False),
             (MONDAY + " 09:05:10", "20261214", (5, "0901", "0905"), True),
-            (MONDAY + " 15:00:00", "20261214", (270, "0901", "1330"), True),
-            ("2026/12/13 11:00:00", "20261211", (270, "0901", "1330"), True),
+            (MONDAY + " 14:00:00", "20261214", (300, "0901", "1400"), True),
+            (MONDAY + " 15:00:00", "20261214", (360, "0901", "1500"), True),
+            ("2026/12/13 11:00:00", "20261211", (360, "0901", "1500"), True),
         ]
         for now, newest, (count, first, last), traded in cases:
             with self.subTest(now=now):
@@ -1301,8 +1306,9 @@ class SchoolTopicsTest(unittest.TestCase):
                     self.assertTrue(json.loads(market.v5_pool_content(topic, now))["stocks"])
 
     def test_the_battery_code_table_names_the_days_five_minute_bars(self):
+        # 2330 is an emerging stock: its day runs to 15:00.
         cases = [("2026/12/14 09:20:00", "20261214", 4, "202612140920"),
-                 ("2026/12/14 08:00:00", "20261211", 54, "202612111330"),
+                 ("2026/12/14 08:00:00", "20261211", 72, "202612111500"),
                  ("2026/12/14 09:03:00", "20261214", 0, None)]
         for now, day, count, last in cases:
             with self.subTest(now=now):
@@ -1312,7 +1318,7 @@ class SchoolTopicsTest(unittest.TestCase):
                 if last:
                     self.assertEqual(items[-1]["time"], last)
                     bars = market.minute_bars("2330", datetime.datetime.strptime(day, "%Y%m%d").date(),
-                                              clock.stock_day(clock.parse_taiwan(now))[1], 5)
+                                              market.stock_day("2330", clock.parse_taiwan(now))[1], 5)
                     self.assertEqual([i["time"] for i in items], [b["date"] + b["hhmm"] for b in bars])
 
 

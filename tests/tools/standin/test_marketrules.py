@@ -172,7 +172,8 @@ class MarketRulesTest(LiveMarketCase):
         data = None if body is None else json.dumps(body).encode()
         headers = {"Authorization": "Bearer " + self._token_value, "Content-Type": "application/json"}
         # One kept-alive connection, as the program keeps its own; a new one when the
-        # server has closed it.
+        # server has closed it (an idle one, on a busy machine, as the request is sent:
+        # TLS then reports the closed connection as an SSL error).
         for attempt in (1, 2):
             if getattr(self, "_connection", None) is None:
                 self._connection = self.connect()
@@ -181,7 +182,7 @@ class MarketRulesTest(LiveMarketCase):
                 answer = self._connection.getresponse()
                 status, reply = answer.status, answer.read()
                 break
-            except (http.client.HTTPException, ConnectionError):
+            except (http.client.HTTPException, OSError):
                 self._connection.close()
                 self._connection = None
                 if attempt == 2:
@@ -656,10 +657,11 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertLessEqual(max(row["buy_volume"], row["sell_volume"]),
                                          lots[key] * SHARES_PER_LOT, (name, symbol, row))
             # The School's records are of the day the screens show, before the open
-            # the last session whole.
-            day, until = clock.stock_day(now)
+            # the last session whole (each stock's session: an emerging stock's runs
+            # to 15:00).
             for record in got["school_sets"]["getBattery"]:
                 symbol = record["stockNo"]
+                day, until = session_shown(symbol, now)
                 figures = market.day_path(symbol, day).figures(until)
                 traded = (figures[4] if figures else 0) // lot_size(symbol)
                 if not clock.pre_open(now):
@@ -818,8 +820,8 @@ class MarketRulesTest(LiveMarketCase):
         def check(name, got):
             now = got["now"]
             feeds = got["feeds"]
-            day, until = clock.stock_day(now)
             for symbol in STOCKS:
+                day, until = session_shown(symbol, now)
                 quote = json.loads(json.loads(feeds["/topic/stock." + symbol][0])["content"])
                 match = quote["match"].split(",")
                 up, down, _ = (float(v) for v in quote["bullBearRefPx"].split(","))
@@ -868,8 +870,8 @@ class MarketRulesTest(LiveMarketCase):
         def check(name, got):
             now = got["now"]
             feeds = got["feeds"]
-            day, until = clock.stock_day(now)
             for symbol in STOCKS:
+                day, until = session_shown(symbol, now)
                 def topic(prefix):
                     return feeds[prefix + symbol][0]
                 # The day shown: its candle (before the open, the quote is already
@@ -906,7 +908,7 @@ class MarketRulesTest(LiveMarketCase):
                 for bar in bars:
                     self.assertEqual(bar["time"][:8], day.strftime("%Y%m%d"), (name, symbol, bar))
                     self.assertLessEqual(int(bar["time"][8:10]) * 3600 + int(bar["time"][10:]) * 60, until, bar)
-                if until >= clock.CLOSE:
+                if until >= session_end(symbol):
                     self.assertEqual((int(bars[-1]["battery"]), int(bars[-1]["codeTable"])), (battery, table),
                                      (name, symbol))
             # The watch list's records tell the same figures as the stock's topics.
@@ -1426,9 +1428,9 @@ class MarketRulesTest(LiveMarketCase):
         # close against the reference.
         def check(name, got):
             now = got["now"]
-            day, until = clock.stock_day(now)
-            key = day.strftime("%Y%m%d")
             for symbol in STOCKS:
+                day, until = session_shown(symbol, now)
+                key = day.strftime("%Y%m%d")
                 match = got["quotes"][symbol]["match"].split(",") if symbol in got["quotes"] else None
                 path = market.day_path(symbol, day)
                 up, down, reference = path.up, path.down, path.reference
@@ -1448,7 +1450,7 @@ class MarketRulesTest(LiveMarketCase):
                 # Bars hold whole minutes: the day's volume so far less the minute under way.
                 self.assertEqual(len(set(whole.values())), 1, (symbol, whole))
                 self.assertLessEqual(whole[1], volume, symbol)
-                if until >= clock.CLOSE:
+                if until >= session_end(symbol):
                     self.assertEqual(whole[1], volume, symbol)
                 trades = got["trades"][symbol]
                 totals = [int(t.split(",")[2]) for t in trades]
@@ -1478,6 +1480,33 @@ class MarketRulesTest(LiveMarketCase):
                                            msg=(symbol, row, bar))
         self.at_every_time(check)
 
+    def test_each_stock_trades_its_own_session(self):
+        # An emerging stock (market type 3) trades from 09:00 to 15:00, the session the
+        # program gives it; a listed or OTC stock to 13:30. Its quote, its last trade and
+        # its bars of every minute period end at the clock while its session runs and
+        # at its close after it: at 13:35 the emerging stock still trades, and at night
+        # and at the weekend its day ends at 15:00.
+        self.assertIn("3", {market.stock_row(s)["IsListed"] for s in STOCKS})
+
+        def check(name, got):
+            now = got["now"]
+            for symbol in STOCKS:
+                day, until = session_shown(symbol, now)
+                key = day.strftime("%Y%m%d")
+                hhmm = "%02d%02d" % (until // 3600, until // 60 % 60)
+                for interval, bars in got["minutes"][symbol].items():
+                    today = [b for b in bars if b["date"] == key]
+                    self.assertTrue(today, (symbol, interval))
+                    self.assertEqual(today[-1]["hhmm"], hhmm, (symbol, interval))
+                    if interval == 1:
+                        self.assertEqual(len(today), (until - 9 * 3600) // 60, symbol)
+                if clock.pre_open(now):
+                    continue  # the pre-open matching quotes the clock, and nothing has traded
+                stamp = key + hhmm + "%02d" % (until % 60)
+                self.assertEqual(got["quotes"][symbol]["match"].split(",")[4], stamp, symbol)
+                self.assertEqual(got["trades"][symbol][-1].split(",")[4], stamp, symbol)
+        self.at_every_time(check)
+
     def test_minute_amounts_and_flows_are_parts_of_the_days_turnover(self):
         # A minute bar's amount ("price", NT$, which the program shows in 億) is its
         # volume as the program shows it (lots, a share-counted stock's feed volume
@@ -1489,9 +1518,9 @@ class MarketRulesTest(LiveMarketCase):
         self.assertEqual({market.stock_row(s)["IsListed"] for s in STOCKS}, {"1", "2", "3"})
 
         def check(name, got):
-            day, until = clock.stock_day(got["now"])
-            key = day.strftime("%Y%m%d")
             for symbol in STOCKS:
+                day, until = session_shown(symbol, got["now"])
+                key = day.strftime("%Y%m%d")
                 candle = next(r for r in got["candles"][symbol] if r[0] == key)
                 high, low, close = (float(v) for v in candle[4:7])
                 turnover = float(candle[22]) * 1e6
@@ -1508,7 +1537,7 @@ class MarketRulesTest(LiveMarketCase):
                 for interval, bars in got["minutes"][symbol].items():
                     amount = sum(float(b["price"]) for b in bars if b["date"] == key)
                     self.assertLessEqual(amount, most, (name, symbol, interval, turnover))
-                    if until >= clock.CLOSE:
+                    if until >= session_end(symbol):
                         self.assertGreaterEqual(amount, least, (name, symbol, interval, turnover))
                 money = sum(abs(float(row[FLOW_MEMBERS[1]])) for row in got["minute_flows"][symbol])
                 self.assertLessEqual(money, most, (name, symbol, turnover))
@@ -1943,6 +1972,23 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertTrue(clock.is_trading_day(day_of(row[2])), (symbol, row))
                     self.assertEqual(row[4], "%s-%s-%s" % (row[2][:4], row[2][4:6], row[2][6:]), row)
         self.at_every_time(check)
+
+
+def session_end(symbol):
+    """The second of the day the stock's session closes at: 15:00 for an emerging stock
+    (market type 3), 13:30 for the others."""
+    return 15 * 3600 if market.stock_row(symbol)["IsListed"] == "3" else 13 * 3600 + 30 * 60
+
+
+def session_shown(symbol, now):
+    """(date, second) of the stock's day the screens show at `now` and how far it has
+    traded: 09:00 .. 15:00 for an emerging stock (market type 3), 09:00 .. 13:30 for the
+    others; the last trading day's close before the open and at the weekend."""
+    end = session_end(symbol)
+    second = now.hour * 3600 + now.minute * 60 + now.second
+    if now.weekday() >= 5 or second < 9 * 3600:
+        return clock.previous_trading_day(now.date()), end
+    return now.date(), min(second, end)
 
 
 def lot_size(symbol):
