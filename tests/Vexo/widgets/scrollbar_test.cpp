@@ -168,6 +168,47 @@ TEST_F(ScrollBarTest, TrackPressPagesTowardsThePress)
     EXPECT_EQ(changes, (std::vector<int>{2, 5, 10}));
 }
 
+// A press comes in the bar's own coordinates while the thumb sits where the
+// bar is placed: a bar away from the window's corner pages towards the side
+// of the thumb the press is on, in both orientations.
+TEST_F(ScrollBarTest, TrackPressOnAPlacedBarComparesWithTheThumbInItsOwnCoordinates)
+{
+    struct Case {
+        const char* what;
+        int orientation, left, top;
+        int x, y;  // the press, in the bar's coordinates
+        int position;
+    };
+    // Position 5 of 10, a 20-pixel thumb on a 200-pixel track: the thumb
+    // covers 106..126 of a horizontal bar's length (after a 16-pixel arrow)
+    // and 105..125 of a vertical one's (after a 15-pixel arrow).
+    const Case cases[] = {
+        {"horizontal, before the thumb", ScrollBar::HORIZONTAL, 40, 60, 50, 5, 2},
+        {"horizontal, just after the thumb", ScrollBar::HORIZONTAL, 40, 60, 130, 5, 8},
+        {"horizontal, far right", ScrollBar::HORIZONTAL, 300, 0, 220, 5, 8},
+        {"vertical, above the thumb", ScrollBar::VERTICAL, 30, 200, 5, 50, 2},
+        {"vertical, below the thumb", ScrollBar::VERTICAL, 30, 200, 5, 200, 8},
+        {"vertical, just below the thumb", ScrollBar::VERTICAL, 0, 40, 5, 130, 8},
+    };
+    for (const Case& c : cases) {
+        const bool horizontal = c.orientation == ScrollBar::HORIZONTAL;
+        auto bar = horizontal ? MakeBar<ScrollBar>(c.left, c.top, 232, 16) : MakeBar<ScrollBar>(c.left, c.top, 16, 230);
+        bar->Orientation = c.orientation;
+        bar->Max = 10;
+        bar->Position = 5;
+        bar->PageSize = 3;
+        if (horizontal)
+            bar->GetDragBar()->Width = 20;
+        else
+            bar->GetDragBar()->Height = 20;
+        bar->Update();
+        ASSERT_EQ(horizontal ? bar->GetDragBar()->Left - c.left : bar->GetDragBar()->Top - c.top, horizontal ? 106 : 105)
+            << c.what;
+        bar->OnMouseDown(0, c.x, c.y);
+        EXPECT_EQ(bar->Position, c.position) << c.what;
+    }
+}
+
 TEST_F(ScrollBarTest, DraggingTheThumbThroughTheManager)
 {
     ControlManager manager;

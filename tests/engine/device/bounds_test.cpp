@@ -177,6 +177,64 @@ TEST(BoundingBoxTest, SegmentCases)
     EXPECT_FALSE(unit.IntersectsSegmentXZ(Vec3(-1, 0.5f, 3), Vec3(2, 0.5f, 3)));
 }
 
+// Slanted segments, which the table above (all along one axis) does not
+// have: the crossing point on a face is where the segment is on the other
+// axes at that moment. Judged against the slab method; cases too close to
+// touching for float arithmetic are not judged.
+TEST(BoundingBoxTest, SlantedSegmentsAgreeWithTheSlabMethod)
+{
+    // Whether the segment s..e meets the box, over the axes listed.
+    const auto slabs = [](const Vec3& mn, const Vec3& mx, const Vec3& s, const Vec3& e, std::vector<int> axes) {
+        const auto at = [](const Vec3& v, int a) { return a == 0 ? v.x : (a == 1 ? v.y : v.z); };
+        float t0 = 0.0f, t1 = 1.0f;
+        for (int a : axes) {
+            const float d = at(e, a) - at(s, a);
+            if (std::fabs(d) < 1e-6f) {
+                if (at(s, a) < at(mn, a) || at(s, a) > at(mx, a))
+                    return false;
+                continue;
+            }
+            float ta = (at(mn, a) - at(s, a)) / d, tb = (at(mx, a) - at(s, a)) / d;
+            if (ta > tb)
+                std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1)
+                return false;
+        }
+        return true;
+    };
+    Random15 random(11);
+    auto coord = [&] { return (random.Next() - 16384) / 8192.0f; };  // -2..2
+    const Vec3 mn(-0.5f, -0.4f, -0.6f), mx(0.7f, 0.5f, 0.4f);
+    const BoundingBox box(mn, mx);
+    const float e = 1e-3f;
+    const Vec3 shrunkMin(mn.x + e, mn.y + e, mn.z + e), shrunkMax(mx.x - e, mx.y - e, mx.z - e);
+    const Vec3 grownMin(mn.x - e, mn.y - e, mn.z - e), grownMax(mx.x + e, mx.y + e, mx.z + e);
+    struct Form {
+        const char* name;
+        std::vector<int> axes;
+        bool (BoundingBox::*test)(const Vec3&, const Vec3&) const;
+    };
+    const Form forms[] = {
+        {"3-D", {0, 1, 2}, &BoundingBox::IntersectsSegment},
+        {"XZ", {0, 2}, &BoundingBox::IntersectsSegmentXZ},
+    };
+    for (const Form& form : forms) {
+        int hits = 0, misses = 0;
+        for (int n = 0; n < 10000; ++n) {
+            const Vec3 s(coord(), coord(), coord()), end(coord(), coord(), coord());
+            const bool surely = slabs(shrunkMin, shrunkMax, s, end, form.axes);
+            if (surely != slabs(grownMin, grownMax, s, end, form.axes))
+                continue;
+            ASSERT_EQ((box.*form.test)(s, end), surely) << form.name << " case " << n;
+            (surely ? hits : misses)++;
+        }
+        EXPECT_GT(hits, 1000) << form.name;
+        EXPECT_GT(misses, 1000) << form.name;
+    }
+}
+
 TEST(BoundingBoxTest, TriangleAgreesWithClipping)
 {
     Random15 random(7);

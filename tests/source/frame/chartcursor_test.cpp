@@ -130,6 +130,9 @@ TEST(ChartCursorTest, PickItemTakesTheItemUnderThePointer)
         {30.0f, 0, 90.0f, -1},   // no items
         {10.0f, 5, -1.0f, -1},   // a panel without width draws nothing
         {30.0f, 1, 90.0f, 0},    // one item, x right of it
+        {100.0f, 5, 100.0f, 4},  // the last centred on the panel's right edge is drawn
+        {97.0f, 5, 100.0f, 4},   // and its span's left half picks it
+        {88.0f, 5, 100.0f, 3},   // the gap before it: the item before
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChartCursor::PickItem(c.x, c.count, 5.0f, c.width, centre), c.expected)

@@ -3,6 +3,7 @@
 #include "support/glfixture.h"
 
 #include "Vexo/display/image.h"
+#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/panel.h"
 #include "source/frame/screendrawing.h"
 
@@ -465,6 +466,46 @@ TEST_F(DrawingTest, LinesOutlinesAndPoints)
                                               MakeColoredVertex(64.0f, 60.5f, Color(1, 0, 0, 1))};
     DrawColoredLines(lines, 1.0f);
     EXPECT_EQ(Pixel(32, 60), Rgb(255, 0, 0));
+}
+
+// A price level's tag is centred on the level and held to the panel's edges:
+// a level above the panel's top price or below its bottom one still shows
+// its tag, at that edge, while the line itself is left out.
+TEST_F(DrawingTest, PriceLevelTagIsHeldToThePanelsEdges)
+{
+    const uint32_t red = Rgb(255, 0, 0);
+    // Prices 30 (y 0) down to 0 (y 60): 2 px per unit. The tag is 10 high,
+    // in columns 40..59; the line is looked for in column 10.
+    const struct {
+        double value;
+        int tagTop;  // the tag's first row, before clipping to the display
+        bool line;
+    } cases[] = {
+        {15.0, 25, true},    // inside: centred on y 30
+        {30.0, -5, true},    // at the top price
+        {45.0, -5, false},   // above the top: held to the top edge
+        {-15.0, 55, false},  // below the bottom: held to the bottom edge
+        {0.0, 55, true},     // at the bottom price
+    };
+    auto tag = RefPtr<Label>::Adopt(new Label);
+    tag->Left = 40;
+    tag->Width = 20;
+    tag->Height = 10;
+    for (const auto& c : cases) {
+        display.Clear(kBlack);
+        tag->Top = 0;
+        DrawPriceLevel(area.Get(), tag.Get(), 30.0, 0.0, c.value, Color(1, 0, 0, 1), std::string(), false,
+                       Color(1, 1, 1, 1));
+        const int first = std::max(c.tagTop, 0);
+        const int last = std::min(c.tagTop + 9, kSize - 1);
+        EXPECT_EQ(Pixel(50, first), red) << c.value;
+        EXPECT_EQ(Pixel(50, last), red) << c.value;
+        if (last + 1 < kSize)
+            EXPECT_EQ(Pixel(50, last + 1), kBlack) << c.value;
+        if (c.tagTop > 0)
+            EXPECT_EQ(Pixel(50, c.tagTop - 1), kBlack) << c.value;
+        EXPECT_EQ(CountInColumn(10, red) > 0, c.line) << c.value;
+    }
 }
 
 TEST_F(DrawingTest, AlphaChannelCopy)

@@ -287,6 +287,31 @@ TEST_F(MarketHelpersTest, NumberTexts)
     EXPECT_FALSE(out.empty());
 }
 
+// Each unit starts at its own value: ten thousand is the first 萬 and a
+// hundred million the first 億, for either sign.
+TEST_F(MarketHelpersTest, BigNumberUnitsStartAtTheirOwnValue)
+{
+    const struct {
+        double value;
+        bool isSigned;
+        const char* text;
+    } cases[] = {
+        {9999, false, "9999"},
+        {10000, false, "1.00萬"},
+        {-10000, true, "-1.00萬"},
+        {10000, true, "+1.00萬"},
+        {10001, false, "1.00萬"},
+        {1e8, false, "1.00億"},
+        {-1e8, true, "-1.00億"},
+        {2.5e8, false, "2.50億"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        FormatBigNumber(c.value, out, 2, c.isSigned);
+        EXPECT_EQ(out, c.text) << c.value;
+    }
+}
+
 TEST(MarketHelpers, VersionsCompareByPart)
 {
     // The program is 2.0.3.

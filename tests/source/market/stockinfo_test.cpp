@@ -404,6 +404,49 @@ TEST_F(StockInfoTest, ClearForms)
     EXPECT_FLOAT_EQ(info.changePercent, 5.0f);  // kept by both forms
 }
 
+// Every figure a quote fills and a screen shows is emptied by both forms of
+// Clear: a figure left over would show the previous quote's value beside the
+// next one's (a day high above the new stock's limit-up price).
+TEST_F(StockInfoTest, BothClearFormsEmptyEveryQuotedFigure)
+{
+    struct Figure {
+        const char* name;
+        double (*read)(const StockInfo&);
+        double empty;
+    };
+    const Figure figures[] = {
+        {"lastPrice", [](const StockInfo& i) { return i.lastPrice; }, 0},
+        {"limitUpPrice", [](const StockInfo& i) { return i.limitUpPrice; }, 0},
+        {"limitDownPrice", [](const StockInfo& i) { return i.limitDownPrice; }, 0},
+        {"totalVolume", [](const StockInfo& i) { return double(i.totalVolume); }, 0},
+        {"dayHigh", [](const StockInfo& i) { return i.dayHigh; }, 0},
+        {"dayLow", [](const StockInfo& i) { return i.dayLow; }, 0},
+        {"matchExtra", [](const StockInfo& i) { return i.matchExtra; }, 0},
+        {"buyAmount", [](const StockInfo& i) { return i.buyAmount; }, 0},
+        {"sellAmount", [](const StockInfo& i) { return i.sellAmount; }, 0},
+        {"netAmount", [](const StockInfo& i) { return double(i.netAmount); }, 0},
+        {"sellPercent", [](const StockInfo& i) { return double(i.sellPercent); }, 50},
+        {"bars", [](const StockInfo& i) { return double(i.bars.size()); }, 0},
+        {"volumeText", [](const StockInfo& i) { return double(i.volumeText.size()); }, 0},
+        {"changeText", [](const StockInfo& i) { return double(i.changeText.size()); }, 0},
+        {"netText", [](const StockInfo& i) { return double(i.netText.size()); }, 0},
+        {"netCaption", [](const StockInfo& i) { return double(i.netCaption.size()); }, 0},
+        {"color", [](const StockInfo& i) { return double(i.color); }, double(StockInfo::kClearColor)},
+    };
+    Quote("2330", QuoteJson("110,90,100", "105,1,10,105,20261214100000,105,0"));
+    SellBuy("2330", 1, 3);
+    for (bool keepTexts : {true, false}) {
+        StockInfo info("2330");
+        info.Refresh();
+        info.bars.resize(2);
+        for (const Figure& f : figures)
+            ASSERT_NE(f.read(info), f.empty) << f.name << ": the quote must fill it for the check to mean anything";
+        info.Clear(keepTexts);
+        for (const Figure& f : figures)
+            EXPECT_EQ(f.read(info), f.empty) << f.name << (keepTexts ? " (texts kept)" : " (all)");
+    }
+}
+
 TEST_F(StockInfoTest, LimitPriceTests)
 {
     StockInfo info("2330");

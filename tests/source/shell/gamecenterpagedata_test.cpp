@@ -26,6 +26,13 @@ protected:
         ASSERT_GT(list.Count(), 0);
     }
 
+    // A default record: what a list holds does not matter to its emptying.
+    template <class T>
+    static void AddOne(GCArray<T>& list)
+    {
+        list.Append(new T);
+    }
+
     GameCenter center{nullptr};
     GameCenterPageData data;
 };
@@ -38,16 +45,31 @@ TEST_F(GameCenterPageDataTest, ANewStockEmptiesThePerStockListsTheCalendarInclud
         std::function<void()> fill;
         std::function<int()> count;
     };
+    const auto list = [&](const char* name, auto& records) {
+        return Case{name, [&records] { AddOne(records); }, [&records] { return int(records.Count()); }};
+    };
+    // Every list a stock's pages show, in the order the pages are listed.
     const Case cases[] = {
-        {"stock calendar", [&] { Fill(center.StockCalendarList(), rows); },
-         [&] { return center.StockCalendarList().Count(); }},
-        {"basic data", [&] { Fill(center.BasicDataList(), rows); }, [&] { return center.BasicDataList().Count(); }},
-        {"monthly revenue", [&] { Fill(center.MonthlyRevenueList(), rows); },
-         [&] { return center.MonthlyRevenueList().Count(); }},
-        {"funds net flow", [&] { Fill(center.FundsNetFlowList(), rows); },
-         [&] { return center.FundsNetFlowList().Count(); }},
-        {"large trades", [&] { Fill(center.LargeTradingList(), rows); },
-         [&] { return center.LargeTradingList().Count(); }},
+        list("stock calendar", center.StockCalendarList()),
+        list("basic data", center.BasicDataList()),
+        list("corporate", center.CorporateList()),
+        list("day candles", center.CandleList(GameCenter::kCandleDay)),
+        list("week candles", center.CandleList(GameCenter::kCandleWeek)),
+        list("month candles", center.CandleList(GameCenter::kCandleMonth)),
+        list("capital expenditure", center.CapitalExpenditureList()),
+        list("indicators", center.IndicatorList()),
+        list("punishments", center.PunishList()),
+        list("season dividends", center.SeasonDividendList()),
+        list("holding distribution", center.HoldingDistributionList()),
+        list("supervisors", center.SupervisorList()),
+        list("supervisor details", center.SupervisorDetailList()),
+        list("shareholders", center.ShareHolderList()),
+        list("monthly revenue", center.MonthlyRevenueList()),
+        list("performance", center.PerformanceList()),
+        list("ETF dividends", center.ETFDividendList()),
+        list("funds net flow", center.FundsNetFlowList()),
+        list("chips", center.StockChipList()),
+        list("large trades", center.LargeTradingList()),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -268,22 +268,28 @@ TEST_F(LoginUITest, RememberingThePasswordRemembersTheAccountAndForgettingItDrop
 
 TEST_F(LoginUITest, RememberedFieldsArePrefilledWithTheirClearButtons)
 {
+    // The profile may hold a password while the box to keep it is clear (a
+    // profile written by an older release, or edited): only the box decides
+    // what the field shows.
     const struct {
         bool saveAccount;
         bool savePassword;
+        const char* stored;
         const char* account;
         const char* password;
     } cases[] = {
-        {false, false, "", ""},
-        {true, false, "demo01", ""},
-        {true, true, "demo01", "secret88"},
+        {false, false, "", "", ""},
+        {true, false, "", "demo01", ""},
+        {true, true, "secret88", "demo01", "secret88"},
+        {true, false, "secret88", "demo01", ""},
+        {false, false, "secret88", "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.account) + "/" + c.password);
+        SCOPED_TRACE(std::string(c.account) + "/" + c.password + " stored " + c.stored);
         profile->SaveAccount = c.saveAccount;
         profile->SavePassword = c.savePassword;
         profile->Account = "demo01";
-        profile->Password = c.savePassword ? "secret88" : "";
+        profile->Password = c.stored;
         LoginUI* login = OpenLogin();
         EXPECT_EQ(login->GetAccountEdit()->GetText(), c.account);
         EXPECT_EQ(login->GetPasswordEdit()->GetText(), c.password);
