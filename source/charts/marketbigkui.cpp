@@ -5,8 +5,10 @@
 #include "Vexo/display/image.h"
 #include "Vexo/display/texturecache.h"
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/keycodes.h"
+#include "Vexo/ui/textstyle.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -286,6 +288,7 @@ void MarketBigKUI::Relayout()
         if (matchList_ && leftPanel_)
             matchList_->Height = std::max(0, leftPanel_->Top + leftPanel_->Height - margin - matchList_->Top);
     }
+    FitMatchList();
     Redraw();
     if (embedded_ && rightPanel_ && GetChildren().Contains(embedded_)) {
         embedded_->ResizeTo(rightPanel_->Width, rightPanel_->Height);
@@ -570,6 +573,45 @@ void MarketBigKUI::ListRecords(size_t first)
         items.insert(items.begin(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     }
     matchList_->SetItems(std::move(items));
+}
+
+void MarketBigKUI::FitMatchList()
+{
+    if (!matchList_)
+        return;
+    ListBox& list = *matchList_;
+    if (matchFontFitted_ <= 0 || list.Font.size != matchFontFitted_)
+        matchFontLayout_ = list.Font.size;
+    list.Font.size = matchFontLayout_;
+    const std::vector<int32_t>& widths = list.ColumnWidths();
+    const size_t columns = std::min(static_cast<size_t>(list.GetColumnCount()), widths.size());
+    // Each column's longest text: a column's figures are alike wide digit by digit.
+    const size_t perRow = static_cast<size_t>(std::max(1, list.GetColumnCount()));
+    std::vector<const std::string*> longest(columns, nullptr);
+    for (size_t i = 0; i < list.Items.size(); ++i) {
+        const size_t c = i % perRow;
+        if (c < columns && (!longest[c] || list.Items[i].size() > longest[c]->size()))
+            longest[c] = &list.Items[i];
+    }
+    Canvas& canvas = list.GetCanvas();
+    const TextStyle saved = canvas.GetTextStyle();
+    const int padding = 2 * std::max(0, list.TextPadding);
+    auto fits = [&] {
+        canvas.SetTextStyle(list.Font);
+        for (size_t c = 0; c < columns; ++c) {
+            if (!longest[c])
+                continue;
+            int w = 0, h = 0;
+            canvas.TextExtent(*longest[c], w, h);
+            if (w + padding > widths[c])
+                return false;
+        }
+        return true;
+    };
+    while (list.Font.size > kSmallestMatchFont && !fits())
+        --list.Font.size;
+    canvas.SetTextStyle(saved);
+    matchFontFitted_ = list.Font.size;
 }
 
 void MarketBigKUI::LoadToday()
@@ -965,6 +1007,8 @@ void MarketBigKUI::Redraw()
 void MarketBigKUI::Update(float dt)
 {
     ScalableViewUI::Update(dt);
+    // The list's rows and the layout's size change between frames.
+    FitMatchList();
     if (quoteId_.empty()) {
         bool subscribed = false;
         if (IsFuturesKind(kind_)) {

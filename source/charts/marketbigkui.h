@@ -139,6 +139,7 @@ public:
     void Relayout() override;
     int GetViewportWidth() override;
     void Redraw() override;
+    static constexpr int32_t kSmallestMatchFont = 9;
     int GetMinVisible() override { return 30; }
     int GetMaxVisible() override { return sessionSeconds_ / 60; }
     int GetItemCount() override { return sessionSeconds_ / 60; }
@@ -180,6 +181,12 @@ private:
     // Lists the records from raw_[first] on, newest first, in front of the
     // cells already listed for the older ones.
     void ListRecords(size_t first);
+    // The trades' list where the window's scale left a column narrower than
+    // its widest text (two-decimal prices and turnovers in a 1280-pixel
+    // window): its type a size smaller at a time until every text fits its
+    // column, down to kSmallestMatchFont; a wider window gets the layout's
+    // size back.
+    void FitMatchList();
     // Takes back what the last UpdateLive did to raw_ and the match list,
     // so that the feed's next rows continue the rows read so far.
     void UndoLive();
@@ -275,6 +282,11 @@ private:
     Button* lockButton_ = nullptr;
     HTMLViewer* description_ = nullptr;
     ListBox* matchList_ = nullptr;
+    // The match list's type size as the layout (fitted to the window) gave
+    // it, and the size the last fit left; taken again when the list's size is
+    // no longer the one left, as after the layout is fitted to a new size.
+    int32_t matchFontLayout_ = 0;
+    int32_t matchFontFitted_ = 0;
     ListBox* legend_ = nullptr;
     BitButton* highLowButton_ = nullptr;
     Control* xPanel_ = nullptr;

@@ -184,7 +184,17 @@ void ViewChartUI::RefreshLabels()
         nameViewer_->Document.Clear();
         nameViewer_->Document.Add("<b>");
         nameViewer_->Document.Add("<font size+=2>" + stock_->name + "</font>");
-        nameViewer_->Document.Add(stock_->priceText);
+        // The price apart from the name, in the colour of its change as the
+        // index cells and every stock list show it; "- -" before a trade
+        // stays white.
+        const char* colour = kUnchangedColorText;
+        if (stock_->lastPrice > 0 && stock_->referencePrice > 0 && !stock_->priceText.empty()) {
+            if (stock_->lastPrice > stock_->referencePrice)
+                colour = kRiseColorText;
+            else if (stock_->lastPrice < stock_->referencePrice)
+                colour = kFallColorText;
+        }
+        nameViewer_->Document.Add(StringPreset::GetString(StringId::kColourTag, colour, " " + stock_->priceText));
         nameViewer_->Document.Add("</b>");
         nameViewer_->LoadDocument();
     }

@@ -585,16 +585,23 @@ protected:
         times.waits += SecondsSince(start) - (times.looks - looked);
     }
 
-    // Rows of the institutional ranking boards on show that are drawn but
-    // have no quote yet, live or last known: their change cell is empty.
+    // Rows on show that are drawn but have no quote yet, live or last known:
+    // the institutional ranking boards' (their change cell is empty) and the
+    // stock lists' beside the pages (the picking, industry and broker pages
+    // among them), which draw a row with no quote as "0 張(0)" with a blank
+    // chart until the stock feed's first quote of it comes.
     int RowsAwaitingQuotes() const
     {
         int waiting = 0;
-        for (UI* ui : session.VisibleScreens())
+        for (UI* ui : session.VisibleScreens()) {
             if (auto* boards = dynamic_cast<TopLegalUI*>(ui))
                 for (int b = 0; b < TopLegalUI::kBoards; ++b)
                     for (const TopLegalRow& row : boards->GetRows(b))
                         waiting += row.drawn && !row.HasQuote() ? 1 : 0;
+            if (auto* list = dynamic_cast<CustomViewStockUI*>(ui))
+                for (const std::unique_ptr<StockInfo>& row : list->GetRows())
+                    waiting += row->shown && row->drawn && !row->refreshed ? 1 : 0;
+        }
         return waiting;
     }
 

@@ -8,12 +8,17 @@ The stocks they look at are those the picking lists look at: the demo market's m
 quoted stocks (breadth.pool) whose price history is at hand.
 
     hl_list(kind, now)          HL.do?type=N, a bare array of {"stockNo", "stockName"}:
-                                kinds 0 .. 4 the stocks whose price stands above every
-                                close before it since the walks began (0) or of the
-                                last 19, 59, 119 or 239 trading days (1 .. 4), kinds
-                                5 .. 9 below them alike, 10 the stocks at their limit
-                                up, 11 at their limit down; farthest first, every
-                                stock that passes (the market call counts them)
+                                kinds 0 .. 4 the stocks that made a new high today:
+                                whose day's high so far stands above every close
+                                before it since the walks began (0) or of the last
+                                19, 59, 119 or 239 trading days (1 .. 4), kinds 5 .. 9
+                                those whose day's low so far stands below them alike,
+                                10 the stocks at their limit up, 11 at their limit
+                                down; farthest first, every stock that passes (the
+                                market call counts them). A stock that made its new
+                                high or low stays on the day's list when its price
+                                turns back: the overview's count of a moment is never
+                                larger than the list it opens later
     warning_list(name, now)     getWarningV5, getWarningEmptyV5, getTurnV5 and
                                 getTurnEmptyV5: {"result", "stocks": text of a JSON
                                 array of {"stockNo", "data"}}; an entry of "data" is a
@@ -124,7 +129,7 @@ def _hl_at(kind, day, until):
         figures = path.figures(until)
         if figures is None:
             continue
-        price = figures[0]
+        price, day_high, day_low = figures[0], figures[2], figures[3]
         if kind in (HL_LIMIT_UP, HL_LIMIT_DOWN):
             at = price >= path.up - 1e-9 if kind == HL_LIMIT_UP else price <= path.down + 1e-9
             if at:
@@ -134,10 +139,10 @@ def _hl_at(kind, day, until):
         if extremes is None:
             continue
         high, low = extremes
-        if kind < HL_LOWS and price > high:
-            picked.append((-(price / high), symbol, row))
-        elif kind >= HL_LOWS and price < low:
-            picked.append((price / low, symbol, row))
+        if kind < HL_LOWS and day_high > high:
+            picked.append((-(day_high / high), symbol, row))
+        elif kind >= HL_LOWS and day_low < low:
+            picked.append((day_low / low, symbol, row))
     picked.sort(key=lambda item: (item[0], item[1]))
     return tuple({"stockNo": symbol, "stockName": row.get("Name", "")} for _, symbol, row in picked)
 

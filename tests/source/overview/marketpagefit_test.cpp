@@ -1,9 +1,9 @@
-// The market page's index minute pages in the signed-in window at the window
-// sizes that matter, on the program's layouts: the list of the day's trades
-// shows the time, the price, the turnover since the row before and the day's
-// turnover in dollars, every cell in full, at the widest figures a trading
-// day gives (a row's turnover just short of 10^8, the day's in thousands of
-// 10^8).
+// The market page's index and index futures minute pages in the signed-in
+// window at the window sizes that matter, on the program's layouts: the list
+// of the day's trades shows the time, the price, the turnover since the row
+// before and the day's turnover in dollars (the futures' lots), every cell in
+// full, at the widest figures a trading day gives (a row's turnover just
+// short of 10^8, the day's in thousands of 10^8).
 #include "support/windowtexts.h"
 
 #include "Vexo/widgets/button.h"
@@ -44,6 +44,14 @@ TEST_F(MarketPageFitTest, TradeListCellsReadInFullAtEachSize)
          "over-the-counter index",
          {"13:30:00", "239.81", Big(98765400.0), Big(88888880000.0),  //
           "09:00:05", "240.16", Big(1440000.0), Big(1440000.0)}},
+        {4,
+         "index futures",
+         {"13:45:00", "16972.50", Big(9999.0), Big(123456.0),  //
+          "10:35:00", "17019.00", Big(308.0), Big(34100.0)}},
+        {5,
+         "index futures' night session",
+         {"04:59:00", "16988.50", Big(9999.0), Big(98765.0),  //
+          "15:01:00", "17002.00", Big(61.0), Big(61.0)}},
     };
     for (WindowTextsSize size : kWindowTextsSizes) {
         SCOPED_TRACE(WindowTextsName(size));
@@ -64,7 +72,12 @@ TEST_F(MarketPageFitTest, TradeListCellsReadInFullAtEachSize)
             ASSERT_NE(list, nullptr);
             ASSERT_TRUE(list->Visible);
             ASSERT_EQ(list->GetColumnCount(), 4);
-            list->SetItems(p.cells);
+            // A day's rows, more than the list shows: its scroll bar takes its
+            // place beside the columns.
+            std::vector<std::string> day;
+            while (day.size() < 400)
+                day.insert(day.end(), p.cells.begin(), p.cells.end());
+            list->SetItems(day);
             Frames(2);
 
             const std::set<std::string> mine(p.cells.begin(), p.cells.end());
@@ -78,6 +91,9 @@ TEST_F(MarketPageFitTest, TradeListCellsReadInFullAtEachSize)
                 const int x = (t.box.left + t.box.right) / 2;
                 const int y = (t.box.top + t.box.bottom) / 2;
                 if (x < left || x >= left + list->Width || y < top || y >= top + list->Height || !mine.count(t.text))
+                    continue;
+                // The row the list's bottom edge cuts shows in full once scrolled.
+                if (t.clipping && t.clip.bottom < t.box.bottom && t.clip.right >= t.box.right)
                     continue;
                 texts.push_back(t);
                 seen.insert(t.text);

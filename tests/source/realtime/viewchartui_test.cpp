@@ -338,6 +338,39 @@ TEST_F(ViewChartUITest, TheNameLineUsesTheLayoutFormatOrThePlainName)
     }
 }
 
+TEST_F(ViewChartUITest, AStockCellShowsItsPriceApartFromTheNameInTheColourOfItsChange)
+{
+    struct Case {
+        const char* name;
+        double reference, last;
+        const char* price;
+        const char* colour;
+    };
+    const Case cases[] = {
+        {"a rise is red", 100.0, 101.5, "101.5", "#ff3e27"},
+        {"a fall is green", 100.0, 99.0, "99.00", "#31a931"},
+        {"unchanged is white", 100.0, 100.0, "100.0", "#ffffff"},
+        {"no trade yet is white", 100.0, 0.0, "- -", "#ffffff"},
+        {"no reference is white", 0.0, 101.5, "101.5", "#ffffff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StockInfo stock(kListed);
+        stock.referencePrice = c.reference;
+        stock.lastPrice = c.last;
+        stock.priceText = c.price;
+        auto* cell = new ViewChartUI;
+        cell->SetStock(&stock);
+        ASSERT_TRUE(cell->Open(true));
+        cell->RefreshLabels();
+        const std::string line = NameLine(cell);
+        EXPECT_NE(line.find(stock.name + "</font><font color=\"" + c.colour + "\"> " + c.price + "</font>"),
+                  std::string::npos)
+            << line;
+        cell->Close();
+    }
+}
+
 TEST_F(ViewChartUITest, EventsChainDownTheCellClasses)
 {
     struct Case {

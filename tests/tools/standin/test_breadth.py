@@ -13,6 +13,7 @@ clock = tool("marketclock")
 contribution = tool("contribution")
 indexday = tool("indexday")
 school = tool("school")
+schoollists = tool("schoollists")
 RISE = tool("refdata").read_strings({2112})[2112]
 
 # Monday 14 December 2026; the Friday before is the 11th.
@@ -186,6 +187,28 @@ class ContributionTest(unittest.TestCase):
                         self.assertGreater(float(row["upDownPercentage"]) * sign, 0)
                     quote = livemarket.quote(rows[0]["symbol"])["match"].split(",")
                     self.assertEqual(rows[0]["price"], quote[0])
+
+
+class NewHighLowDayTest(unittest.TestCase):
+    def test_a_stock_at_a_new_high_or_low_stays_on_the_days_list(self):
+        # The overview asks the School's counts every ten minutes, the new-high and
+        # new-low page its list when the count is pressed: a stock counted at one moment
+        # is on the list of every later moment of the day, though its price turned back
+        # since. (On 17 December the lows at 10:30 named 5740 alone, which stood above
+        # its low again at 10:33:30: the overview's 新低 1 opened an empty list.)
+        days = (("2026/12/17", ["10:%02d:%02d" % (m, s) for m in range(30, 45) for s in (0, 30)]),
+                ("2026/12/14", ["%02d:%02d:05" % (h, m) for h in range(9, 14) for m in range(0, 60, 20)]))
+        named = set()
+        for day, times in days:
+            for kind in range(10):
+                before, at = set(), None
+                for hhmm in times:
+                    now = moment(day + " " + hhmm)
+                    codes = {row["stockNo"] for row in schoollists.hl_list(kind, now)}
+                    self.assertLessEqual(before, codes, (day, kind, at, hhmm))
+                    before, at = codes, hhmm
+                    named |= codes
+        self.assertTrue(named, "the lists name no stock: run tools/standin/warmwalks.py")
 
 
 class BreadthServerTest(LiveMarketCase):

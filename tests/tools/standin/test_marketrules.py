@@ -1147,12 +1147,23 @@ class MarketRulesTest(LiveMarketCase):
         up, down, reference = (float(v) for v in quote["bullBearRefPx"].split(","))
         return float(quote["match"].split(",")[0]), up, down, reference
 
+    @staticmethod
+    def day_extremes_shown(got, code):
+        """(high, low) of a stock's day so far on the day the lists show: its quote's,
+        or before the open the whole session's shown."""
+        if clock.pre_open(got["now"]):
+            figures = market.day_path(code, clock.stock_day(got["now"])[0]).figures(clock.CLOSE)
+            return figures[2], figures[3]
+        high, low = (float(v) for v in got["list_quotes"][code]["dayHighLow"].split(","))
+        return high, low
+
     def test_the_new_high_and_low_lists_are_of_their_stocks_days(self):
         # HL (the new highs and lows page, the limit groups of the rise/fall page): each
-        # type names stocks of the table, once, whose price now (their quote's) is above
-        # every close of the type's days before (since the walks began for 0, 20, 60,
-        # 120 and 240 days for 1 to 4), below them for 5 to 9, at the limit up for 10 and
-        # at the limit down for 11; a longer period's highs are highs of the shorter ones.
+        # type names stocks of the table, once, whose day's high so far (their quote's)
+        # is above every close of the type's days before (since the walks began for 0,
+        # 20, 60, 120 and 240 days for 1 to 4), whose day's low is below them for 5 to 9,
+        # whose price now is at the limit up for 10 and at the limit down for 11; a
+        # longer period's highs are highs of the shorter ones.
         lengths = {0: None, 1: 20, 2: 60, 3: 120, 4: 240}
 
         def check(name, got):
@@ -1179,10 +1190,11 @@ class MarketRulesTest(LiveMarketCase):
                     else:
                         back = clock.trading_days_back(previous, days - 1)
                     closes = [market.close_of(code, d) for d in back]
+                    high, low = self.day_extremes_shown(got, code)
                     if kind < 5:
-                        self.assertGreater(price, max(closes), (name, kind, code))
+                        self.assertGreater(high, max(closes), (name, kind, code))
                     else:
-                        self.assertLess(price, min(closes), (name, kind, code))
+                        self.assertLess(low, min(closes), (name, kind, code))
             for shorter, longer in ((1, 2), (2, 3), (3, 4), (4, 0), (6, 7), (7, 8), (8, 9), (9, 5)):
                 if len(lists[shorter]) < 50:
                     self.assertLessEqual({r["stockNo"] for r in lists[longer]}, {r["stockNo"] for r in lists[shorter]},
