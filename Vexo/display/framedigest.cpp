@@ -26,8 +26,11 @@ std::atomic<uint64_t> g_drawCalls{0};
 // The words of the operation being mixed, until it is placed.
 uint64_t g_item = kOffset;
 bool g_itemPending = false;
-// Tiles of the pass (empty: not tracked) and the grid they lie on.
+// Tiles of the pass (empty: not tracked) and the grid they lie on; whether
+// the pass places its operations at all, and the fingerprint of its placings.
 std::vector<uint64_t> g_tiles;
+bool g_placing = false;
+uint64_t g_placings = kOffset;
 int g_columns = 0;
 int g_rows = 0;
 int g_surfaceWidth = 0;
@@ -58,13 +61,14 @@ inline uint64_t Avalanche(uint64_t h)
     return h;
 }
 
-// Folds the pending operation into the tiles of a surface rectangle.
+// Folds the pending operation into the tiles of a surface rectangle, and
+// where it went into the placings' fingerprint.
 void PlaceItem(int left, int top, int right, int bottom)
 {
     uint64_t item = g_item;
     g_item = kOffset;
     g_itemPending = false;
-    if (g_tiles.empty())
+    if (!g_placing)
         return;
     left = std::max(left, 0);
     top = std::max(top, 0);
@@ -78,6 +82,13 @@ void PlaceItem(int left, int top, int right, int bottom)
     const int side = FrameDigest::kTileSide;
     const int c0 = left / side, c1 = (right - 1) / side;
     const int r0 = top / side, r1 = (bottom - 1) / side;
+    // The tiles follow from the operations and the tile spans they went
+    // into, in order: passes alike in these are alike in every tile.
+    const uint64_t span = static_cast<uint64_t>(c0) | static_cast<uint64_t>(c1) << 16 |
+                          static_cast<uint64_t>(r0) << 32 | static_cast<uint64_t>(r1) << 48;
+    g_placings = (((g_placings ^ item) * kPrime) ^ span) * kPrime;
+    if (g_tiles.empty())
+        return;
     for (int r = r0; r <= r1; ++r) {
         uint64_t* row = g_tiles.data() + static_cast<size_t>(r) * static_cast<size_t>(g_columns);
         for (int c = c0; c <= c1; ++c)
@@ -112,6 +123,8 @@ void FrameDigest::BeginPass(bool dry, bool repeat)
     g_item = kOffset;
     g_itemPending = false;
     g_tiles.clear();
+    g_placing = false;
+    g_placings = kOffset;
     g_dry = dry;
     g_repeat = repeat && !dry;
     g_live = false;
@@ -137,12 +150,23 @@ uint64_t FrameDigest::EndPass()
 
 void FrameDigest::TrackTiles(int width, int height)
 {
+    TrackPlacings(width, height);
+    g_tiles.assign(static_cast<size_t>(g_columns) * static_cast<size_t>(g_rows), kOffset);
+}
+
+void FrameDigest::TrackPlacings(int width, int height)
+{
     g_surfaceWidth = std::max(width, 0);
     g_surfaceHeight = std::max(height, 0);
     g_columns = (g_surfaceWidth + kTileSide - 1) / kTileSide;
     g_rows = (g_surfaceHeight + kTileSide - 1) / kTileSide;
-    g_tiles.assign(static_cast<size_t>(g_columns) * static_cast<size_t>(g_rows), kOffset);
+    g_tiles.clear();
+    g_placing = true;
 }
+
+uint64_t FrameDigest::Placings() { return g_placings; }
+
+void FrameDigest::SwapTiles(std::vector<uint64_t>& other) { g_tiles.swap(other); }
 
 int FrameDigest::TileColumns() { return g_columns; }
 

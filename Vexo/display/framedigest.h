@@ -56,10 +56,22 @@ public:
     // pixels (0: none; set after BeginPass, which turns them off).
     static constexpr int kTileSide = 32;
     static void TrackTiles(int width, int height);
+    // Places the pass's operations as TrackTiles does, keeping no tiles but
+    // the fingerprint of where they went (Placings): a pass that draws what
+    // a tracked pass of the same frame went over learns, for the price of a
+    // word per operation, whether its tiles came out the same.
+    static void TrackPlacings(int width, int height);
     static int TileColumns();
     static int TileRows();
     // The tiles of the last pass that tracked them, row by row from the top.
     static const std::vector<uint64_t>& Tiles();
+    // Exchanges those tiles with other's contents (keeping them past the
+    // next pass, with no copy).
+    static void SwapTiles(std::vector<uint64_t>& other);
+    // Each placed operation's words (with the state it draws with) and the
+    // tiles it went into, in order, for a pass that tracks tiles or
+    // placings: two passes that agree on it agree on every tile.
+    static uint64_t Placings();
     // Where the display draws: its viewport's top-left corner on the surface
     // and, when on, the scissor box (surface pixels, top-left origin, right
     // and bottom exclusive). Operations are placed inside that box.

@@ -378,9 +378,8 @@ bool RTContext::ChangedBoxes(int width, int height, std::vector<ShapeRect>& boxe
     return static_cast<double>(total) <= kMostOfWindow * static_cast<double>(width) * static_cast<double>(height);
 }
 
-void RTContext::KeepShownTiles(int width, int height, const std::vector<ShapeRect>& boxes, bool whole)
+void RTContext::KeepShownTiles(int width, int height, const std::vector<uint64_t>& tiles)
 {
-    const std::vector<uint64_t>& tiles = FrameDigest::Tiles();
     staleTiles_ = false;
     // A live effect's drawing is not fingerprinted: what it leaves on the
     // surface is not known.
@@ -388,30 +387,11 @@ void RTContext::KeepShownTiles(int width, int height, const std::vector<ShapeRec
         shownTiles_.clear();
         return;
     }
-    if (whole || shownTiles_.size() != tiles.size()) {
-        shownTiles_ = tiles;
-        shownWidth_ = width;
-        shownHeight_ = height;
-        return;
-    }
-    const int columns = FrameDigest::TileColumns();
-    const int side = FrameDigest::kTileSide;
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        const int x = static_cast<int>(i % static_cast<size_t>(columns)) * side;
-        const int y = static_cast<int>(i / static_cast<size_t>(columns)) * side;
-        bool inside = false;
-        for (const ShapeRect& box : boxes)
-            inside = inside || (x >= box.left && x < box.right && y >= box.top && y < box.bottom);
-        if (inside) {
-            shownTiles_[i] = tiles[i];
-        } else if (tiles[i] != shownTiles_[i]) {
-            // Drawn differently than the pass before it said, outside the
-            // boxes: the surface keeps the older pixels there, which the
-            // next frame redraws.
-            shownTiles_[i] = ~tiles[i];
-            staleTiles_ = true;
-        }
-    }
+    // Drawn whole, or within boxes around every tile that differs from the
+    // picture shown: the surface now shows the picture of these tiles.
+    shownTiles_ = tiles;
+    shownWidth_ = width;
+    shownHeight_ = height;
 }
 
 void RTContext::GetLastDrawnBox(int& left, int& top, int& right, int& bottom) const
@@ -547,13 +527,23 @@ bool RTContext::Tick()
     if (wholeFrames_ > 0)
         --wholeFrames_;
     uint64_t digest = dry;
+    // A frame kept to its boxes draws what its fingerprint pass went over
+    // tile by tile: its passes only check that their drawing went where
+    // that pass placed it, and the tiles are not fingerprinted again.
+    const bool tilesKnown = limited && keepsPixels_;
+    const uint64_t placings = FrameDigest::Placings();
+    bool placedElsewhere = false;
+    if (tilesKnown)
+        FrameDigest::SwapTiles(frameTiles_);
     // No tile changed: the surface shows this picture already. Else one
     // pass per box, each kept to its box.
     for (size_t b = 0; b < drawnBoxes_.size(); ++b) {
         ++builtFrames_;
         FrameDigest::BeginPass(false, dryRan || b > 0);
         // The tiles of the picture, for the next frame to compare with.
-        if (keepsPixels_)
+        if (tilesKnown)
+            FrameDigest::TrackPlacings(width, height);
+        else if (keepsPixels_)
             FrameDigest::TrackTiles(width, height);
         if (limited)
             display_->SetDrawLimit(&drawnBoxes_[b]);
@@ -564,9 +554,18 @@ bool RTContext::Tick()
         if (limited)
             display_->SetDrawLimit(nullptr);
         digest = FrameDigest::EndPass();
+        placedElsewhere = placedElsewhere || (tilesKnown && FrameDigest::Placings() != placings);
     }
-    if (!drawnBoxes_.empty())
-        KeepShownTiles(width, height, drawnBoxes_, !limited);
+    if (placedElsewhere) {
+        // The drawing changed since its fingerprint pass (an update in that
+        // pass changed what was drawn before it), and where is not known:
+        // the pixels left outside the boxes may be older than the picture,
+        // and the next frame draws the whole window.
+        shownTiles_.clear();
+        staleTiles_ = true;
+    } else if (!drawnBoxes_.empty()) {
+        KeepShownTiles(width, height, tilesKnown ? frameTiles_ : FrameDigest::Tiles());
+    }
     markSeen_ = ChangeMark::Generation();
     // One change at rest (a caret's blink, a price) is drawn once and the
     // window rests again; a second change in the next frame is motion, drawn

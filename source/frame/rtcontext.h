@@ -293,8 +293,9 @@ private:
     // just ended that differ from the picture shown; false when they cover
     // most of the window. None when no tile differs.
     bool ChangedBoxes(int width, int height, std::vector<ShapeRect>& boxes) const;
-    // After passes drawn within the boxes: the tiles now shown.
-    void KeepShownTiles(int width, int height, const std::vector<ShapeRect>& boxes, bool whole);
+    // After a picture drawn whole or within the changed boxes: its tiles are
+    // those shown.
+    void KeepShownTiles(int width, int height, const std::vector<uint64_t>& tiles);
     // Moves the parts out of the context, for their teardown.
     std::unique_ptr<Parts> TakeParts();
 
@@ -332,11 +333,14 @@ private:
     int wholeFrames_ = 0;
     bool keepsPixels_ = false;
     // The tiles of the picture on the surface, as fingerprinted (empty: not
-    // known), and some of them marked as not matching what is there.
+    // known), and whether the surface may hold older pixels than the last
+    // picture's outside the boxes it drew.
     std::vector<uint64_t> shownTiles_;
     int shownWidth_ = 0;
     int shownHeight_ = 0;
     bool staleTiles_ = false;
+    // The tiles of a frame's fingerprint pass, kept while the frame draws.
+    std::vector<uint64_t> frameTiles_;
     std::vector<ShapeRect> drawnBoxes_;
     bool quiet_ = false;
     bool wokeLastFrame_ = false;

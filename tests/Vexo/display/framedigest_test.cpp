@@ -1,6 +1,8 @@
 // The tile fingerprints of a frame: an operation changes the tiles it may
 // touch and no others, held to the scissor box and the surface; points that
-// are not numbers, or words never placed, count for everywhere.
+// are not numbers, or words never placed, count for everywhere. A pass that
+// keeps no tiles, only the fingerprint of its placings, tells by it whether
+// its tiles would differ.
 #include "Vexo/display/framedigest.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +20,14 @@ namespace {
 constexpr int kWidth = 100;
 constexpr int kHeight = 70;
 
-std::vector<uint64_t> Pass(const std::function<void()>& draw)
+// A pass over draw, keeping tiles or only the fingerprint of its placings.
+std::vector<uint64_t> Pass(const std::function<void()>& draw, bool tiles = true)
 {
     FrameDigest::BeginPass(true);
-    FrameDigest::TrackTiles(kWidth, kHeight);
+    if (tiles)
+        FrameDigest::TrackTiles(kWidth, kHeight);
+    else
+        FrameDigest::TrackPlacings(kWidth, kHeight);
     FrameDigest::SetDrawArea(0, 0, false, 0, 0, 0, 0);
     FrameDigest::SetSticky(0, 0);
     FrameDigest::Mix(1);
@@ -29,6 +35,12 @@ std::vector<uint64_t> Pass(const std::function<void()>& draw)
     draw();
     FrameDigest::EndPass();
     return FrameDigest::Tiles();
+}
+
+uint64_t Placings(const std::function<void()>& draw, bool tiles)
+{
+    Pass(draw, tiles);
+    return FrameDigest::Placings();
 }
 
 // The tiles (column, row) whose fingerprints differ.
@@ -87,6 +99,11 @@ TEST(FrameDigestTiles, AnOperationChangesTheTilesItMayTouchAndNoOthers)
              FrameDigest::SetDrawArea(64, 32, false, 0, 0, 0, 0);
              Quad(w, 0, 0, 10, 10);
          }, {{2, 1}}},
+        // The same words elsewhere: a viewport's origin is in no word.
+        {"the same operation under another viewport", [](uint64_t w) {
+             FrameDigest::SetDrawArea(w == 11 ? 0 : 64, 0, false, 0, 0, 0, 0);
+             Quad(7, 0, 0, 10, 10);
+         }, {{0, 0}, {2, 0}}},
         {"the whole area", [](uint64_t w) {
              FrameDigest::Mix(w);
              FrameDigest::PlaceArea();
@@ -104,6 +121,11 @@ TEST(FrameDigestTiles, AnOperationChangesTheTilesItMayTouchAndNoOthers)
         ASSERT_EQ(first.size(), 12u);
         EXPECT_EQ(Pass([&] { c.draw(11); }), first) << "the same drawing, other tiles";
         EXPECT_EQ(Differing(first, Pass([&] { c.draw(12); })), c.expected);
+        // A pass that keeps no tiles tells whether they would differ.
+        const uint64_t placings = Placings([&] { c.draw(11); }, true);
+        EXPECT_TRUE(Pass([&] { c.draw(11); }, false).empty());
+        EXPECT_EQ(Placings([&] { c.draw(11); }, false), placings);
+        EXPECT_EQ(Placings([&] { c.draw(12); }, false) != placings, !c.expected.empty());
     }
 }
 

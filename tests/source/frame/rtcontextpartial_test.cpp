@@ -4,7 +4,9 @@
 // whole redraw of the same state to the pixel, at several sizes and after a
 // resize, while pixels outside the box are left as they were. A surface that
 // does not keep its pixels, a new size, a lost picture, a live effect and a
-// change over most of the window draw the whole window.
+// change over most of the window draw the whole window. What an update in a
+// frame's fingerprint pass changed outside the box is drawn by the frames
+// after it, and a frame with no such change is followed by none.
 #include "source/frame/rtcontext.h"
 
 #include "Vexo/base/clock.h"
@@ -106,6 +108,25 @@ private:
     ShapeTexture*& texture_;
 };
 
+// Invisible; its per-frame update, once armed, changes the scene as an
+// animation would. Updates run in a frame's fingerprint pass, after the
+// scene (added before it) was painted there, and not again when the frame
+// is drawn: the drawing then differs from its fingerprint where the change
+// shows.
+class NudgeControl : public Control {
+public:
+    NudgeControl() { Visible = false; }
+    void Update() override
+    {
+        Control::Update();
+        if (nudge) {
+            nudge();
+            nudge = nullptr;
+        }
+    }
+    std::function<void()> nudge;
+};
+
 // Eight by eight opaque pixels of one colour.
 std::vector<uint8_t> Square(uint8_t r, uint8_t g, uint8_t b)
 {
@@ -141,11 +162,14 @@ public:
         control->Height = height;
         scene.lineY = static_cast<float>(height - 24);
         context->GetUIManager()->GetControlManager().AddControl(control.Get());
+        nudger = RefPtr<NudgeControl>::Adopt(new NudgeControl);
+        context->GetUIManager()->GetControlManager().AddControl(nudger.Get());
         return true;
     }
 
     void Close()
     {
+        nudger.Reset();
         control.Reset();
         texture.reset();
         texturePointer = nullptr;
@@ -217,6 +241,7 @@ public:
     std::unique_ptr<ShapeTexture> texture;
     ShapeTexture* texturePointer = nullptr;
     RefPtr<SceneControl> control;
+    RefPtr<NudgeControl> nudger;
 };
 
 TEST_F(RTContextPartialTest, ASmallChangeRedrawsItsBoxAndTheWindowEqualsAWholeRedraw)
@@ -354,6 +379,50 @@ TEST_F(RTContextPartialTest, PixelsOutsideTheBoxAreLeftAndTheWholeWindowIsDrawnW
                 }
             EXPECT_EQ(differing, 0);
         }
+        scene = Scene();
+        Close();
+    }
+}
+
+TEST_F(RTContextPartialTest, DrawingThatChangedSinceItsFingerprintIsDrawnAfterwards)
+{
+    // A price in the first cell changes, which the frame draws within a box
+    // around that cell; meanwhile an update in the fingerprint pass changes
+    // something far from it, or nothing.
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> nudge;  // null: nothing
+    };
+    const std::vector<Case> cases = {
+        {"nothing", nullptr},
+        {"a line's colour", [](Scene& s) { s.lineColour = Color(0.1f, 0.9f, 0.9f, 1.0f); }},
+        {"the last cell's fill", [](Scene& s) { s.fills.back() = 0xFF0000C0u; }},
+        {"the last cell hidden", [](Scene& s) { s.hidden = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!Open(256, 160))
+            GTEST_SKIP() << why;
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        scene.prices[0] = "7.25";
+        if (c.nudge)
+            nudger->nudge = [this, &c] { c.nudge(scene); };
+        ChangeMark::Set();
+        ASSERT_TRUE(context->Tick());
+        const std::vector<ShapeRect> boxes = context->GetLastDrawnBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_LE(boxes[0].right, 96);
+        EXPECT_LE(boxes[0].bottom, 64);
+        // Unmarked, the next frames draw what the nudge changed, if anything,
+        // and rest.
+        const uint64_t pictures = context->GetPictureCount();
+        int still = 0;
+        for (int i = 0; i < 20 && still < 3; ++i)
+            still = context->Tick() ? 0 : still + 1;
+        ASSERT_GE(still, 3) << "the window never came to rest";
+        if (!c.nudge)
+            EXPECT_EQ(context->GetPictureCount(), pictures) << "drawn again with nothing changed";
+        EXPECT_EQ(DifferenceFromWholeRedraw(), "");
         scene = Scene();
         Close();
     }
