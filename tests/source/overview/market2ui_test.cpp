@@ -177,8 +177,8 @@ TEST_F(Market2Test, TheLayoutHoldsEveryBoundWidget)
 }
 
 // The three figures over the ratio chart each stand right of a name that
-// says what they are, on the date's row, whole, without touching and inside
-// their group.
+// says what they are, on one row, whole, without touching each other or the
+// date, and inside their group.
 TEST_F(Market2Test, TheRatioFiguresStandBesideTheirNames)
 {
     Label* date = Widget<Label>("RatioUpdateLabel");
@@ -217,7 +217,9 @@ TEST_F(Market2Test, TheRatioFiguresStandBesideTheirNames)
         return characters * drawingStyle(label).size <= label->Width;
     };
     EXPECT_TRUE(fits(date, "1231"));
-    int right = date->Left + date->Width;
+    Label* first = Widget<Label>(cases[0].name);
+    ASSERT_NE(first, nullptr);
+    int right = group->Left;
     std::vector<std::string> names;
     for (const Case& c : cases) {
         Label* name = Widget<Label>(c.name);
@@ -228,15 +230,19 @@ TEST_F(Market2Test, TheRatioFiguresStandBesideTheirNames)
         EXPECT_TRUE(std::find(names.begin(), names.end(), name->Caption) == names.end()) << name->Caption;
         names.push_back(name->Caption);
         for (Label* l : {name, figure}) {
-            EXPECT_EQ(l->Top, date->Top) << c.name << " / " << c.figure;
-            EXPECT_EQ(l->Height, date->Height) << c.name << " / " << c.figure;
+            EXPECT_EQ(l->Top, first->Top) << c.name << " / " << c.figure;
+            EXPECT_EQ(l->Height, first->Height) << c.name << " / " << c.figure;
             EXPECT_GE(l->Left, right) << c.name << " / " << c.figure;
+            const bool apart = date->Top >= l->Top + l->Height || l->Top >= date->Top + date->Height ||
+                date->Left >= l->Left + l->Width || l->Left >= date->Left + date->Width;
+            EXPECT_TRUE(apart) << c.name << " / " << c.figure << " over the date";
             right = l->Left + l->Width;
         }
         EXPECT_TRUE(nameFits(name)) << name->Caption;
         EXPECT_TRUE(fits(figure, c.widest)) << c.figure;
     }
     EXPECT_LE(right, group->Left + group->Width);
+    EXPECT_LE(date->Top + date->Height, group->Top + group->Height);
 }
 
 TEST_F(Market2Test, ShowingArmsTheRequestsInTheirOrder)
