@@ -16,6 +16,7 @@
 #include "source/flow/flowlivetrade.h"
 #include "source/flow/flowstamps.h"
 #include "source/frame/appevents.h"
+#include "source/frame/cmessageboxui.h"
 #include "source/frame/flowcaption.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/palette.h"
@@ -78,6 +79,45 @@ std::string AnalyseBrokerUI::GetBranchCode() const
     return buyer_;
 }
 
+std::string AnalyseBrokerUI::GetBranchName() const
+{
+    const auto* broker = dynamic_cast<const BrokerPageframeUI*>(host_);
+    if (!broker)
+        return buyerName_;
+    const std::string caption = broker->GetBrokerCode();
+    const size_t name = caption.find_first_not_of(' ', std::min(caption.find(' '), caption.size()));
+    return name == std::string::npos ? caption : caption.substr(name);
+}
+
+namespace {
+
+// The name the held lists give a broker id, blanks left out as the chips
+// page lists it; the id itself when no row names it.
+std::string NameOfBroker(const GameCenter::BuySellTop15Data& data, const std::string& id)
+{
+    auto named = [&id](const GameCenter::BrokerTradeRow& row) {
+        return row.broker_id == id && !row.broker_name.empty();
+    };
+    const GameCenter::BrokerTradeRow* found = nullptr;
+    for (int pair = 0; pair < GameCenter::BuySellTop15Data::kPairs && !found; ++pair)
+        for (const auto* rows : {&data.buys[pair], &data.sells[pair]})
+            if (!found)
+                if (auto it = std::find_if(rows->begin(), rows->end(), named); it != rows->end())
+                    found = &*it;
+    if (!found)
+        if (auto it = std::find_if(data.daily.begin(), data.daily.end(), named); it != data.daily.end())
+            found = &*it;
+    if (!found)
+        return id;
+    std::string name;
+    for (char ch : found->broker_name)
+        if (ch != ' ')
+            name.push_back(ch);
+    return name;
+}
+
+}  // namespace
+
 bool AnalyseBrokerUI::FollowsBuyer() const { return !dynamic_cast<const BrokerPageframeUI*>(host_); }
 
 bool AnalyseBrokerUI::PickBuyer()
@@ -90,12 +130,14 @@ bool AnalyseBrokerUI::PickBuyer()
     // the user looked at last; before that, the latest day's biggest buyer.
     if (data.dailySymbol == GetSymbol() && !data.dailyBrokerId.empty()) {
         buyer_ = data.dailyBrokerId;
+        buyerName_ = NameOfBroker(data, buyer_);
         return true;
     }
     const int pair = GameCenter::BuySellTop15Data::PairOf(kBuyerDays);
     if (pair < 0 || data.buys[pair].empty() || data.buys[pair].front().broker_id.empty())
         return false;
     buyer_ = data.buys[pair].front().broker_id;
+    buyerName_ = NameOfBroker(data, buyer_);
     return true;
 }
 
@@ -193,6 +235,7 @@ void AnalyseBrokerUI::Restart()
     captionTexts_[0].clear();
     captionTexts_[1].clear();
     buyer_.clear();
+    buyerName_.clear();
     awaitingBuyers_ = false;
     if (noDataLabel_)
         noDataLabel_->Caption =
@@ -538,10 +581,14 @@ std::string AnalyseBrokerUI::CaptionText(int k, int row) const
     const KLineBarRow& r = rows_[static_cast<size_t>(row)];
     if (k == 0)
         return StringPreset::GetString(StringId::kVolumeLine, r.bar.volume);
+    // The net is one branch's: its name comes first.
+    std::string branch = CMessageBoxUI::EscapeMarkup(GetBranchName());
+    if (!branch.empty())
+        branch += " ";
     // A day whose figures are not out shows none ("--"), not a net of 0.
     if (!r.brokerKnown) {
         const std::string none = StringPreset::GetString(StringId::kPlaceholder);
-        return StringPreset::GetString(StringId::kNetSuffix) + " " + none +
+        return branch + StringPreset::GetString(StringId::kNetSuffix) + " " + none +
             StringPreset::GetString(StringId::kVolumeUnit) + " " +
             StringPreset::GetString(StringId::kChipsDayTrades, r.bar.texts[kShortDate], none, none);
     }
@@ -558,7 +605,7 @@ std::string AnalyseBrokerUI::CaptionText(int k, int row) const
         // An even day still names what the figure is.
         text = StringPreset::GetString(StringId::kNetSuffix) + " 0";
     }
-    text += StringPreset::GetString(StringId::kVolumeUnit);
+    text = branch + text + StringPreset::GetString(StringId::kVolumeUnit);
     // The day's own figures follow, apart from the net.
     text +=
         " " + StringPreset::GetString(StringId::kChipsDayTrades, r.bar.texts[kShortDate], r.brokerBuy, r.brokerSell);

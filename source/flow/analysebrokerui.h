@@ -76,6 +76,10 @@ public:
     // "code name" of a broker frame's chosen branch; for any other host the
     // followed broker's id ("" until one is known).
     std::string GetBranchCode() const;
+    // The followed branch's name, as the net chart's caption names it: a
+    // broker frame's from its "code name", otherwise the name the held lists
+    // give the followed broker (its id when they give none).
+    std::string GetBranchName() const;
     std::string GetSymbol() const;
 
     // ---- rows, live day and read-outs ----
@@ -188,7 +192,7 @@ private:
     float candleCountdown_ = 0, brokerCountdown_ = 0;
     // The followed broker of a host without a branch choice, and whether its
     // buyers' reply is awaited; both forgotten at every showing.
-    std::string buyer_;
+    std::string buyer_, buyerName_;
     bool awaitingBuyers_ = false;
     std::vector<PriceAxisLabel> axisLabels_;
 };

@@ -294,6 +294,7 @@ private:
     void FillSummaryLines(int days, int64_t institutions, int64_t numerator, int64_t denominator);
     // The date window's steps.
     bool ShowWindowDates();
+    std::string NewestFiguresDate() const;
     void MatchBrokerRows();
     // The charts' steps.
     float PriceY(float v, float height) const;

@@ -106,7 +106,12 @@ void AnalyseChipsUI::RefreshDayTexts()
     if (bars_.empty())
         return;
     const int count = static_cast<int>(bars_.size());
-    int day = count - 1, previous = count >= 2 ? count - 2 : -1;
+    // Without a cursor the day is the window's last, the newest the broker
+    // figures reach (a trading day's come out after its close).
+    int day = count - 1;
+    while (day > 0 && !endDate_.empty() && bars_[static_cast<size_t>(day)].texts[kDateKey] > endDate_)
+        --day;
+    int previous = day >= 1 ? day - 1 : -1;
     if (cursorIndex_ >= 0 && cursorIndex_ < count) {
         day = cursorIndex_;
         previous = cursorIndex_ >= 1 ? cursorIndex_ - 1 : -1;

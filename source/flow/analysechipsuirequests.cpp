@@ -384,8 +384,32 @@ void AnalyseChipsUI::ApplyDateWindow()
     RefreshDayTexts();
 }
 
+// The newest day the broker figures are of: the latest date of the
+// period's top-15 rows, else of the chosen broker's daily rows; empty when
+// neither carries one. A day's branch figures come out after its close, so
+// while the market trades the newest candle is a day without them.
+std::string AnalyseChipsUI::NewestFiguresDate() const
+{
+    std::string newest;
+    auto take = [&newest](const std::vector<GameCenter::BrokerTradeRow>& rows) {
+        for (const GameCenter::BrokerTradeRow& row : rows)
+            if (FlowDateKey().Split(row.date) && row.date > newest)
+                newest = row.date;
+    };
+    const int pair = GameCenter::BuySellTop15Data::PairOf(days_);
+    if (GameCenter* center = GameCenter::Get(); center && pair >= 0) {
+        const GameCenter::BuySellTop15Data data = center->GetBuySellTop15();
+        take(data.buys[pair]);
+        take(data.sells[pair]);
+    }
+    if (newest.empty() && brokerRowsSymbol_ == GetSymbol())
+        take(brokerRows_);
+    return newest;
+}
+
 // The window's first and last date from the day candles, shown from month to
-// day; false, changing nothing, without candles.
+// day: the last is the newest candle the broker figures reach, the first
+// the period's days before it. False, changing nothing, without candles.
 bool AnalyseChipsUI::ShowWindowDates()
 {
     GameCenter* center = GameCenter::Get();
@@ -395,13 +419,25 @@ bool AnalyseChipsUI::ShowWindowDates()
     const int n = candles.Count();
     if (n == 0)
         return false;
-    RefPtr<GameCenter::CandleChartData> last = candles.Get(static_cast<uint32_t>(n - 1));
+    const std::string figures = NewestFiguresDate();
+    int end = n - 1;
+    RefPtr<GameCenter::CandleChartData> last = candles.Get(static_cast<uint32_t>(end));
     if (!last)
         return false;
+    // Days newer than the figures have none to show; when no candle is as
+    // old as the figures the newest stays the window's end.
+    for (int i = end; !figures.empty() && i >= 0; --i) {
+        RefPtr<GameCenter::CandleChartData> candle = candles.Get(static_cast<uint32_t>(i));
+        if (candle && candle->key <= figures) {
+            end = i;
+            last = candle;
+            break;
+        }
+    }
     endDate_ = last->key;
     startDate_ = endDate_;
-    if (days_ > 0 && n - days_ >= 0)
-        if (RefPtr<GameCenter::CandleChartData> first = candles.Get(static_cast<uint32_t>(n - days_)))
+    if (days_ > 0 && end + 1 - days_ >= 0)
+        if (RefPtr<GameCenter::CandleChartData> first = candles.Get(static_cast<uint32_t>(end + 1 - days_)))
             startDate_ = first->key;
     if (detail_.fromToLabel) {
         auto tail = [](const std::string& s) { return s.size() > 4 ? s.substr(4) : std::string(); };

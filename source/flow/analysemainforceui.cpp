@@ -368,6 +368,7 @@ void AnalyseMainforceUI::BuildRows()
                 row.selfValue = it->second->value6;
                 row.forienerValue1 = it->second->value8;
                 row.forienerValue2 = it->second->value10;
+                row.hasFigures = true;
             }
             rows_.push_back(std::move(row));
         }
@@ -383,9 +384,16 @@ void AnalyseMainforceUI::BuildRows()
     dataList_->SetItems({});
     if (rows_.empty())
         return;
+    // The table starts at the newest day with figures: a trading day's come
+    // out after its close, and until then its row would read as none.
+    auto newest = rows_.rbegin();
+    while (newest != rows_.rend() && !newest->hasFigures)
+        ++newest;
+    if (newest == rows_.rend())
+        newest = rows_.rbegin();
     std::vector<std::string> items;
     items.reserve(rows_.size() * kColumns);
-    for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
+    for (auto it = newest; it != rows_.rend(); ++it) {
         items.push_back(it->dateLabel);
         items.push_back(StringPreset::GetString(StringId::kFormatInt, it->creditValue));
         items.push_back(StringPreset::GetString(StringId::kFormatInt, it->selfValue));

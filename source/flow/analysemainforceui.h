@@ -37,6 +37,8 @@ public:
         int32_t selfValue = 0;
         float forienerValue1 = 0;
         float forienerValue2 = 0;
+        // The indicator rows hold this day (its figures may all be 0).
+        bool hasFigures = false;
     };
     static constexpr int kColumns = 5;
     static constexpr int kRequestCount = 999;

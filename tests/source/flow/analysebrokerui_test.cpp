@@ -137,35 +137,53 @@ TEST_F(AnalyseBrokerTest, RowsOfAnotherBranchOrStockAreNotJoined)
 TEST_F(AnalyseBrokerTest, AHostOtherThanABrokerFrameFollowsTheChipsPagesBrokerOrTheBiggestBuyer)
 {
     FillCandles(40);
+    // Buyers 5678 "Kai Tan" and 1234 "Lu-Xi"; 4321 is named only by a seller
+    // of five days, 9999 by no row. The net chart's caption leads with the
+    // followed broker's name, blanks left out, or its id when no row names it.
     struct Case {
         const char* what;
         std::vector<std::string> buyers;  // the latest day's, biggest first
         std::string dailyBroker, dailySymbol;
-        std::string followed;
+        std::string followed, name;
         bool built;  // rows built at once from the held branch rows
     } const cases[] = {
-        {"nothing held", {}, "", "", "", false},
-        {"the latest day's biggest buyer", {"5678", "1234"}, "", "", "5678", false},
-        {"the broker the chips page fetched for this stock", {"5678"}, "1234", kListed, "1234", true},
-        {"not a broker fetched for another stock", {"5678"}, "1234", "2317", "5678", false},
+        {"nothing held", {}, "", "", "", "", false},
+        {"the latest day's biggest buyer", {"5678", "1234"}, "", "", "5678", "KaiTan", false},
+        {"the broker the chips page fetched for this stock", {"5678", "1234"}, "1234", kListed, "1234", "Lu-Xi", true},
+        {"a broker a longer period's seller names", {"5678"}, "4321", kListed, "4321", "Sell<&>er", true},
+        {"a broker no row names", {"5678"}, "9999", kListed, "9999", "9999", true},
+        {"not a broker fetched for another stock", {"5678"}, "1234", "2317", "5678", "KaiTan", false},
     };
+    const std::pair<std::string, std::string> names[] = {{"5678", "Kai Tan"}, {"1234", "Lu-Xi"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameCenter::BuySellTop15Data data;
         for (const std::string& id : c.buyers) {
             BranchRow row;
             row.broker_id = id;
+            for (const auto& [named, name] : names)
+                if (named == id)
+                    row.broker_name = name;
             data.buys[GameCenter::BuySellTop15Data::PairOf(AnalyseBrokerUI::kBuyerDays)].push_back(row);
         }
+        BranchRow seller;
+        seller.broker_id = "4321";
+        seller.broker_name = "Sell<&>er";
+        data.sells[GameCenter::BuySellTop15Data::PairOf(5)].push_back(seller);
         data.daily = {Day(DayKey(0), 9000, 0)};
         data.dailyBrokerId = c.dailyBroker;
         data.dailySymbol = c.dailySymbol;
         center->SetBuySellTop15(std::move(data));
         AnalyseBrokerUI* page = OpenBroker(frame);
         EXPECT_EQ(page->GetBranchCode(), c.followed);
+        EXPECT_EQ(page->GetBranchName(), c.name);
         ASSERT_EQ(page->GetRows().size(), c.built ? 40u : 0u);
-        if (c.built)
+        if (c.built) {
             EXPECT_EQ(page->GetRows().back().brokerBuy, 9);
+            // Shown as text, not as markup.
+            std::string shown = c.name == "Sell<&>er" ? "Sell&lt;&amp;&gt;er" : c.name;
+            EXPECT_EQ(page->CaptionText(1, 39).rfind(shown + " ", 0), 0u) << page->CaptionText(1, 39);
+        }
         if (c.followed.empty() || c.built)
             continue;
         // The followed broker's rows arrive: they are joined.
@@ -249,20 +267,22 @@ TEST_F(AnalyseBrokerTest, CaptionsReadTheNetWithItsSideAndColour)
     AnalyseBrokerUI* page = OpenBroker();
     ASSERT_EQ(page->GetRows().size(), 40u);
     const std::string tail50 = StringPreset::GetString(50) + " ";
+    // The net is the chosen branch's ("9A00 Lanxi"): its name leads.
+    const std::string branch = "Lanxi ";
     struct Case {
         int row;
         std::string want;
     } const cases[] = {
-        {37, StringPreset::GetString(52) + "<font color=\"#ff3e27\"> 35 </font>" + tail50 +
+        {37, branch + StringPreset::GetString(52) + "<font color=\"#ff3e27\"> 35 </font>" + tail50 +
                  StringPreset::GetString(8184, std::string("12/08"), 35, 0)},
-        {36, StringPreset::GetString(53) + "<font color=\"#31a931\"> 35 </font>" + tail50 +
+        {36, branch + StringPreset::GetString(53) + "<font color=\"#31a931\"> 35 </font>" + tail50 +
                  StringPreset::GetString(8184, std::string("12/07"), 0, 35)},
-        {35, StringPreset::GetString(166) + " 0" + tail50 + StringPreset::GetString(8184, std::string("12/06"), 1, 1)},
+        {35, branch + StringPreset::GetString(166) + " 0" + tail50 + StringPreset::GetString(8184, std::string("12/06"), 1, 1)},
         // A day before the newest without a row of its own: the branch did not trade.
-        {30, StringPreset::GetString(166) + " 0" + tail50 + StringPreset::GetString(8184, std::string("12/01"), 0, 0)},
+        {30, branch + StringPreset::GetString(166) + " 0" + tail50 + StringPreset::GetString(8184, std::string("12/01"), 0, 0)},
         // The two newest days have no figures yet.
-        {38, StringPreset::GetString(166) + " --" + tail50 + StringPreset::GetString(8184, std::string("12/09"), "--", "--")},
-        {39, StringPreset::GetString(166) + " --" + tail50 + StringPreset::GetString(8184, std::string("12/10"), "--", "--")},
+        {38, branch + StringPreset::GetString(166) + " --" + tail50 + StringPreset::GetString(8184, std::string("12/09"), "--", "--")},
+        {39, branch + StringPreset::GetString(166) + " --" + tail50 + StringPreset::GetString(8184, std::string("12/10"), "--", "--")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(page->CaptionText(1, c.row), c.want) << c.row;

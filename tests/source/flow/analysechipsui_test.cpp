@@ -316,6 +316,55 @@ TEST_F(AnalyseChipsTest, TheDateWindowFollowsThePeriodAndTheNewestCandle)
     }
 }
 
+// While the market trades, the newest candle is a day whose branch figures
+// are not out yet: the window and its read-outs end on the newest day the
+// figures are of, not on the candle's.
+TEST_F(AnalyseChipsTest, TheDateWindowEndsOnTheNewestDayWithFigures)
+{
+    FillChips(40);
+    struct Case {
+        const char* what;
+        std::string top15Date;  // the period's rows' date, "" for none
+        std::string dailyDate;  // the chosen broker's newest row, "" for none
+        int days;
+        std::string start, end, caption;
+    } const cases[] = {
+        {"figures of the newest candle's day", DayKey(0), "", 1, DayKey(0), DayKey(0), "1210 - 1210"},
+        {"figures of the day before", DayKey(1), "", 1, DayKey(1), DayKey(1), "1209 - 1209"},
+        {"five days of figures up to the day before", DayKey(1), "", 5, DayKey(5), DayKey(1), "1205 - 1209"},
+        {"rows without a date: the newest candle", "", "", 1, DayKey(0), DayKey(0), "1210 - 1210"},
+        {"only the daily rows are dated", "", DayKey(2), 1, DayKey(2), DayKey(2), "1208 - 1208"},
+        {"figures newer than every candle", "20261231", "", 1, DayKey(0), DayKey(0), "1210 - 1210"},
+    };
+    const int buttons[] = {0, 0, 4, 0, 0, 0};
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetTop15(c.days, {MakeRow("A", "A", 5000, 0, 10, 11, c.top15Date)},
+                 {MakeRow("C", "C", 0, 5000, 10, 11, c.top15Date)});
+        SetDaily("A", c.dailyDate.empty() ? std::vector<Row>{}
+                                          : std::vector<Row>{MakeRow("A", "A", 3000, 1000, 10, 11, c.dailyDate)});
+        AnalyseChipsUI* page = OpenChips();
+        page->SelectFunction(page->GetWidget("FuncButton1"));
+        Send(page, GameCenter::kMsgBrokerDaily);
+        page->SelectPeriod(page->GetWidget(("DateTimeButton" + std::to_string(buttons[k++])).c_str()));
+        EXPECT_EQ(page->GetStartDate(), c.start);
+        EXPECT_EQ(page->GetEndDate(), c.end);
+        EXPECT_EQ(Widget<Label>(page, "FromToLabel")->Caption, c.caption);
+        int marked = 0;
+        for (const KLineBar& bar : page->GetBars())
+            marked += bar.mark;
+        EXPECT_EQ(marked, c.days);
+        // Without a cursor both read-outs are of the window's last day.
+        const std::string monthDay = c.end.substr(4, 2) + "/" + c.end.substr(6, 2);
+        for (const char* viewer : {"PriceViewer", "StateViewer"}) {
+            const std::string text = Widget<HTMLViewer>(page, viewer)->Document.GetText(false);
+            EXPECT_NE(text.find(monthDay), std::string::npos) << viewer << ": " << text;
+        }
+        page->Close();
+    }
+}
+
 TEST_F(AnalyseChipsTest, BarsFillTheChartWidthAndTheVolumeScaleStepsAbove)
 {
     struct Case {

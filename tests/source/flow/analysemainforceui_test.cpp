@@ -121,6 +121,39 @@ TEST_F(AnalyseMainforceTest, OneHeldCandleBuildsTheRowsAndTheTableNewestFirst)
               (std::vector<std::string>{"12/10", "7", "-3", "12.50", "-1.25", "12/09", "0", "0", "0.00", "0.00"}));
 }
 
+// A trading day's figures come out after its close: until then the newest
+// candle's day has no indicator row, and the table starts at the newest day
+// that has one. A day without a row between days with rows stays listed.
+TEST_F(AnalyseMainforceTest, TheTableStartsAtTheNewestDayWithFigures)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, Figures>> indicators;
+        std::vector<std::string> dates;  // the table's first column, newest first
+    } const cases[] = {
+        {"figures of every day", {{0, {1, 1, 1, 1}}, {1, {2, 2, 2, 2}}, {2, {3, 3, 3, 3}}}, {"12/10", "12/09", "12/08"}},
+        {"the newest day's not out", {{1, {2, 2, 2, 2}}, {2, {3, 3, 3, 3}}}, {"12/09", "12/08"}},
+        {"figures of 0 are figures", {{0, {0, 0, 0, 0}}, {2, {3, 3, 3, 3}}}, {"12/10", "12/09", "12/08"}},
+        {"a gap between days with figures", {{0, {1, 1, 1, 1}}, {2, {3, 3, 3, 3}}}, {"12/10", "12/09", "12/08"}},
+        {"only the oldest day's", {{2, {3, 3, 3, 3}}}, {"12/08"}},
+        {"an empty reply: every day, as none", {}, {"12/10", "12/09", "12/08"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetCloses({100.0f, 101.5f, 99.0f});
+        SetIndicators(c.indicators);
+        AnalyseMainforceUI* page = OpenMainforce();
+        Send(page, GameCenter::kMsgIndicatorData);
+        // The charts keep every candle's day.
+        EXPECT_EQ(page->GetRows().size(), 3u);
+        const std::vector<std::string>& items = page->GetDataList()->Items;
+        ASSERT_EQ(items.size(), c.dates.size() * AnalyseMainforceUI::kColumns);
+        for (size_t i = 0; i < c.dates.size(); ++i)
+            EXPECT_EQ(items[i * AnalyseMainforceUI::kColumns], c.dates[i]) << i;
+        page->Close();
+    }
+}
+
 TEST_F(AnalyseMainforceTest, TableCellsShowADashForZeroAndTheirSign)
 {
     struct Case {

@@ -4,6 +4,7 @@
 // labels, the bar charts' values and axes, the chip cells and both boards.
 #include "../lists/listfixture.h"
 
+#include "Vexo/ui/canvas.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
@@ -173,6 +174,75 @@ TEST_F(Market2Test, TheLayoutHoldsEveryBoundWidget)
         EXPECT_NE(Widget<Button>(button), nullptr) << button;
     for (const char* stamp : {"ValueLabel", "TimeLabel", "LinePanel1", "VLinePanel2", "UpdateLabel2"})
         EXPECT_FALSE(Named(page, stamp)->Visible) << stamp;
+}
+
+// The three figures over the ratio chart each stand right of a name that
+// says what they are, on one row, whole, without touching each other or the
+// date, and inside their group.
+TEST_F(Market2Test, TheRatioFiguresStandBesideTheirNames)
+{
+    Label* date = Widget<Label>("RatioUpdateLabel");
+    Control* group = Named(page, "GroupPanel2");
+    ASSERT_NE(date, nullptr);
+    ASSERT_NE(group, nullptr);
+    struct Case {
+        const char* name;
+        const char* figure;
+        const char* widest;  // the widest figure the label shows
+    } const cases[] = {
+        {"RatioTitleLabel0", "RatioLabel0", "123456"},
+        {"RatioTitleLabel1", "RatioLabel1", "123456"},
+        {"RatioTitleLabel2", "RatioLabel2", "-12.34%"},
+    };
+    auto drawingStyle = [](Label* label) {
+        TextStyle style = label->Font;
+        if (label->GetDrawingSize() > 0)
+            style.size = label->GetDrawingSize();
+        return style;
+    };
+    // Figures and dates as the test font measures them (wider than the
+    // program's own digits); a name's ideographs one em each.
+    auto fits = [&](Label* label, const std::string& text) {
+        Canvas& canvas = label->GetCanvas();
+        canvas.SetTextStyle(drawingStyle(label));
+        int w = 0, h = 0;
+        canvas.TextExtent(text, w, h);
+        EXPECT_GT(w, 0) << text;
+        return w <= label->Width;
+    };
+    auto nameFits = [&](Label* label) {
+        int characters = 0;
+        for (unsigned char ch : label->Caption)
+            characters += (ch & 0xC0) != 0x80;
+        return characters * drawingStyle(label).size <= label->Width;
+    };
+    EXPECT_TRUE(fits(date, "1231"));
+    Label* first = Widget<Label>(cases[0].name);
+    ASSERT_NE(first, nullptr);
+    int right = group->Left;
+    std::vector<std::string> names;
+    for (const Case& c : cases) {
+        Label* name = Widget<Label>(c.name);
+        Label* figure = Widget<Label>(c.figure);
+        ASSERT_NE(name, nullptr) << c.name;
+        ASSERT_NE(figure, nullptr) << c.figure;
+        EXPECT_FALSE(name->Caption.empty()) << c.name;
+        EXPECT_TRUE(std::find(names.begin(), names.end(), name->Caption) == names.end()) << name->Caption;
+        names.push_back(name->Caption);
+        for (Label* l : {name, figure}) {
+            EXPECT_EQ(l->Top, first->Top) << c.name << " / " << c.figure;
+            EXPECT_EQ(l->Height, first->Height) << c.name << " / " << c.figure;
+            EXPECT_GE(l->Left, right) << c.name << " / " << c.figure;
+            const bool apart = date->Top >= l->Top + l->Height || l->Top >= date->Top + date->Height ||
+                date->Left >= l->Left + l->Width || l->Left >= date->Left + date->Width;
+            EXPECT_TRUE(apart) << c.name << " / " << c.figure << " over the date";
+            right = l->Left + l->Width;
+        }
+        EXPECT_TRUE(nameFits(name)) << name->Caption;
+        EXPECT_TRUE(fits(figure, c.widest)) << c.figure;
+    }
+    EXPECT_LE(right, group->Left + group->Width);
+    EXPECT_LE(date->Top + date->Height, group->Top + group->Height);
 }
 
 TEST_F(Market2Test, ShowingArmsTheRequestsInTheirOrder)

@@ -12,6 +12,7 @@
 #include "source/net/feedbroadcast.h"
 #include "source/overview/overviewpages.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -73,6 +74,47 @@ TEST_F(TopLegalFixture, TheLayoutHoldsEveryBoundWidget)
     }
     for (const char* board : {"ITrustPanel", "ForeignIPanel"})
         EXPECT_EQ(StringSplitter<>(Widget(board)->Hint, ',').Count(), 4) << board;
+}
+
+// The strip under a strategy board's sort headers says what the figures are
+// counted in; it does not name the headers' columns again (買家數 over 買進家數).
+TEST_F(TopLegalFixture, StrategyColumnCaptionsDoNotNameTheirHeadersAgain)
+{
+    // The characters of a text, one per code point.
+    auto characters = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            out.push_back(text.substr(i, n));
+            i += n;
+        }
+        return out;
+    };
+    auto shared = [&](const std::string& a, const std::string& b) {
+        int count = 0;
+        for (const std::string& c : characters(a)) {
+            const std::vector<std::string> other = characters(b);
+            count += c.size() > 1 && std::find(other.begin(), other.end(), c) != other.end();
+        }
+        return count;
+    };
+    struct Case {
+        const char* board;
+        const char* headers;  // the sort headers over the board's four figure columns
+    } const cases[] = {{"ITrustPanel", "FSortButton"}, {"ForeignIPanel", "SSortButton"}};
+    for (const Case& c : cases) {
+        const std::string hint = Widget(c.board)->Hint;
+        StringSplitter<> pieces(hint, ',');
+        ASSERT_EQ(pieces.Count(), 4) << c.board;
+        for (int k = 0; k < 4; ++k) {
+            const std::string piece = pieces[static_cast<size_t>(k)];
+            auto* header = dynamic_cast<Button*>(Widget(c.headers + std::to_string(k + 2)));
+            ASSERT_NE(header, nullptr) << c.board << " " << k;
+            EXPECT_FALSE(piece.empty()) << c.board << " " << k;
+            EXPECT_LT(shared(piece, header->Caption), 2) << c.board << ": " << piece << " under " << header->Caption;
+        }
+    }
 }
 
 TEST_F(TopLegalFixture, TheMainFrameMakesTheBoardsInPlaceOfItsPlaceholder)

@@ -3,6 +3,7 @@ sums of their daily rows, and daily rows dated on the daily candles' days."""
 
 import datetime
 import json
+import unittest
 
 import test_fundamentals
 from standin_case import ServerCase, tool
@@ -10,6 +11,7 @@ from standin_case import ServerCase, tool
 clock = tool("marketclock")
 market = tool("livemarket")
 flows = tool("flowrows")
+chips = tool("chips")
 
 
 class ChipsBrokerTest(ServerCase):
@@ -122,3 +124,34 @@ class ChipsBrokerTest(ServerCase):
             with self.subTest(path=path):
                 got, _, _ = self.fetch("POST", "/kez2-api/" + path, headers={"Authorization": "Bearer " + tok})
                 self.assertEqual(got, status)
+
+
+class ChipsDatesTest(unittest.TestCase):
+    """The service's parts in this process, with the live market's calendar."""
+
+    def test_top15_rows_are_dated_the_newest_day_whose_figures_are_out(self):
+        # While the market trades, the candles' newest day is today and the branch
+        # figures' the trading day before; the chips page heads its branch list with
+        # the top-15 rows' date, so they carry the day their figures are of.
+        cases = (("2026/12/16 10:30:00", "20261216", "20261215"),   # trading, figures not out
+                 ("2026/12/16 15:00:00", "20261216", "20261216"),   # after they come out
+                 ("2026/12/14 10:30:00", "20261214", "20261211"))   # a Monday: the Friday's
+        class State:
+            pass
+        service = chips.ChipsService(State())
+        broker = service.base.brokers[0]
+        was = flows.LIVE
+        flows.LIVE = True
+        try:
+            for now, candle_day, figures_day in cases:
+                with self.subTest(now=now):
+                    clock.set_now(now, held=True)
+                    self.assertEqual(flows.shown().strftime("%Y%m%d"), candle_day)
+                    for days in (1, 5):
+                        for buyer in (True, False):
+                            row = service.period_row("2330", broker, days, buyer)
+                            self.assertEqual(row["date"], figures_day, (days, buyer))
+                    self.assertEqual(service.day_row("2330", broker.get("CodeNo", ""), 0)["date"], figures_day)
+        finally:
+            flows.LIVE = was
+            clock.set_now(None)
