@@ -53,16 +53,20 @@ constexpr float kSellBuyDetailAfterQuote = 0.1f;
 struct PageRow {
     const char* className;
     int argument;
+    // A chart page: in a page area taller than its layout's shape (a narrow
+    // frame beside the heat map or the broker grid) its charts grow to the
+    // area's foot rather than leave a blank band under them.
+    bool fillsArea = false;
 };
 
 constexpr PageRow kPages[ViewPageframeUI::kPageCount] = {
-    {"AnalyseRealtimeChartUI", 0}, {"AnalysePriceUI", 0},       {"AnalyseKUI", 1},
-    {"AnalyseLegalUI", 0},         {"AnalyseMarginUI", 0},      {"AnalyseMainforceUI", 0},
-    {"AnalyseChipsUI", 0},         {"AnalyseShareholderUI", 0}, {"AnalyseReportUI", 0},
-    {"AnalyseFluidUI", 0},         {"AnalyseCalendarUI", 0},    {"AnalyseSupervisorUI", 0},
-    {"BatteryViewUI", 0},          {"AnalyseKUI", 0},           {"AnalyseRealtimeChartUI", 0},
-    {"AnalyseCBInductionUI", 0},   {"FightingViewUI", 0},       {"ReachViewUI", 0},
-    {"AnalyseBrokerUI", 0},        {"WarrantListUI", 0},        {"AnalyseDisposalUI", 0},
+    {"AnalyseRealtimeChartUI", 0, true}, {"AnalysePriceUI", 0},       {"AnalyseKUI", 1, true},
+    {"AnalyseLegalUI", 0},               {"AnalyseMarginUI", 0},      {"AnalyseMainforceUI", 0},
+    {"AnalyseChipsUI", 0},               {"AnalyseShareholderUI", 0}, {"AnalyseReportUI", 0},
+    {"AnalyseFluidUI", 0},               {"AnalyseCalendarUI", 0},    {"AnalyseSupervisorUI", 0},
+    {"BatteryViewUI", 0},                {"AnalyseKUI", 0, true},     {"AnalyseRealtimeChartUI", 0, true},
+    {"AnalyseCBInductionUI", 0},         {"FightingViewUI", 0, true}, {"ReachViewUI", 0, true},
+    {"AnalyseBrokerUI", 0},              {"WarrantListUI", 0},        {"AnalyseDisposalUI", 0, true},
 };
 
 // Page numbers hidden for each kind of stock: 0 plain, 1 emerging market
@@ -181,6 +185,8 @@ void ViewPageframeUI::OnCreate(CreateContext* context)
     for (const PageRow& row : kPages) {
         PageSlot slot;
         slot.page = PageFactory::Create(row.className, PageFactory::Args{this, row.argument});
+        if (slot.page)
+            slot.page->SetFillHostArea(row.fillsArea);
         pages_.push_back(slot);
     }
 

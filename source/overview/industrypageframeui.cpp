@@ -19,6 +19,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
+#include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 
 #include <algorithm>
@@ -400,7 +401,12 @@ void IndustryPageframeUI::FillStockList()
     if (!view)
         return;
     view->ClearRows();
-    view->SetSymbols(symbols, false);
+    // The frame's stock stays chosen only when it is one of the sector's (a
+    // stock whose industry was asked for); the stock of a sector left
+    // behind gives way to the new sector's first.
+    const StockInfo* shown = GetStock();
+    const bool keepShown = shown && std::find(symbols.begin(), symbols.end(), shown->code) != symbols.end();
+    view->SetSymbols(symbols, !keepShown);
 }
 
 void IndustryPageframeUI::Relayout()

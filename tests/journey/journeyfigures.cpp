@@ -301,14 +301,20 @@ void CheckBars(JourneyShot& shot)
                 {"barsign", std::string("a ") + HueName(hue) + " bar labelled " + t.text, Where(b)});
         bars.push_back({b, f.value, f.rounding, t.text});
     }
-    // Bars of one column share one scale.
+    // Bars of one column share one scale. A column's bars are as thick as
+    // one another, one to a row: a tile of a heat map that happens to start
+    // at the column's edge is no bar of it, and its figure (a change, not the
+    // column's amounts) is on no scale of the column's.
     std::map<int, std::vector<const Bar*>> columns;
     for (const Bar& bar : bars)
         columns[bar.box.left].push_back(&bar);
+    auto thickness = [](const Bar* bar) { return bar->box.bottom - bar->box.top; };
     for (const auto& [left, column] : columns)
         for (const Bar* a : column)
             for (const Bar* b : column) {
                 const int wa = a->box.right - a->box.left, wb = b->box.right - b->box.left;
+                if (std::abs(thickness(a) - thickness(b)) > 1)
+                    continue;
                 if (std::fabs(a->value) > std::fabs(b->value) + a->rounding + b->rounding && wa + 1 < wb) {
                     shot.findings.push_back({"barscale",
                                              "the bar of " + a->text + " is shorter than that of " + b->text,

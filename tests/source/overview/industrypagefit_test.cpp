@@ -160,6 +160,42 @@ TEST_F(IndustryPageFitTest, PageButtonsCloseUpWithinTheirRowsInReadingOrder)
     EXPECT_EQ(shown[9]->Left + shown[9]->Width, shown.back()->Left + shown.back()->Width);
 }
 
+// The chart pages in the page area beside the heat map, narrower than the
+// pages' own shape: their charts and bars reach down to the area's foot,
+// not fitted to its width with a blank band under them.
+TEST_F(IndustryPageFitTest, ChartPagesReachTheFootOfThePageArea)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        for (const char* caption : {"走勢", "K線", "多空", "達標", "處置"}) {
+            SCOPED_TRACE(caption);
+            IndustryPageframeUI* frame = ShowIndustry();
+            ASSERT_NE(frame, nullptr);
+            CustomUI* page = ShowPageOf(frame, caption);
+            ASSERT_NE(page, nullptr);
+            const ShapeRect area = frame->GetPageAreaRect();
+            ASSERT_GT(area.bottom - area.top, 0);
+            // The lowest control the page shows, its background aside.
+            int lowest = area.top;
+            const YRProject& project = page->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                const YRObject* object = project.GetObject(i);
+                const Control* control = object->GetControl();
+                if (!control || !control->Visible || control == page->GetBackgroundControl() ||
+                    object->GetName() == "BgPanel")
+                    continue;
+                lowest = std::max(lowest, control->Top + control->Height);
+            }
+            EXPECT_GE(lowest, area.bottom - (area.bottom - area.top) / 20)
+                << "the page ends at " << lowest << " in an area " << area.top << ".." << area.bottom;
+        }
+        CloseWindow();
+    }
+}
+
 // A five-character stock name in the sector's stock list beside the page
 // is set smaller rather than running into the H/L marks after it.
 TEST_F(IndustryPageFitTest, LongStockNamesStayClearOfTheirMarks)

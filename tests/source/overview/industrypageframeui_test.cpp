@@ -287,6 +287,49 @@ TEST_F(IndustryPageTest, RepliesFillTheRowsAndTheStockListWhileShown)
     EXPECT_EQ(page->GetRows()[0]->name, "Five");
 }
 
+// A new sector's stocks come with the stock shown beside them: the sector's
+// first, unless the stock shown already is one of the sector's.
+TEST_F(IndustryPageTest, ANewSectorShowsOneOfItsOwnStocks)
+{
+    const struct {
+        const char* name;
+        std::vector<int> before;
+        int tapped;
+        std::vector<int> after;
+        int shown;
+    } cases[] = {
+        {"a sector without the stock shown", {0, 1, 2}, 1, {5, 6, 7}, 5},
+        {"a sector that holds the stock shown", {0, 1, 2}, 1, {4, 1, 8}, 1},
+    };
+    page->SetVisible(true);
+    auto* view = dynamic_cast<CustomViewStockUI*>(page->GetListView());
+    ASSERT_NE(view, nullptr);
+    auto fill = [this](const std::vector<int>& stocks) {
+        center->SectorStockList().Clear();
+        for (int i : stocks) {
+            auto* stock = new GameCenter::IndustryStock;
+            stock->symbol = codes[static_cast<size_t>(i)];
+            center->SectorStockList().Append(stock);
+        }
+        ASSERT_TRUE(Fire(GameCenter::kMsgSectorStocks));
+    };
+    Add(Long(), "Old", 100);
+    Add(Long(), "New", 50);
+    page->RebuildRows();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(c.before);
+        page->SelectStock(codes[static_cast<size_t>(c.tapped)]);
+        ASSERT_EQ(page->GetSelectedCode(), codes[static_cast<size_t>(c.tapped)]);
+        page->ChooseRow(Row("New"));
+        fill(c.after);
+        EXPECT_EQ(page->GetSelectedCode(), codes[static_cast<size_t>(c.shown)]);
+        ASSERT_NE(page->GetStock(), nullptr);
+        EXPECT_EQ(page->GetStock()->code, codes[static_cast<size_t>(c.shown)]);
+        page->ChooseRow(Row("Old"));
+    }
+}
+
 TEST_F(IndustryPageTest, TheListScrollsOverItsContent)
 {
     for (int i = 0; i < 100; ++i)
