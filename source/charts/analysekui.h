@@ -200,6 +200,11 @@ public:
     virtual void DrawMainChart(Control* target);
     // Paints a caption viewer over a chart panel's top, as tall as its text.
     void PaintCaption(HTMLViewer* caption, int top);
+    // Gives the main chart's caption the width its laid-out place has, or
+    // more, grown to the left up to the chart's left edge, so that the bar's
+    // prices take one line: fonts that come out wider for their place than in
+    // the layout (a small window) would break the close's change mid-figure.
+    void FitCaptionToPrices(HTMLViewer* viewer, const std::string& prices);
     // Fills the bars of the span's dates over the rectangle {left, top,
     // right, bottom} (absolute pixels), with its label when asked.
     virtual void DrawEventSpan(const SpanMarker& span, const int rect[4], bool withLabel);
@@ -339,6 +344,12 @@ protected:
     ChildUISlot<FivePriceViewUI> fivePrice_;
     int period_ = kPeriodDay;
     int dayButtonHome_ = 0;
+    // The main chart caption's place as the layout's fit gave it, and as
+    // FitCaptionToPrices last set it (a differing place is a new fit).
+    int captionHomeLeft_ = 0;
+    int captionHomeWidth_ = 0;
+    int captionSetLeft_ = 0;
+    int captionSetWidth_ = -1;
     int pressX_ = 0;
     int pressY_ = 0;
 };

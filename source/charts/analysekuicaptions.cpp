@@ -8,6 +8,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -67,6 +68,7 @@ void AnalyseKUI::UpdateIndicatorCaptions(int barIndex, int previousIndex)
             FormatPriceChange(r.close, bar.high, false, false, true, levels),
             FormatPriceChange(r.close, bar.low, false, false, true, levels),
             FormatPriceChange(r.close, bar.close, true, true, true, levels));
+        FitCaptionToPrices(viewer, line);
         for (int k = 0; k < 6; ++k) {
             if (!IsOverlayChecked(k < 3 ? 0 : 1) || bar.ma[k] <= 0)
                 continue;
@@ -116,6 +118,31 @@ void AnalyseKUI::UpdateIndicatorCaptions(int barIndex, int previousIndex)
         viewer->Document.Add("</b>");
         viewer->LoadDocument();
     }
+}
+
+void AnalyseKUI::FitCaptionToPrices(HTMLViewer* viewer, const std::string& prices)
+{
+    if (viewer->Left != captionSetLeft_ || viewer->Width != captionSetWidth_) {
+        captionHomeLeft_ = viewer->Left;
+        captionHomeWidth_ = viewer->Width;
+    }
+    const int right = captionHomeLeft_ + captionHomeWidth_;
+    const int widest = chartPanel_ ? std::max(captionHomeWidth_, right - chartPanel_->Left) : captionHomeWidth_;
+    int width = captionHomeWidth_;
+    if (widest > captionHomeWidth_) {
+        // The prices alone, laid out at the widest: how wide their one line is.
+        viewer->Width = widest;
+        viewer->Document.Clear();
+        viewer->Document.Add("<b>");
+        viewer->Document.Add(prices);
+        viewer->Document.Add("</b>");
+        viewer->LoadDocument();
+        width = std::clamp(viewer->GetContentWidth() + 1, captionHomeWidth_, widest);
+    }
+    viewer->Width = width;
+    viewer->Left = right - width;
+    captionSetLeft_ = viewer->Left;
+    captionSetWidth_ = viewer->Width;
 }
 
 std::string AnalyseKUI::IndicatorCaptionLine(const KLineBar& bar, const KLineBar& r) const

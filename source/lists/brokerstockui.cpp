@@ -85,10 +85,14 @@ void BrokerStockUI::MyStockInfo::Rebuild()
     totalText.clear();
     if (brokerTotal == 0)
         return;
-    // Thousands, truncated toward zero; int32 / 1000 cannot overflow abs.
+    // Whole lots, truncated toward zero; int32 / 1000 cannot overflow abs. A
+    // net under one lot (an emerging stock's odd shares) keeps its fraction:
+    // written as 0 lots it would read as nothing beside its side's colour.
     const int thousands = std::abs(brokerTotal / 1000);
-    totalText = StringPreset::GetString(brokerTotal > 0 ? StringId::kNetBuyWord : StringId::kNetSellWord) +
-                StringPreset::GetString(StringId::kFormatNumber, thousands) + StringPreset::GetString(StringId::kVolumeUnit);
+    const std::string amount = thousands > 0 ? StringPreset::GetString(StringId::kFormatNumber, thousands)
+                                             : FormatLots(std::abs(brokerTotal), 1000);
+    totalText = StringPreset::GetString(brokerTotal > 0 ? StringId::kNetBuyWord : StringId::kNetSellWord) + amount +
+                StringPreset::GetString(StringId::kVolumeUnit);
 }
 
 // ---- the list ----

@@ -319,11 +319,18 @@ void ViewPageframeUI::ShowPage(Control* button)
     CustomUI* page = target->GetUI();
     if (!page)
         return;
-    if (pageArea_) {
-        page->ResizeTo(pageArea_->Width, pageArea_->Height);
-        page->MoveToAndRemember(pageArea_->Left, pageArea_->Top);
-    }
+    PlacePage(page);
     page->SetVisible(true);
+}
+
+void ViewPageframeUI::PlacePage(CustomUI* page)
+{
+    if (!page || !pageArea_)
+        return;
+    if (pagesFillArea_)
+        page->SetFillHostArea(true);
+    page->ResizeTo(pageArea_->Width, pageArea_->Height);
+    page->MoveToAndRemember(pageArea_->Left, pageArea_->Top);
 }
 
 void ViewPageframeUI::ShowLastPage()
@@ -880,10 +887,7 @@ void ViewPageframeUI::Relayout()
         if (!slot.active)
             continue;
         if (CustomUI* page = slot.GetUI()) {
-            if (pageArea_) {
-                page->ResizeTo(pageArea_->Width, pageArea_->Height);
-                page->MoveToAndRemember(pageArea_->Left, pageArea_->Top);
-            }
+            PlacePage(page);
             page->Relayout();
         }
         break;

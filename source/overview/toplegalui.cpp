@@ -180,6 +180,9 @@ void TopLegalUI::OnCreate(CreateContext* context)
 
 void TopLegalUI::Relayout()
 {
+    // A new window size measures the texts anew.
+    for (ChangeSize& known : changeSizes_)
+        known = ChangeSize();
     if (!bgPanel_)
         return;
     const int bottom = bgPanel_->Top + bgPanel_->Height;
@@ -807,12 +810,13 @@ void TopLegalUI::PaintRows(Control* panel, int board, bool strategy)
     const int dx = panel->Left - (origin ? origin->Left : panel->Left);
     const ClipSaver clip(panel->GetCanvas(), ShapeRect(0, 0, panel->Width, panel->Height));
     const int position = ScrollPosition(board);
+    const int changeSize = ChangeTextSize(board);
     int i = 0;
     for (TopLegalRow& row : rows_[board]) {
         const int y = i * row.height - position;
         ++i;
         if (y < panel->Height && y + row.height > 0)
-            DrawRow(row, dx, y, strategy);
+            DrawRow(row, dx, y, strategy, changeSize);
         else
             row.drawn = false;
     }
@@ -854,7 +858,42 @@ void TopLegalUI::PaintStrategyBoard(Control* panel)
     PaintRows(panel, board, true);
 }
 
-void TopLegalUI::DrawRow(TopLegalRow& row, int dx, int y, bool strategy)
+namespace {
+
+std::string ChangeCaption(const TopLegalRow& row) { return row.priceText + "\n" + row.changeText; }
+
+}  // namespace
+
+int TopLegalUI::ChangeTextSize(int board)
+{
+    Label* label = difTemplate_;
+    if (!label || board < 0 || board >= kBoards)
+        return 0;
+    if (!label->CaptionAutoScale)
+        return label->Font.size;
+    std::string key = std::to_string(label->Width) + "x" + std::to_string(label->Height) + " " +
+                      std::to_string(label->Font.size) + " " + label->Font.face;
+    for (const TopLegalRow& row : rows_[board])
+        key += '\x1f' + ChangeCaption(row);
+    ChangeSize& known = changeSizes_[board];
+    if (known.key == key)
+        return known.size;
+    const std::string caption = label->Caption;
+    int size = label->Font.size;
+    for (const TopLegalRow& row : rows_[board]) {
+        label->Caption = ChangeCaption(row);
+        label->Update();
+        // A text that fits at no size is not drawn and sets no size.
+        if (label->GetDrawingSize() > 0)
+            size = std::min(size, label->GetDrawingSize());
+    }
+    label->Caption = caption;
+    known.key = std::move(key);
+    known.size = size;
+    return size;
+}
+
+void TopLegalUI::DrawRow(TopLegalRow& row, int dx, int y, bool strategy, int changeSize)
 {
     row.drawn = true;
     if (nameTemplate_) {
@@ -870,8 +909,14 @@ void TopLegalUI::DrawRow(TopLegalRow& row, int dx, int y, bool strategy)
     }
     if (difTemplate_) {
         difTemplate_->Font.textColor = ParseHexColor(row.colour.empty() ? "#ffffff" : row.colour);
-        difTemplate_->Caption = row.priceText + "\n" + row.changeText;
+        difTemplate_->Caption = ChangeCaption(row);
+        // The board's common size; the label still shrinks a text that would
+        // not fit at it.
+        const int designed = difTemplate_->Font.size;
+        if (changeSize > 0)
+            difTemplate_->Font.size = changeSize;
         PaintControlMoved(difTemplate_, dx, y);
+        difTemplate_->Font.size = designed;
     }
     if (volTemplate_) {
         const long long magnitude = std::llabs(static_cast<long long>(row.value));

@@ -72,7 +72,14 @@ public:
     // Paint, press and release handlers of the board panels.
     void PaintInstitutionalBoard(Control* panel);
     void PaintStrategyBoard(Control* panel);
-    void DrawRow(TopLegalRow& row, int dx, int y, bool strategy);
+    // changeSize: the type size of the price and change column, one for the
+    // whole board (ChangeTextSize); 0 draws it at the layout's size.
+    void DrawRow(TopLegalRow& row, int dx, int y, bool strategy, int changeSize = 0);
+    // The type size at which every row of the board shows its price and
+    // change within the column: the smallest size the column's label fits any
+    // of them at. Each row shrunk on its own would draw an unchanged row's
+    // short "0.00(0.00%)" larger than the signed changes around it.
+    int ChangeTextSize(int board);
     void OnBoardPress(Control* panel, int button, int x, int y);
     void OnBoardRelease(Control* panel, int button, int x, int y);
 
@@ -139,6 +146,13 @@ private:
     float countdownA_ = 0;
     float countdownB_ = 0;
     std::vector<TopLegalRow> rows_[kBoards];
+    // Per board, the change column's size and what it was worked out for
+    // (the column's measures and the rows' texts).
+    struct ChangeSize {
+        std::string key;
+        int size = 0;
+    };
+    ChangeSize changeSizes_[kBoards];
     // The last live quote seen for each stock, by symbol; a new day forgets them.
     std::map<std::string, TopLegalRow> lastQuotes_;
     // The pressed row as a place, not a pointer: a rebuild between press and

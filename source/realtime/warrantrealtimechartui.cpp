@@ -46,8 +46,24 @@ void WarrantRealtimeChartUI::ChooseBookMode(Control* button)
             b->Down = b == button;
     if (button != viewButtons_[0] && button != viewButtons_[1])
         return;
-    if (FivePriceViewUI* five = fivePrice_.Get(*this))
+    if (FivePriceViewUI* five = fivePrice_.Get(*this)) {
         five->SetMode(button == viewButtons_[0] ? FivePriceViewUI::kModeLadder : FivePriceViewUI::kModeList);
+        // The view is laid out anew for its mode: the ladder alone stretches
+        // to the buttons, as the trade list does.
+        PlaceBook(*five);
+    }
+}
+
+void WarrantRealtimeChartUI::PlaceBook(FivePriceViewUI& five)
+{
+    if (!fivePricePanel_)
+        return;
+    // The book has the half's area above the buttons to itself: laid out for
+    // the ladder's part of its layout alone, the ladder would leave a band
+    // at the area's foot.
+    five.SetLadderFillsView(true);
+    five.ResizeTo(fivePricePanel_->Width, fivePricePanel_->Height);
+    five.MoveTo(fivePricePanel_->Left, fivePricePanel_->Top);
 }
 
 void WarrantRealtimeChartUI::OnVisibleChanged(bool visible)
@@ -78,10 +94,8 @@ void WarrantRealtimeChartUI::OnSectionsPlaced()
     for (Button* b : viewButtons_)
         if (b)
             b->Top = fivePricePanel_->Top + fivePricePanel_->Height;
-    if (FivePriceViewUI* five = fivePrice_.Get(*this)) {
-        five->ResizeTo(fivePricePanel_->Width, fivePricePanel_->Height);
-        five->MoveTo(fivePricePanel_->Left, fivePricePanel_->Top);
-    }
+    if (FivePriceViewUI* five = fivePrice_.Get(*this))
+        PlaceBook(*five);
 }
 
 void WarrantRealtimeChartUI::HitTestCursor()

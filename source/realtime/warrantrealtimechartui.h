@@ -5,6 +5,7 @@
 #include <string>
 
 class Button;
+class FivePriceViewUI;
 
 // The intraday chart of a warrant or of its underlying stock: the base
 // chart with a "VP" line (the close of the heaviest minute up to the
@@ -36,6 +37,9 @@ public:
     void CollectPriceTags(std::vector<PriceTag>& tags) override;
 
 private:
+    // Gives the order book the book panel's size and place, for its mode.
+    void PlaceBook(FivePriceViewUI& five);
+
     Button* viewButtons_[2] = {nullptr, nullptr};
     float vpValue_ = 0.0f;
     std::string vpText_;

@@ -182,4 +182,37 @@ TEST_F(WarrantFrameWindowTest, KLineViewLeavesTheWindowCornerAlone)
     });
 }
 
+// In either of its modes a half's order book fills the half down to its two
+// view buttons: the ladder (五檔) as the trade list (明細) does, with no band
+// left between the ladder's totals and the buttons.
+TEST_F(WarrantFrameWindowTest, EachBookModeFillsItsHalfDownToItsButtons)
+{
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
+        WarrantChartFrameUI* chart = OpenWarrant(pages);
+        for (auto* half : {chart->GetWarrantPage(), chart->GetUnderlyingPage()}) {
+            ASSERT_NE(half, nullptr);
+            SCOPED_TRACE(half == chart->GetWarrantPage() ? "warrant" : "underlying");
+            // Ladder, list, and the ladder again: a mode chosen a second time
+            // is laid out as the first time.
+            for (int mode : {0, 1, 0}) {
+                SCOPED_TRACE(mode == 0 ? "ladder" : "list");
+                Button* button = half->GetViewButton(mode);
+                ASSERT_NE(button, nullptr);
+                Click(button);
+                Frames(2);
+                FivePriceViewUI* five = half->GetFivePrice();
+                ASSERT_NE(five, nullptr);
+                ASSERT_EQ(five->GetMode(), mode == 0 ? FivePriceViewUI::kModeLadder : FivePriceViewUI::kModeList);
+                const char* part = mode == 0 ? "FivePricePanel" : "DetailBasePanel";
+                const Control* shown = five->GetWidget(part);
+                ASSERT_NE(shown, nullptr);
+                const int buttonsTop = button->Top;
+                EXPECT_LE(shown->Top + shown->Height, buttonsTop + 1) << part << " runs under the buttons";
+                EXPECT_GE(shown->Top + shown->Height, buttonsTop - 2)
+                    << part << " ends at " << shown->Top + shown->Height << ", the buttons start at " << buttonsTop;
+            }
+        }
+    });
+}
+
 }  // namespace

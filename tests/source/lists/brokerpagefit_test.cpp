@@ -320,6 +320,49 @@ TEST_F(BrokerPageFitTest, OverlayCaptionsReadInFullAtEachSize)
     }
 }
 
+// Each analysis page beside the broker grid fills the page area down to the
+// window's foot, as it does on the stock page: the area is narrower than the
+// pages are laid out for, and a page fitted to that width ended well above
+// the foot with the frame's background showing below it.
+TEST_F(BrokerPageFitTest, EveryPageReachesTheFootOfItsAreaAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        BrokerPageframeUI* frame = ShowBroker();
+        ASSERT_NE(frame, nullptr);
+        frame->SelectStock("2330");
+        Frames(2);
+        const ShapeRect area = frame->GetPageAreaRect();
+        ASSERT_GT(area.Height(), 0);
+        int pages = 0;
+        for (int i = 0; i < frame->GetPageButtonCount(); ++i) {
+            auto* button = dynamic_cast<Button*>(frame->GetPageButton(i));
+            if (!button || !button->Visible)
+                continue;
+            SCOPED_TRACE(button->Caption);
+            Click(button);
+            Frames(2);
+            CustomUI* page = frame->GetActivePage();
+            ASSERT_NE(page, nullptr);
+            // The page's own background: its layout's first panel.
+            const Control* bg = page->GetWidget("BgPanel");
+            if (!bg)
+                bg = page->GetWidget("BasePanel");
+            ASSERT_NE(bg, nullptr) << page->GetClassName();
+            ++pages;
+            const int foot = page->GetPosition().y + page->GetClientSize().y;
+            EXPECT_GE(foot, area.bottom - 1) << page->GetClassName() << ": the page is shorter than its area";
+            EXPECT_GE(bg->Top + bg->Height, foot - 2)
+                << page->GetClassName() << " ends at " << bg->Top + bg->Height << ", its area at " << foot;
+        }
+        EXPECT_GE(pages, 10);
+        CloseWindow();
+    }
+}
+
 }  // namespace
 
 // The list's sort header: each of 量, 買賣超 and 幅 stands over its own

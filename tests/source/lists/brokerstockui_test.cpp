@@ -90,7 +90,7 @@ TEST_F(BrokerStockTest, EachSortButtonStandsOverItsFigure)
     }
 }
 
-TEST_F(BrokerStockTest, TheTotalShowsThousandsWithTheSideWord)
+TEST_F(BrokerStockTest, TheTotalShowsLotsWithTheSideWord)
 {
     const std::string buy = StringPreset::GetString(52);
     const std::string sell = StringPreset::GetString(53);
@@ -102,8 +102,11 @@ TEST_F(BrokerStockTest, TheTotalShowsThousandsWithTheSideWord)
         std::string text;
     } cases[] = {
         {-1500, sell + "1" + unit},
-        {999, buy + "0" + unit},
-        {-999, sell + "0" + unit},
+        // Under one lot the fraction stays: "0 lots" would read as no net.
+        {999, buy + "0.999" + unit},
+        {-999, sell + "0.999" + unit},
+        {400, buy + "0.4" + unit},
+        {-1, sell + "0.001" + unit},
         {1000, buy + "1" + unit},
         {0, ""},
         {std::numeric_limits<int32_t>::max(), buy + "2147483" + unit},
