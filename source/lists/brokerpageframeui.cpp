@@ -43,9 +43,6 @@ std::string BrokerPageframeUI::CodeOfCaption(const std::string& caption)
 void BrokerPageframeUI::OnCreate(CreateContext* context)
 {
     ViewPageframeUI::OnCreate(context);
-    // The page area beside the broker grid is narrower than the pages are
-    // laid out for: fitted to its width they would end well above the foot.
-    SetPagesFillArea(true);
     for (int i = 0; i < kCategories; ++i)
         if ((categoryButtons_[i] = Bind<Button>("FuncButton" + std::to_string(i))))
             categoryButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &BrokerPageframeUI::SelectCategory);

@@ -327,8 +327,6 @@ void ViewPageframeUI::PlacePage(CustomUI* page)
 {
     if (!page || !pageArea_)
         return;
-    if (pagesFillArea_)
-        page->SetFillHostArea(true);
     page->ResizeTo(pageArea_->Width, pageArea_->Height);
     page->MoveToAndRemember(pageArea_->Left, pageArea_->Top);
 }

@@ -116,10 +116,6 @@ public:
     std::string GetQuoteDate() const;
     bool IsSelectedPlainStock() const;
     void SetBottomMargin(int margin) { bottomMargin_ = margin; }
-    // For a frame whose page area is narrower than the pages' layouts: each
-    // page shown is stretched to fill the area to its foot instead of fitted
-    // to its width with a band left blank below it.
-    void SetPagesFillArea(bool fill) { pagesFillArea_ = fill; }
     void MeasureFillArea();
     // Lays the description out again, a size or a few smaller when it would
     // wrap (a long name in a narrow window), never below three quarters of
@@ -262,7 +258,6 @@ private:
     // day's list is asked for again once the feed gives the stock a quote.
     bool refetchMatches_ = false;
     int bottomMargin_ = 0;
-    bool pagesFillArea_ = false;
     // The kind of the selected stock's pages, -1 before the first selection.
     int pageKind_ = -1;
     ShapeRect fillRect_;
