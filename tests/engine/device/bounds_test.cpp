@@ -73,6 +73,26 @@ float TriangleDistance2(const Vec3& p, const Vec3* t)
     return std::min({SegmentDistance2(p, t[0], t[1]), SegmentDistance2(p, t[1], t[2]), SegmentDistance2(p, t[2], t[0])});
 }
 
+// A box for the randomised checks, with the box a little smaller and a little
+// larger than it: a case that meets the one and not the other is too close to
+// touching for float arithmetic and is not judged.
+struct JudgedBox {
+    static constexpr float kMargin = 1e-3f;
+    Vec3 min{-0.5f, -0.4f, -0.6f};
+    Vec3 max{0.7f, 0.5f, 0.4f};
+    BoundingBox box{min, max};
+    Vec3 shrunkMin{min.x + kMargin, min.y + kMargin, min.z + kMargin};
+    Vec3 shrunkMax{max.x - kMargin, max.y - kMargin, max.z - kMargin};
+    Vec3 grownMin{min.x - kMargin, min.y - kMargin, min.z - kMargin};
+    Vec3 grownMax{max.x + kMargin, max.y + kMargin, max.z + kMargin};
+};
+
+// A coordinate in -2..2, around the judged box.
+float RandomCoord(Random15& random)
+{
+    return (random.Next() - 16384) / 8192.0f;
+}
+
 const Vec3 kZero(0, 0, 0);
 const Vec3 kOne(1, 1, 1);
 
@@ -205,12 +225,11 @@ TEST(BoundingBoxTest, SlantedSegmentsAgreeWithTheSlabMethod)
         return true;
     };
     Random15 random(11);
-    auto coord = [&] { return (random.Next() - 16384) / 8192.0f; };  // -2..2
-    const Vec3 mn(-0.5f, -0.4f, -0.6f), mx(0.7f, 0.5f, 0.4f);
-    const BoundingBox box(mn, mx);
-    const float e = 1e-3f;
-    const Vec3 shrunkMin(mn.x + e, mn.y + e, mn.z + e), shrunkMax(mx.x - e, mx.y - e, mx.z - e);
-    const Vec3 grownMin(mn.x - e, mn.y - e, mn.z - e), grownMax(mx.x + e, mx.y + e, mx.z + e);
+    auto coord = [&] { return RandomCoord(random); };
+    const JudgedBox judged;
+    const BoundingBox& box = judged.box;
+    const Vec3 &shrunkMin = judged.shrunkMin, &shrunkMax = judged.shrunkMax;
+    const Vec3 &grownMin = judged.grownMin, &grownMax = judged.grownMax;
     struct Form {
         const char* name;
         std::vector<int> axes;
@@ -238,12 +257,11 @@ TEST(BoundingBoxTest, SlantedSegmentsAgreeWithTheSlabMethod)
 TEST(BoundingBoxTest, TriangleAgreesWithClipping)
 {
     Random15 random(7);
-    auto coord = [&] { return (random.Next() - 16384) / 8192.0f; };  // -2..2
-    const Vec3 mn(-0.5f, -0.4f, -0.6f), mx(0.7f, 0.5f, 0.4f);
-    const BoundingBox box(mn, mx);
-    const float e = 1e-3f;
-    const Vec3 shrunkMin(mn.x + e, mn.y + e, mn.z + e), shrunkMax(mx.x - e, mx.y - e, mx.z - e);
-    const Vec3 grownMin(mn.x - e, mn.y - e, mn.z - e), grownMax(mx.x + e, mx.y + e, mx.z + e);
+    auto coord = [&] { return RandomCoord(random); };
+    const JudgedBox judged;
+    const BoundingBox& box = judged.box;
+    const Vec3 &shrunkMin = judged.shrunkMin, &shrunkMax = judged.shrunkMax;
+    const Vec3 &grownMin = judged.grownMin, &grownMax = judged.grownMax;
     int hits = 0, misses = 0;
     for (int n = 0; n < 10000; ++n) {
         Vec3 tri[3];
