@@ -227,9 +227,6 @@ TEST(BoundingBoxTest, SlantedSegmentsAgreeWithTheSlabMethod)
     Random15 random(11);
     auto coord = [&] { return RandomCoord(random); };
     const JudgedBox judged;
-    const BoundingBox& box = judged.box;
-    const Vec3 &shrunkMin = judged.shrunkMin, &shrunkMax = judged.shrunkMax;
-    const Vec3 &grownMin = judged.grownMin, &grownMax = judged.grownMax;
     struct Form {
         const char* name;
         std::vector<int> axes;
@@ -243,10 +240,10 @@ TEST(BoundingBoxTest, SlantedSegmentsAgreeWithTheSlabMethod)
         int hits = 0, misses = 0;
         for (int n = 0; n < 10000; ++n) {
             const Vec3 s(coord(), coord(), coord()), end(coord(), coord(), coord());
-            const bool surely = slabs(shrunkMin, shrunkMax, s, end, form.axes);
-            if (surely != slabs(grownMin, grownMax, s, end, form.axes))
+            const bool surely = slabs(judged.shrunkMin, judged.shrunkMax, s, end, form.axes);
+            if (surely != slabs(judged.grownMin, judged.grownMax, s, end, form.axes))
                 continue;
-            ASSERT_EQ((box.*form.test)(s, end), surely) << form.name << " case " << n;
+            ASSERT_EQ((judged.box.*form.test)(s, end), surely) << form.name << " case " << n;
             (surely ? hits : misses)++;
         }
         EXPECT_GT(hits, 1000) << form.name;
@@ -259,20 +256,17 @@ TEST(BoundingBoxTest, TriangleAgreesWithClipping)
     Random15 random(7);
     auto coord = [&] { return RandomCoord(random); };
     const JudgedBox judged;
-    const BoundingBox& box = judged.box;
-    const Vec3 &shrunkMin = judged.shrunkMin, &shrunkMax = judged.shrunkMax;
-    const Vec3 &grownMin = judged.grownMin, &grownMax = judged.grownMax;
     int hits = 0, misses = 0;
     for (int n = 0; n < 10000; ++n) {
         Vec3 tri[3];
         for (Vec3& v : tri)
             v = Vec3(coord(), coord(), coord());
         // Cases too close to touching for float arithmetic are not judged.
-        const bool surely = ClipOverlap(shrunkMin, shrunkMax, tri);
-        const bool maybe = ClipOverlap(grownMin, grownMax, tri);
+        const bool surely = ClipOverlap(judged.shrunkMin, judged.shrunkMax, tri);
+        const bool maybe = ClipOverlap(judged.grownMin, judged.grownMax, tri);
         if (surely != maybe)
             continue;
-        ASSERT_EQ(box.IntersectsTriangle(tri), surely) << "case " << n;
+        ASSERT_EQ(judged.box.IntersectsTriangle(tri), surely) << "case " << n;
         (surely ? hits : misses)++;
     }
     EXPECT_GT(hits, 1000);
