@@ -714,6 +714,11 @@ void CheckOneValue(JourneyShot& shot)
                 const ShapeRect& b = shot.texts[k].box;
                 if (k == i || k == j || !Seen(shot, k) || !startsWithCode(k))
                     continue;
+                // A bare whole price just before the change on its line
+                // ("2660 -40(-1.48%)") is the change's own figure, not a code.
+                if (Words(shot.texts[k].text).size() == 1 && SameLine(b, t) && b.right <= t.left &&
+                    t.left - b.right <= 40)
+                    continue;
                 if (b.left >= c.right && b.right <= t.left && inBlock(b))
                     return true;
                 if (below && CentreY(b) > c.bottom && CentreY(b) <= t.bottom && b.left >= c.left - 2 * h &&
