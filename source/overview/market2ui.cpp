@@ -596,7 +596,13 @@ void Market2UI::SelectInvestorType(Control* released)
 
 void Market2UI::BuildFutureQuotes()
 {
-    quotes_.clear();
+    // A contract the list already shows keeps its subscription and figures;
+    // one new to it starts from what the feed already holds. The list is
+    // then in volume order at once, as every re-sort leaves it: the
+    // ranking's own order is a moment old and would make the rows jump
+    // about until the next re-sort.
+    std::vector<FutureQuote> previous;
+    previous.swap(quotes_);
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
@@ -614,8 +620,16 @@ void Market2UI::BuildFutureQuotes()
         quote.stockNo = preset->StockNo;
         quote.code = preset->Code;
         quote.topic = FutureQuote::kTopicPrefix + preset->Code;
+        auto shown = std::find_if(previous.begin(), previous.end(),
+                                  [&quote](const FutureQuote& p) { return p.topic == quote.topic; });
+        if (shown != previous.end())
+            quote = *shown;
+        else
+            quote.Refresh();
         quotes_.push_back(std::move(quote));
     }
+    SortFutureQuotes();
+    FillFutureList();
 }
 
 namespace {

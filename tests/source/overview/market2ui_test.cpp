@@ -402,6 +402,51 @@ TEST_F(Market2Test, ReSortsKeepContractsOfEqualVolumeWhereTheyStood)
         EXPECT_EQ(items[i * 4], "Fut" + expected[i].substr(1)) << i;
 }
 
+// The ranking is asked again every half minute, in the services' order of a
+// moment ago: the list a person reads stays in volume order with every
+// figure it had, and a contract new to it shows what the feed already holds
+// from the first frame, instead of a row of zeros until its next quote.
+TEST_F(Market2Test, ARankingReplyKeepsTheListInVolumeOrderWithItsFigures)
+{
+    page->SetVisible(true);
+    AddRanking("ABC1", 0);
+    AddRanking("ABD1", 0);
+    Fire(GameCenter::kMsgFuturesVolumeRanking, 0);
+    auto& quotes = page->GetFutureQuotes();
+    ASSERT_EQ(quotes.size(), 2u);
+    quotes[0].volume = 5;
+    quotes[0].lastPrice = 50;
+    quotes[0].subscriptionId = quotes[0].topic;
+    quotes[1].volume = 9;
+    quotes[1].lastPrice = 20;
+    quotes[1].subscriptionId = quotes[1].topic;
+    page->Update(0.11f);
+    auto made = std::make_unique<SubscribedFuture>();
+    made->ParseContent("{\"content\":\"{\\\"bullBearRefPx\\\":\\\"110,90,100\\\",\\\"match\\\":"
+                       "\\\"104,1,33,104,20261211100000,104,104\\\"}\"}");
+    futures->AddSubscription("/topic/futures.current.AB", std::move(made));
+    center->FuturesVolumeList().Clear();
+    for (const char* symbol : {"ABC1", "AB", "ABD1"})
+        AddRanking(symbol, 0);
+    Fire(GameCenter::kMsgFuturesVolumeRanking, 0);
+    const struct {
+        const char* code;
+        int volume;
+        const char* price;
+        bool subscribed;
+    } expected[] = {{"AB", 33, "104.00", false}, {"ABD", 9, "20.00", true}, {"ABC", 5, "50.00", true}};
+    ASSERT_EQ(quotes.size(), std::size(expected));
+    const std::vector<std::string>& items = Widget<ListBox>("FutureListBox")->Items;
+    ASSERT_EQ(items.size(), 12u) << "the list shows the new ranking at once";
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(quotes[i].code, expected[i].code) << i;
+        EXPECT_EQ(quotes[i].volume, expected[i].volume) << expected[i].code;
+        EXPECT_EQ(!quotes[i].subscriptionId.empty(), expected[i].subscribed) << expected[i].code;
+        EXPECT_EQ(items[i * 4 + 1], std::to_string(expected[i].volume)) << expected[i].code;
+        EXPECT_EQ(items[i * 4 + 2], expected[i].price) << expected[i].code;
+    }
+}
+
 TEST_F(Market2Test, LiveQuotesReachTheQuoteOfTheirSubscription)
 {
     page->SetVisible(true);
