@@ -149,9 +149,19 @@ def stock_futures():
     return _STOCK_FUTURES
 
 
-def volume_ranking(rng, count=20):
-    """The stock futures trading most: contract symbols are the code and a month ("ABCL6")."""
+def volume_ranking(rng, count=20, day=None):
+    """The ranking's stock futures (drawn by rng), each with the day volume its quote
+    carries at the clock's time, largest first (ties by code), so that the ranking's
+    order is the one the quotes give the list: contract symbols are the code and a
+    month ("ABCL6"). day is the trading date YYYYMMDD a contract without a stock of
+    the table quotes on, as in the snapshot."""
+    if day is None:
+        import flowrows
+        day = flowrows.candle_day(0)
     chosen = rng.sample(stock_futures(), min(count, len(stock_futures())))
-    rows = [{"symbol": f["Code"] + "L6", "stock": f["StockNo"], "volume": rng.randint(1, 99999)} for f in chosen]
-    rows.sort(key=lambda row: -row["volume"])
+    rows = []
+    for f in chosen:
+        match = quote_members(f["Code"], day)["match"].split(",")
+        rows.append({"symbol": f["Code"] + "L6", "stock": f["StockNo"], "volume": int(match[2])})
+    rows.sort(key=lambda row: (-row["volume"], row["symbol"]))
     return rows

@@ -270,6 +270,8 @@ class MarketRulesTest(LiveMarketCase):
         got["band_trend"] = self.get("api/realtime/upDownTrendline")
         got["warrant_flows"] = self.get("api/realtime/warrantMoneyFlowAll")["data"]
         got["futures_ranking"] = self.get("api/kestrova/stockFuturesVolumeRanking")["data"]
+        got["futures_ranking_quotes"] = self.get("api/futures/stockFuturesMatch", "POST", {
+            "codes": [row["symbol"][:-2] for row in got["futures_ranking"]]})["data"]
         got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS + ("all",)}
         got["spot_history"] = self.get("api/data/BU1-10003a/GB999/12")["Data"]
         got["branch_tops"] = [self.get("api/broker/latestTop10?brokerId=" + urllib.parse.quote(branch), "POST")
@@ -1625,6 +1627,10 @@ class MarketRulesTest(LiveMarketCase):
             volumes = [int(row["volume"]) for row in got["futures_ranking"]]
             self.assertTrue(volumes and all(v >= 0 for v in volumes), volumes)
             self.assertEqual(volumes, sorted(volumes, reverse=True))
+            # The ranking's volumes are those its contracts' quotes carry, so its
+            # order is the one the quotes give the futures list.
+            quoted = {item["symbol"]: int(item["volume"]) for item in got["futures_ranking_quotes"]}
+            self.assertEqual({row["symbol"]: int(row["volume"]) for row in got["futures_ranking"]}, quoted, name)
             for symbol, rows in got["news"].items():
                 for row in rows:
                     stamp = datetime.datetime.strptime(row[-1][:16], "%Y-%m-%dT%H:%M")
