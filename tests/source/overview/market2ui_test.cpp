@@ -119,6 +119,25 @@ protected:
         record->volume = volume;
         center->FuturesVolumeList().Append(record);
     }
+    // The page on show with two ranked contracts that traded: ABC 5 lots at
+    // 50, ABD 9 at 20, in the ranking's order.
+    std::vector<FutureQuote>& RankTwoTraded()
+    {
+        page->SetVisible(true);
+        AddRanking("ABC1", 0);
+        AddRanking("ABD1", 0);
+        Fire(GameCenter::kMsgFuturesVolumeRanking, 0);
+        std::vector<FutureQuote>& quotes = page->GetFutureQuotes();
+        const struct {
+            int volume;
+            double price;
+        } traded[] = {{5, 50}, {9, 20}};
+        for (size_t i = 0; i < quotes.size() && i < std::size(traded); ++i) {
+            quotes[i].volume = traded[i].volume;
+            quotes[i].lastPrice = traded[i].price;
+        }
+        return quotes;
+    }
     template <class T>
     T* Widget(const std::string& name) const
     {
@@ -344,16 +363,8 @@ TEST_F(Market2Test, RankingSymbolsNameTheirContractByTheFirstThreeCharacters)
 
 TEST_F(Market2Test, TheListSortsByVolumeAndFillsFourCellsPerQuote)
 {
-    page->SetVisible(true);
-    AddRanking("ABC1", 0);
-    AddRanking("ABD1", 0);
-    Fire(GameCenter::kMsgFuturesVolumeRanking, 0);
-    auto& quotes = page->GetFutureQuotes();
+    auto& quotes = RankTwoTraded();
     ASSERT_EQ(quotes.size(), 2u);
-    quotes[0].volume = 5;
-    quotes[0].lastPrice = 50;
-    quotes[1].volume = 9;
-    quotes[1].lastPrice = 20;
     quotes[1].change = -1.5f;
     quotes[1].changePercent = -7.0f;
     page->Update(0.11f);
@@ -408,18 +419,10 @@ TEST_F(Market2Test, ReSortsKeepContractsOfEqualVolumeWhereTheyStood)
 // from the first frame, instead of a row of zeros until its next quote.
 TEST_F(Market2Test, ARankingReplyKeepsTheListInVolumeOrderWithItsFigures)
 {
-    page->SetVisible(true);
-    AddRanking("ABC1", 0);
-    AddRanking("ABD1", 0);
-    Fire(GameCenter::kMsgFuturesVolumeRanking, 0);
-    auto& quotes = page->GetFutureQuotes();
+    auto& quotes = RankTwoTraded();
     ASSERT_EQ(quotes.size(), 2u);
-    quotes[0].volume = 5;
-    quotes[0].lastPrice = 50;
-    quotes[0].subscriptionId = quotes[0].topic;
-    quotes[1].volume = 9;
-    quotes[1].lastPrice = 20;
-    quotes[1].subscriptionId = quotes[1].topic;
+    for (FutureQuote& quote : quotes)
+        quote.subscriptionId = quote.topic;
     page->Update(0.11f);
     auto made = std::make_unique<SubscribedFuture>();
     made->ParseContent("{\"content\":\"{\\\"bullBearRefPx\\\":\\\"110,90,100\\\",\\\"match\\\":"
