@@ -1,6 +1,6 @@
 """One underlying's warrants as the warrant list reads them, with known names and figures.
 
-    POST /_standin/warrant/day   {"symbol": "2330"}   (optional; the default is 2330)
+    POST /_standin/warrant/day   {"symbol": "1194"}   (optional; the default is LISTED_STOCK)
 
 installs scripted replies (kept until the scripts are cleared):
 
@@ -28,6 +28,7 @@ warrant matures on a trading day, its remaining time counted to it from the cloc
 import json
 
 from httpwire import Reply
+from livemarket import LISTED_STOCK, listed_day_error
 from scripts import parse_scripts
 import refdata
 
@@ -269,11 +270,13 @@ class WarrantDay:
             return Reply(405, b'{"error": "POST only"}', headers)
         try:
             body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
-            symbol = str(body.get("symbol", "2330"))
+            symbol = str(body.get("symbol", LISTED_STOCK))
         except (UnicodeDecodeError, ValueError, AttributeError) as error:
             return Reply(400, json.dumps({"error": str(error)}).encode("utf-8"), headers)
         if not symbol or "/" in symbol or "*" in symbol:
             return Reply(400, b'{"error": "no symbol"}', headers)
+        if listed_day_error(symbol):
+            return Reply(400, json.dumps({"error": listed_day_error(symbol)}).encode("utf-8"), headers)
         answer, scripts = scenario(symbol, bool(getattr(self.state, "live_market", False)))
         self.state.scripts.install(parse_scripts(scripts))
         return Reply(200, json.dumps(answer, ensure_ascii=False).encode("utf-8"), headers)
