@@ -98,7 +98,7 @@ def series_of(day, term):
 
 
 def default_issues(symbol, words, live):
-    """The five warrants of a stock (calls, puts, calls), named by the stock's code and
+    """The five warrants of a listed stock (calls, puts, calls), named by the stock's code and
     a seven-character tail: issuer, number, the call or put word (`words`), number. Each
     is of the series that trades today (series_of), its strike and ratio set from the
     stock's close before the series listed and its remaining days (rtime) counted to its
@@ -108,6 +108,10 @@ def default_issues(symbol, words, live):
     import random
     import livemarket
     import marketclock
+    # Warrants are issued on the exchange's and OTC's stocks only: an emerging stock (or
+    # a warrant) has none.
+    if livemarket.off_the_listed_markets(symbol):
+        return []
     rng = random.Random("warrants/" + symbol)
     day = marketclock.stock_day()[0]
     known = livemarket.stock_row(symbol) is not None
