@@ -2,7 +2,7 @@
 trades of both sides with their quotes, the 3- and 5-minute history with the previous
 day, and the daily candles, ending on a minute that stands out.
 
-    POST /_standin/fighting/day   {"symbol": "2330", "now": "2026/12/11 10:00:50", "age": 50}
+    POST /_standin/fighting/day   {"symbol": "1194", "now": "2026/12/11 10:00:50", "age": 50}
                                   (all optional; "now" is Taiwan time, "age" the seconds
                                   from the outstanding minute's start to "now")
 
@@ -22,7 +22,8 @@ prices: one at the second quote's price is on the first side, one at the first q
 the second (the opening row goes by the reference instead).
 Prices lie on the living market's tick grid (TICK, a tick of the reference's price): minute
 i closes ((i * 5) % 17 - 8) ticks from the reference and a trade's two quotes are a tick apart.
-Minute i trades side(i) x (i % 4 + 1) lots in (i % 6 + 1) trades (at least 1 lot each); M trades BIG_LOTS lots
+Minute i trades side(i) x (i % 4 + 1) lots in (i % 6 + 1) trades, no more trades than lots
+(each trades a lot or more, so the trades add up to the minute bar's volume); M trades BIG_LOTS lots
 in BIG_TRADES trades on the first side, so it stands out in power and in speed. The
 first trade is the opening row at 09:00:00.
 """
@@ -32,7 +33,7 @@ import json
 
 import candles
 from httpwire import Reply
-from livemarket import tick
+from livemarket import LISTED_STOCK, listed_day_error, tick
 from realtimefixture import _match
 from scripts import parse_scripts
 
@@ -58,7 +59,8 @@ def minute_trades(i, last):
     """(lots, trades, side) of minute i; the last minute stands out."""
     if i == last:
         return BIG_LOTS, BIG_TRADES, 1
-    return i % 4 + 1, i % 6 + 1, minute_side(i)
+    lots = i % 4 + 1
+    return lots, min(i % 6 + 1, lots), minute_side(i)
 
 
 def matches(day, count):
@@ -74,7 +76,7 @@ def matches(day, count):
         start = day + datetime.timedelta(minutes=i)
         for k in range(trades):
             serial += 1
-            volume = max(1, lots // trades + (1 if k < lots % trades else 0))
+            volume = lots // trades + (1 if k < lots % trades else 0)
             total += volume
             rows.append(_match(price, volume, start + datetime.timedelta(seconds=k * 50 // trades),
                                quote1, quote2, serial, total))
@@ -163,7 +165,7 @@ class FightingDay:
             return Reply(405, b'{"error": "POST only"}', [("Content-Type", "application/json")])
         try:
             body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
-            symbol = str(body.get("symbol", "2330"))
+            symbol = str(body.get("symbol", LISTED_STOCK))
             now = datetime.datetime.strptime(body.get("now", "2026/12/11 10:00:50"), "%Y/%m/%d %H:%M:%S")
             count, minute, scripts, feed = scenario(symbol, now, int(body.get("age", 50)))
         except (UnicodeDecodeError, ValueError, TypeError, AttributeError) as error:
@@ -171,6 +173,9 @@ class FightingDay:
                          [("Content-Type", "application/json")])
         if not symbol or "/" in symbol or "*" in symbol:
             return Reply(400, b'{"error": "no symbol"}', [("Content-Type", "application/json")])
+        if listed_day_error(symbol):
+            return Reply(400, json.dumps({"error": listed_day_error(symbol)}).encode("utf-8"),
+                         [("Content-Type", "application/json")])
         self.state.scripts.install(parse_scripts(scripts))
         return Reply(200, json.dumps({"minutes": count, "outstanding": minute, "feed": feed}).encode("utf-8"),
                      [("Content-Type", "application/json")])

@@ -1,13 +1,13 @@
 """One stock's trading day as the intraday charts read it, with known figures, and the
 instruments whose quotes test the charts' edge rules.
 
-    POST /_standin/intraday/day   {"symbol": "2330"}   (optional; the default is 2330)
+    POST /_standin/intraday/day   {"symbol": "1194"}   (optional; the default is LISTED_STOCK)
 
 installs scripted replies (kept until the scripts are cleared) for the symbol:
 
     GET /kez2-api/api/stock/mk/<symbol>                  270 minute K-bars, 09:01 .. 13:30
     GET /kez2-api/api/stock/matchDetails/<symbol>        two trades a minute, 09:00:00 .. 13:29:30,
-                                                         at the minute bars' prices
+                                                         at the minute bars' prices, of their lots
     GET /kez2-api/api/data/BU1-10001a/<symbol>/<n>       six daily candles, closes CLOSES
     GET /kez2-api/api/realtime/gow/sellBuyGroup/<symbol> large trades of every minute 09:00 .. 13:29, in
                                                          lots: each group's a part of the minute's lots
@@ -49,7 +49,7 @@ import json
 import candles
 import refdata
 from httpwire import Reply
-from livemarket import tick
+from livemarket import LISTED_STOCK, listed_day_error, tick
 from realtimefixture import _match
 from scripts import parse_scripts
 
@@ -104,15 +104,15 @@ def minute_bars(count, reference=REFERENCE, lot=SHARES_PER_LOT):
 
 def matches():
     """Two trades a minute at the minute's open and close, oldest first, each with the
-    day's volume so far."""
+    day's volume so far; the two trade the minute bar's lots between them."""
     rows = []
     serial = total = 0
     for i in range(MINUTES):
         hh, mm = divmod(9 * 60 + i, 60)
         open_ = minute_close(i - 1) if i else REFERENCE
-        for second, price, share in ((0, open_, 0.5), (30, minute_close(i), 0.5)):
+        first = minute_volume(i) // 2
+        for second, price, volume in ((0, open_, first), (30, minute_close(i), minute_volume(i) - first)):
             serial += 1
-            volume = max(1, int(minute_volume(i) * share))
             total += volume
             when = datetime.datetime(2026, 12, 11, hh, mm, second)
             rows.append(_match(price, volume, when, round(price - tick(price - 0.001), 2),
@@ -235,17 +235,20 @@ def scenario(symbol):
 
 
 def posted_symbol(request):
-    """(symbol, None) from a POST body {"symbol": ...} (2330 when left out),
-    or (None, the 400 reply) for a body that is not JSON or a symbol that
-    could not name a stock."""
+    """(symbol, None) from a POST body {"symbol": ...} (LISTED_STOCK when left out),
+    or (None, the 400 reply) for a body that is not JSON, a symbol that could not
+    name a stock, or a stock the table puts on a market other than the listed ones."""
     try:
         body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
-        symbol = str(body.get("symbol", "2330"))
+        symbol = str(body.get("symbol", LISTED_STOCK))
     except (UnicodeDecodeError, ValueError, AttributeError) as error:
         return None, Reply(400, json.dumps({"error": str(error)}).encode("utf-8"),
                            [("Content-Type", "application/json")])
     if not symbol or "/" in symbol or "*" in symbol:
         return None, Reply(400, b'{"error": "no symbol"}', [("Content-Type", "application/json")])
+    if listed_day_error(symbol):
+        return None, Reply(400, json.dumps({"error": listed_day_error(symbol)}).encode("utf-8"),
+                           [("Content-Type", "application/json")])
     return symbol, None
 
 

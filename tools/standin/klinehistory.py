@@ -50,7 +50,7 @@ from scripts import parse_scripts
 
 CONTROL_PATH = "/_standin/kline/history"
 API = "/kez2-api/"
-INSTRUMENTS = ("2330", "TAIEX", "TPEX", "TXF", "TXFF")
+INSTRUMENTS = (livemarket.LISTED_STOCK, "TAIEX", "TPEX", "TXF", "TXFF")
 DAYS = 130
 INTERVALS = (1, 3, 5, 15, 30, 60)
 MINUTE_DAYS = 3
@@ -339,6 +339,9 @@ class KLineHistory:
                          [("Content-Type", "application/json")])
         if any(not s or "/" in s or "*" in s for s in symbols):
             return Reply(400, b'{"error": "a symbol is empty or has / or *"}', [("Content-Type", "application/json")])
+        refused = [livemarket.listed_day_error(s) for s in symbols if livemarket.listed_day_error(s)]
+        if refused:
+            return Reply(400, json.dumps({"error": refused[0]}).encode("utf-8"), [("Content-Type", "application/json")])
         scripts, summary = scenario(self.service, symbols)
         self.state.scripts.install(parse_scripts(scripts))
         return Reply(200, json.dumps(summary, ensure_ascii=False).encode("utf-8"),

@@ -156,6 +156,28 @@ def share_counted(symbol):
     return (stock_row(symbol) or {}).get("IsListed") == "3"
 
 
+# The stock the scripted days (intradayday, fightingday, poolday, realtimefixture,
+# warrantday, klinehistory) serve when a test names none: a listed stock of the table,
+# as their days are listed stocks' days.
+LISTED_STOCK = "1194"
+
+
+def off_the_listed_markets(symbol):
+    """Whether the table puts the code on a market other than the exchange and OTC (the
+    emerging market, a warrant); a code the table does not hold (an index, a futures
+    contract, a test's own code) is not."""
+    row = stock_row(symbol)
+    return row is not None and row.get("IsListed") not in ("1", "2")
+
+
+def listed_day_error(symbol):
+    """Why a scripted listed stock's day (volumes in lots, the session to 13:30) cannot
+    be served as the symbol's, or None when it can."""
+    if not off_the_listed_markets(symbol):
+        return None
+    return "%s is not a listed stock (market type %s of the stock table)" % (symbol, stock_row(symbol).get("IsListed"))
+
+
 def lots_of(symbol, volume):
     """A volume of the stock's feed in whole lots."""
     return volume // SHARES_PER_LOT if share_counted(symbol) else volume

@@ -1,6 +1,6 @@
 """One stock's day as the battery page and the pool-history page read it.
 
-    POST /_standin/realtime/poolday   {"symbol": "2330"}   (optional; the default is 2330)
+    POST /_standin/realtime/poolday   {"symbol": "1194"}   (optional; the default is LISTED_STOCK)
 
 installs scripted replies (kept until the scripts are cleared) for the symbol:
 

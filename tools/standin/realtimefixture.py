@@ -2,7 +2,7 @@
 program's tests of those views use it: the data centre's chip figures, the School
 battery, and the feed messages of the stock's book, trades and averages.
 
-    POST /_standin/realtime/fixture   {"symbol": "2330", "now": "2026/12/11 10:00:00"}
+    POST /_standin/realtime/fixture   {"symbol": "1194", "now": "2026/12/11 10:00:00"}
                                       (both optional; "now" is Taiwan time)
 
 installs scripted replies (kept until the scripts are cleared) for
@@ -26,6 +26,7 @@ import datetime
 import json
 
 from httpwire import Reply
+from livemarket import LISTED_STOCK, listed_day_error
 from scripts import parse_scripts
 
 CONTROL_PATH = "/_standin/realtime/fixture"
@@ -98,13 +99,16 @@ class RealtimeFixture:
     def __call__(self, request, connection):
         try:
             body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
-            symbol = str(body.get("symbol", "2330"))
+            symbol = str(body.get("symbol", LISTED_STOCK))
             now = datetime.datetime.strptime(body.get("now", "2026/12/11 10:00:00"), "%Y/%m/%d %H:%M:%S")
         except (UnicodeDecodeError, ValueError, AttributeError) as error:
             return Reply(400, json.dumps({"error": str(error)}).encode("utf-8"),
                          [("Content-Type", "application/json")])
         if not symbol or "/" in symbol:
             return Reply(400, b'{"error": "no symbol"}', [("Content-Type", "application/json")])
+        if listed_day_error(symbol):
+            return Reply(400, json.dumps({"error": listed_day_error(symbol)}).encode("utf-8"),
+                         [("Content-Type", "application/json")])
         scripts, feed = scenario(symbol, now)
         self.state.scripts.install(parse_scripts(scripts))
         return Reply(200, json.dumps(feed).encode("utf-8"), [("Content-Type", "application/json")])

@@ -1,6 +1,6 @@
 """One underlying's warrants as the warrant list reads them, with known names and figures.
 
-    POST /_standin/warrant/day   {"symbol": "2330"}   (optional; the default is 2330)
+    POST /_standin/warrant/day   {"symbol": "1194"}   (optional; the default is LISTED_STOCK)
 
 installs scripted replies (kept until the scripts are cleared):
 
@@ -28,6 +28,7 @@ warrant matures on a trading day, its remaining time counted to it from the cloc
 import json
 
 from httpwire import Reply
+from livemarket import LISTED_STOCK, listed_day_error
 from scripts import parse_scripts
 import refdata
 
@@ -97,7 +98,7 @@ def series_of(day, term):
 
 
 def default_issues(symbol, words, live):
-    """The five warrants of a stock (calls, puts, calls), named by the stock's code and
+    """The five warrants of a listed stock (calls, puts, calls), named by the stock's code and
     a seven-character tail: issuer, number, the call or put word (`words`), number. Each
     is of the series that trades today (series_of), its strike and ratio set from the
     stock's close before the series listed and its remaining days (rtime) counted to its
@@ -107,6 +108,10 @@ def default_issues(symbol, words, live):
     import random
     import livemarket
     import marketclock
+    # Warrants are issued on the exchange's and OTC's stocks only: an emerging stock (or
+    # a warrant) has none.
+    if livemarket.off_the_listed_markets(symbol):
+        return []
     rng = random.Random("warrants/" + symbol)
     day = marketclock.stock_day()[0]
     known = livemarket.stock_row(symbol) is not None
@@ -269,11 +274,13 @@ class WarrantDay:
             return Reply(405, b'{"error": "POST only"}', headers)
         try:
             body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
-            symbol = str(body.get("symbol", "2330"))
+            symbol = str(body.get("symbol", LISTED_STOCK))
         except (UnicodeDecodeError, ValueError, AttributeError) as error:
             return Reply(400, json.dumps({"error": str(error)}).encode("utf-8"), headers)
         if not symbol or "/" in symbol or "*" in symbol:
             return Reply(400, b'{"error": "no symbol"}', headers)
+        if listed_day_error(symbol):
+            return Reply(400, json.dumps({"error": listed_day_error(symbol)}).encode("utf-8"), headers)
         answer, scripts = scenario(symbol, bool(getattr(self.state, "live_market", False)))
         self.state.scripts.install(parse_scripts(scripts))
         return Reply(200, json.dumps(answer, ensure_ascii=False).encode("utf-8"), headers)

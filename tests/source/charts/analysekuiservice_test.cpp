@@ -119,12 +119,14 @@ TEST_F(AnalyseKServiceTest, RefusedTokenIsResetOrRenewedByTheEvent)
 // The stand-in's consistent history of each instrument: candles of every
 // period, the rows joined to them and the minute bars agree on the days and
 // the prices. The clock is a Saturday, after the newest trading day, so no
-// live quote joins.
-class AnalyseKHistoryTest : public AnalyseKServiceTest {
+// live quote joins. The stock is a listed one, whose sessions end at 13:30.
+using AnalyseKListedTest = FlowServiceTest<AnalyseKPage, kListedStock>;
+
+class AnalyseKHistoryTest : public AnalyseKListedTest {
 protected:
     void SetUp() override
     {
-        AnalyseKServiceTest::SetUp();
+        AnalyseKListedTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         EventTagPreset::Table().Clear();
@@ -147,7 +149,7 @@ protected:
             AnalyseKUI::SetOverlayState(i, false);
         EventTagPreset::Table().Clear();
         Clock::SetManual(false);
-        AnalyseKServiceTest::TearDown();
+        AnalyseKListedTest::TearDown();
     }
 
     // The bars of the period once its list is this code's.
@@ -173,9 +175,9 @@ TEST_F(AnalyseKHistoryTest, DailyBarsCarryTheRowsOfTheirOwnDays)
 {
     // The lists other pages usually ask for (the punish rows), or that the
     // screen asks for only with some indicators, asked for here.
-    ASSERT_TRUE(center->RequestPunishData("2330", false));
-    ASSERT_TRUE(center->RequestCorporateData("2330", AnalyseKUI::kRequestCount, false));
-    ASSERT_TRUE(center->RequestIndicatorData("2330", AnalyseKUI::kRequestCount, false));
+    ASSERT_TRUE(center->RequestPunishData(kListedStock, false));
+    ASSERT_TRUE(center->RequestCorporateData(kListedStock, AnalyseKUI::kRequestCount, false));
+    ASSERT_TRUE(center->RequestIndicatorData(kListedStock, AnalyseKUI::kRequestCount, false));
     page->SetVisible(true);
     ASSERT_TRUE(Pump([this] {
         return center->PunishList().Count() > 0 && center->StockCalendarList().Count() > 0 &&
@@ -232,11 +234,11 @@ TEST_F(AnalyseKHistoryTest, PeriodsAndMinutesAgreeWithTheDays)
         std::string before; // the hour and minute of the session before's last bar
     };
     const Case cases[] = {
-        {"2330", AnalyseKUI::kPeriodWeek, newest, "", ""},
-        {"2330", AnalyseKUI::kPeriodMonth, newest, "", ""},
-        {"2330", 0, newest + "1330", newest + "0901", "1330"},
-        {"2330", 2, newest + "1330", newest + "0905", "1330"},
-        {"2330", 5, newest + "1330", newest + "1000", "1330"},
+        {kListedStock, AnalyseKUI::kPeriodWeek, newest, "", ""},
+        {kListedStock, AnalyseKUI::kPeriodMonth, newest, "", ""},
+        {kListedStock, 0, newest + "1330", newest + "0901", "1330"},
+        {kListedStock, 2, newest + "1330", newest + "0905", "1330"},
+        {kListedStock, 5, newest + "1330", newest + "1000", "1330"},
         {"TAIEX", 3, newest + "1330", newest + "0915", "1330"},
         {"TXF", 0, newest + "1345", newest + "0846", "1345"},
         {"TXFF", 0, "202612120500", newest + "1501", "0500"},
@@ -250,7 +252,7 @@ TEST_F(AnalyseKHistoryTest, PeriodsAndMinutesAgreeWithTheDays)
         }
         const std::vector<KLineBar>& bars = Bars(c.period, c.last);
         ASSERT_FALSE(bars.empty());
-        if (c.code == "2330") {
+        if (c.code == kListedStock) {
             EXPECT_FLOAT_EQ(bars.back().close, close) << "the day's close";
         }
         if (c.first.empty()) {

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr const char* kUnderlying = "2330";
+// A listed stock of the stand-in's table: warrants are issued on listed stocks.
+constexpr const char* kUnderlying = "1194";
 const std::string kIssuesPath = std::string("/kez2-api/api/warrant/iss/symbol/") + kUnderlying;
 const std::string kMatchPath = "/kez2-api/api/stock/match";
 const std::string kFlowPath = "/kez2-api/api/realtime/warrantMoneyFlowAll";

@@ -26,6 +26,9 @@
 
 namespace {
 
+// The stand-in's fighting day is a listed stock's: one its stock table lists.
+constexpr char kStock[] = "1194";
+
 class FightingServiceTest : public DataServiceFixture {
 protected:
     void SetUp() override
@@ -45,7 +48,7 @@ protected:
         Clock::SetManual(true);
         Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, hour, minute, second));
         char body[128];
-        std::snprintf(body, sizeof body, R"({"symbol":"2330","now":"2026/12/11 %02d:%02d:%02d","age":%d})", hour,
+        std::snprintf(body, sizeof body, R"({"symbol":"%s","now":"2026/12/11 %02d:%02d:%02d","age":%d})", kStock, hour,
                       minute, second, age);
         std::string reply;
         ASSERT_EQ(services->Control("POST", "fighting/day", body, reply), 200) << reply;
@@ -60,18 +63,18 @@ protected:
         };
         auto made = std::make_unique<BrisvaneStock>();
         BrisvaneStock* stock = made.get();
-        made->SetKey("sub-2330");
-        stocks->AddSubscription("2330", std::move(made));
+        made->SetKey(std::string("sub-") + kStock);
+        stocks->AddSubscription(kStock, std::move(made));
         ASSERT_TRUE(stock->ParseBody(body_of("quote")));
         stock->SetMatchPayload(body_of("matches"));
         stock->MergeMatches();
         std::string bars;
-        ASSERT_EQ(GetText("/kez2-api/api/stock/mk/2330", bars), 200);
+        ASSERT_EQ(GetText(std::string("/kez2-api/api/stock/mk/") + kStock, bars), 200);
         stock->SetMinuteKBarsText("{\"kbars\":" + bars + "}");
 
         frame = new ViewPageframeUI;
         ASSERT_TRUE(frame->Open(false));
-        frame->SelectStock("2330");
+        frame->SelectStock(kStock);
         if (StockInfo* info = frame->GetStock()) {
             info->referencePrice = 600;
             info->limitUpPrice = 660;
@@ -123,8 +126,10 @@ TEST_F(FightingServiceTest, TheHistoriesFollowTheCandlesAndFillTheSeriesLevelsAn
     // Workers send them, so they may reach the server in any order; each goes once.
     std::vector<std::string> sent = HistoryAndCandleRequests();
     std::sort(sent.begin(), sent.end());
-    const std::vector<std::string> expected = {"api/data/BU1-10001a/2330/999", "api/stock/mkRecently/3/2330/2",
-                                               "api/stock/mkRecently/5/2330/2"};
+    const std::string code = kStock;
+    const std::vector<std::string> expected = {"api/data/BU1-10001a/" + code + "/999",
+                                               "api/stock/mkRecently/3/" + code + "/2",
+                                               "api/stock/mkRecently/5/" + code + "/2"};
     EXPECT_EQ(sent, expected);
     for (const StandinServer::Record& r : services->Requests()) {
         if (r.path.find("mkRecently") != std::string::npos) {
@@ -164,8 +169,8 @@ TEST_F(FightingServiceTest, TheHistoriesFollowTheCandlesAndFillTheSeriesLevelsAn
     std::vector<std::string> again = HistoryAndCandleRequests();
     ASSERT_EQ(again.size(), 5u);
     std::sort(again.begin() + 3, again.end());
-    EXPECT_EQ(again[3], "api/stock/mkRecently/3/2330/2");
-    EXPECT_EQ(again[4], "api/stock/mkRecently/5/2330/2");
+    EXPECT_EQ(again[3], expected[1]);
+    EXPECT_EQ(again[4], expected[2]);
     EXPECT_GT(services->Requests().size(), before);
 }
 

@@ -1,4 +1,4 @@
-// The stand-in's scenarios of 2330 through the views: the order book and
+// The stand-in's scenarios of a listed stock through the views: the order book and
 // School panel scenario's feed messages handed to the feed objects as the
 // feed clients would (the ladder, the trade list with the big trade's fire,
 // the average colours), its intraday day through the analysis page, and its
@@ -25,11 +25,13 @@ namespace {
 
 class RealtimeScenarioTest : public SharedStandin<RealtimeTest> {
 protected:
+    // The scenarios' stock: a listed one of this table and of the stand-in's.
+    static constexpr const char* kStock = kWithBond;
     // The scenario's feed messages: name -> body.
     std::map<std::string, std::string> Scenario()
     {
         std::string reply;
-        EXPECT_EQ(services->Control("POST", "realtime/fixture", R"({"symbol":"2330","now":"2026/12/11 10:00:00"})",
+        EXPECT_EQ(services->Control("POST", "realtime/fixture", std::string("{\"symbol\":\"") + kStock + "\",\"now\":\"2026/12/11 10:00:00\"}",
                                     reply),
                   200);
         MarkupNode root;
@@ -51,12 +53,12 @@ TEST_F(RealtimeScenarioTest, TheScenarioLightsTheGreenFireAndFillsTheLadder)
     std::map<std::string, std::string> feed = Scenario();
     auto book = std::make_unique<SubscribedFivePrice>();
     ASSERT_TRUE(book->ParseBody(feed["depth"]));
-    book->SetKey("sub-2330");
-    books->AddSubscription(kListed, std::move(book));
+    book->SetKey(std::string("sub-") + kStock);
+    books->AddSubscription(kStock, std::move(book));
     auto made = std::make_unique<BrisvaneStock>();
     BrisvaneStock* stock = made.get();
-    made->SetKey("sub-2330");
-    stocks->AddSubscription(kListed, std::move(made));
+    made->SetKey(std::string("sub-") + kStock);
+    stocks->AddSubscription(kStock, std::move(made));
     ASSERT_TRUE(stock->ParseBody(feed["quote"]));
     stock->SetMatchPayload(feed["matches"]);
     stock->MergeMatches();
@@ -66,7 +68,7 @@ TEST_F(RealtimeScenarioTest, TheScenarioLightsTheGreenFireAndFillsTheLadder)
     ASSERT_TRUE(view->Open(false));
     view->ResizeTo(480, 960);
     view->SetVisible(true);
-    view->SetStock(kListed);
+    view->SetStock(kStock);
     EXPECT_EQ(view->GetBidLevels().size(), 3u);
     EXPECT_EQ(view->GetAskLevels().size(), 5u);
     EXPECT_EQ(view->GetBidTotal(), 42);
@@ -84,12 +86,13 @@ TEST_F(RealtimeScenarioTest, TheScenarioLightsTheGreenFireAndFillsTheLadder)
     // 100.0 and 98.25 against the last price of 101.5.
     std::unique_ptr<HTTPConnection> connection(HTTPConnection::Create());
     SchoolStomp school(connection.get());
-    school.OnMessage("/topic/OHLC.2330", "/topic/OHLC.2330", feed["ohlc"]);
+    const std::string ohlc = std::string("/topic/OHLC.") + kStock;
+    school.OnMessage(ohlc, ohlc, feed["ohlc"]);
     auto* panel = new SchoolRealtimePanelUI;
     ASSERT_TRUE(panel->Open(false));
     panel->ResizeTo(480, 420);
     panel->SetVisible(true);
-    panel->SetStock(kListed);
+    panel->SetStock(kStock);
     const bool above[SchoolRealtimePanelUI::kAverages] = {true, true, false, false, true, true};
     for (int i = 0; i < SchoolRealtimePanelUI::kAverages; ++i)
         EXPECT_FLOAT_EQ(panel->GetAverageColor(i).r, above[i] ? 1.0f : 0.1922f) << i;
@@ -98,13 +101,16 @@ TEST_F(RealtimeScenarioTest, TheScenarioLightsTheGreenFireAndFillsTheLadder)
 
 }  // namespace
 
-// The stand-in's intraday day of 2330 through the analysis page: the minute
+// The stand-in's intraday day of a listed stock through the analysis page: the minute
 // bars, the School pool histories and the large trades as the services
 // answer them.
 namespace {
 
 class IntradayScenarioTest : public SharedStandin<IntradayChartTest> {
 protected:
+    // The scenarios' stock: a listed one of this table and of the stand-in's.
+    static constexpr const char* kStock = kWithBond;
+    std::string Symbol() const { return std::string("{\"symbol\":\"") + kStock + "\"}"; }
     std::string Get(const std::string& path)
     {
         HttpExchange::Request request;
@@ -133,7 +139,7 @@ protected:
     void LoadLargeTrades()
     {
         MarkupNode root;
-        ASSERT_TRUE(JsonDocument(&root).Parse(Get("/kez2-api/api/realtime/gow/sellBuyGroup/2330")));
+        ASSERT_TRUE(JsonDocument(&root).Parse(Get(std::string("/kez2-api/api/realtime/gow/sellBuyGroup/") + kStock)));
         std::vector<RefPtr<GameCenter::LargeTradingData>> minutes;
         const int groups[4] = {161, 162, 163, 168};
         for (int g = 0; g < 4; ++g) {
@@ -160,19 +166,19 @@ protected:
 
 }  // namespace
 
-TEST_F(IntradayScenarioTest, TheDayOf2330FillsTheAnalysisPage)
+TEST_F(IntradayScenarioTest, TheDayOfAListedStockFillsTheAnalysisPage)
 {
     std::string reply;
-    ASSERT_EQ(services->Control("POST", "intraday/day", R"({"symbol":"2330"})", reply), 200) << reply;
+    ASSERT_EQ(services->Control("POST", "intraday/day", Symbol(), reply), 200) << reply;
     Quote q;
     q.dayHigh = 614;
     q.dayLow = 592;
     frame = new ViewPageframeUI;
     ASSERT_TRUE(frame->Open(false));
-    BrisvaneStock* feed = Trades(kListed, q.reference, {Match(600, 5, MatchTime(9, 0, 0), 600, 600, 1)}, 660, 540);
-    frame->SelectStock(kListed);
+    BrisvaneStock* feed = Trades(kStock, q.reference, {Match(600, 5, MatchTime(9, 0, 0), 600, 600, 1)}, 660, 540);
+    frame->SelectStock(kStock);
     SetQuote(q);
-    feed->SetMinuteKBarsText("{\"kbars\":" + Get("/kez2-api/api/stock/mk/2330") + "}");
+    feed->SetMinuteKBarsText("{\"kbars\":" + Get(std::string("/kez2-api/api/stock/mk/") + kStock) + "}");
     frame->LoadKBars();
     LoadPool("poolHistoryV5", false);
     LoadPool("shortPoolHistoryV5", true);
@@ -202,7 +208,7 @@ TEST_F(IntradayScenarioTest, TheDayOf2330FillsTheAnalysisPage)
         EXPECT_GT(chart->GetBandScale(n), 0) << n;
 }
 
-// The stand-in's pool day of 2330 through the battery page and the
+// The stand-in's pool day of a listed stock through the battery page and the
 // pool-history page: the 5-minute hand-over with the School's battery
 // figures, and robot 2's histories over the minute history.
 namespace {
@@ -220,18 +226,18 @@ std::string FeedBody(const std::string& reply, const char* name)
 
 }  // namespace
 
-TEST_F(IntradayScenarioTest, ThePoolDayOf2330FillsTheBatteryAndPoolHistoryPages)
+TEST_F(IntradayScenarioTest, ThePoolDayOfAListedStockFillsTheBatteryAndPoolHistoryPages)
 {
     std::string reply;
-    ASSERT_EQ(services->Control("POST", "realtime/poolday", R"({"symbol":"2330"})", reply), 200) << reply;
+    ASSERT_EQ(services->Control("POST", "realtime/poolday", Symbol(), reply), 200) << reply;
     Quote q;
     frame = new ViewPageframeUI;
     ASSERT_TRUE(frame->Open(false));
-    BrisvaneStock* feed = Trades(kListed, q.reference, {Match(600, 5, MatchTime(9, 0, 0), 600, 600, 1)}, 660, 540);
-    frame->SelectStock(kListed);
+    BrisvaneStock* feed = Trades(kStock, q.reference, {Match(600, 5, MatchTime(9, 0, 0), 600, 600, 1)}, 660, 540);
+    frame->SelectStock(kStock);
     SetQuote(q);
-    feed->SetKBarsText(5, Get("/kez2-api/api/stock/mkRecently/5/2330/1"));
-    const std::string battery = "/topic/batteryCodeTable.2330";
+    feed->SetKBarsText(5, Get(std::string("/kez2-api/api/stock/mkRecently/5/") + kStock + "/1"));
+    const std::string battery = std::string("/topic/batteryCodeTable.") + kStock;
     school->OnMessage(battery, battery, FeedBody(reply, "battery"));
     auto* page = OpenChart<BatteryViewUI>();
     const auto& bars = page->GetBars();
@@ -247,12 +253,12 @@ TEST_F(IntradayScenarioTest, ThePoolDayOf2330FillsTheBatteryAndPoolHistoryPages)
     }
     page->SetVisible(false);
 
-    center->SetKLineHistory(1, kListed, Get("/kez2-api/api/stock/mkRecently/1/2330/1"));
+    center->SetKLineHistory(1, kStock, Get(std::string("/kez2-api/api/stock/mkRecently/1/") + kStock + "/1"));
     const struct {
         const char* name;
-        const char* topic;
-    } topics[] = {{"daily", "/topic/poolHistoryDaily.2330"},
-                  {"empty_daily", "/topic/poolEmptyHistoryDaily.2330"},
+        std::string topic;
+    } topics[] = {{"daily", std::string("/topic/poolHistoryDaily.") + kStock},
+                  {"empty_daily", std::string("/topic/poolEmptyHistoryDaily.") + kStock},
                   {"pool", "/topic/poolHistory"},
                   {"short_pool", "/topic/shortPoolHistory"}};
     for (const auto& t : topics)

@@ -26,9 +26,9 @@ class FightingDayTest(ServerCase):
                  ("2026/12/11 09:05:00", 60, 5, "09:04")]
         for now, age, minutes, minute in cases:
             with self.subTest(now=now, age=age):
-                reply = self.day({"symbol": "2330", "now": now, "age": age})
+                reply = self.day({"symbol": "1194", "now": now, "age": age})
                 self.assertEqual((reply["minutes"], reply["outstanding"]), (minutes, minute))
-                bars = self.get_json("/kez2-api/api/stock/mk/2330")
+                bars = self.get_json("/kez2-api/api/stock/mk/1194")
                 self.assertEqual(len(bars), minutes)
                 self.assertEqual(bars[0]["hhmm"], "0901")
                 rows = json.loads(reply["feed"]["matches"]["body"])["match"]
@@ -44,12 +44,12 @@ class FightingDayTest(ServerCase):
     def test_history_holds_the_previous_day_and_candles_end_before_the_day(self):
         self.day({"now": "2026/12/11 10:00:50", "age": 50})
         for interval in (3, 5):
-            bars = self.get_json("/kez2-api/api/stock/mkRecently/%d/2330/2" % interval)
+            bars = self.get_json("/kez2-api/api/stock/mkRecently/%d/1194/2" % interval)
             dates = sorted({b["date"] for b in bars})
             self.assertEqual(dates, ["20261210", "20261211"])
             today = [b for b in bars if b["date"] == "20261211"]
             self.assertEqual(len(today), 61 // interval)
-        candles = self.get_json("/kez2-api/api/data/BU1-10001a/2330/999")["Data"]
+        candles = self.get_json("/kez2-api/api/data/BU1-10001a/1194/999")["Data"]
         self.assertEqual(len(candles), 121)
         self.assertEqual(candles[-1][0], "20261210")
         self.assertEqual([c[0] for c in candles], sorted(c[0] for c in candles))
@@ -69,12 +69,12 @@ class FightingDayTest(ServerCase):
         # Every price of the morning (bars, trades and their two quotes, the history,
         # the candles) is one the living market could trade: around 600, whole dollars.
         reply = self.day({"now": "2026/12/11 10:00:50", "age": 50})
-        prices = {"bars": [float(b[k]) for b in self.get_json("/kez2-api/api/stock/mk/2330")
+        prices = {"bars": [float(b[k]) for b in self.get_json("/kez2-api/api/stock/mk/1194")
                            for k in ("open", "high", "low", "close")],
                   "trades": [float(r.split(",")[k]) for r in json.loads(reply["feed"]["matches"]["body"])["match"]
                              for k in (0, 5, 6)],
-                  "history": [float(b["close"]) for b in self.get_json("/kez2-api/api/stock/mkRecently/5/2330/2")],
-                  "candles": [float(v) for c in self.get_json("/kez2-api/api/data/BU1-10001a/2330/999")["Data"]
+                  "history": [float(b["close"]) for b in self.get_json("/kez2-api/api/stock/mkRecently/5/1194/2")],
+                  "candles": [float(v) for c in self.get_json("/kez2-api/api/data/BU1-10001a/1194/999")["Data"]
                               for v in c[3:7]]}
         for name, values in prices.items():
             with self.subTest(what=name):

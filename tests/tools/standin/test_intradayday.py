@@ -22,15 +22,15 @@ class IntradayDayTest(ServerCase):
         return json.loads(body)
 
     def test_the_day_runs_from_nine_to_half_past_one(self):
-        self.day({"symbol": "2330"})
-        bars = self.get_json("/kez2-api/api/stock/mk/2330")
+        self.day({"symbol": "1194"})
+        bars = self.get_json("/kez2-api/api/stock/mk/1194")
         self.assertEqual(len(bars), 270)
         self.assertEqual((bars[0]["hhmm"], bars[-1]["hhmm"]), ("0901", "1330"))
         closes = [float(b["close"]) for b in bars]
         self.assertTrue(min(closes) < 600 < max(closes))
         volumes = [int(b["volume"]) for b in bars]
         self.assertEqual(volumes.index(max(volumes)), 75)
-        trades = self.get_json("/kez2-api/api/stock/matchDetails/2330")
+        trades = self.get_json("/kez2-api/api/stock/matchDetails/1194")
         times = [row.split(",")[4] for row in trades]
         self.assertEqual((times[0], times[-1]), ("20261211090000", "20261211132930"))
         self.assertEqual(times, sorted(times))
@@ -42,26 +42,26 @@ class IntradayDayTest(ServerCase):
 
     def test_candles_large_trades_flows_and_pools_have_known_figures(self):
         self.day()
-        candles = self.get_json("/kez2-api/api/data/BU1-10001a/2330/999")["Data"]
+        candles = self.get_json("/kez2-api/api/data/BU1-10001a/1194/999")["Data"]
         self.assertGreaterEqual(len(candles), 5)
         self.assertEqual([float(c[6]) for c in candles[-5:]], [596.0, 600.0, 602.0, 604.0, 606.0])
-        groups = self.get_json("/kez2-api/api/realtime/gow/sellBuyGroup/2330")
+        groups = self.get_json("/kez2-api/api/realtime/gow/sellBuyGroup/1194")
         self.assertEqual(len(groups), 5)
         for name, rows in groups.items():
             nets = [r["buy"] - r["sell"] for r in rows]
             self.assertEqual(len(rows), 270, name)
             self.assertTrue(min(nets) < 0 < max(nets) and 0 in nets, name)
-        flows = self.get_json("/kez2-api/api/kestrova/sellBuyMinutes/2330")["data"]
+        flows = self.get_json("/kez2-api/api/kestrova/sellBuyMinutes/1194")["data"]
         self.assertEqual(len(flows), 270)
         for column in [k for k in flows[0] if k not in ("date", "hhmm")]:
             values = [float(f[column]) for f in flows]
             self.assertTrue(min(values) < 0 < max(values), column)
         long_items = self.get_json("/schoolWebSocket/poolHistoryV5.do")["stocks"]
         short_items = self.get_json("/schoolWebSocket/shortPoolHistoryV5.do")["stocks"]
-        mine = [(i["time"], i["spreadType"]) for i in long_items + short_items if i["stockNo"] == "2330"]
+        mine = [(i["time"], i["spreadType"]) for i in long_items + short_items if i["stockNo"] == "1194"]
         self.assertIn(("2026/12/11 10:15:20", "0"), mine)
         self.assertEqual({t for _, t in mine}, {"0", "1"})
-        self.assertTrue(any(i["stockNo"] != "2330" for i in long_items))
+        self.assertTrue(any(i["stockNo"] != "1194" for i in long_items))
 
     def test_the_other_instruments_quote_the_edge_rules(self):
         reply = self.day()
@@ -76,7 +76,7 @@ class IntradayDayTest(ServerCase):
         beyond = json.loads(feed["etf_beyond"]["body"])
         self.assertGreater(float(beyond["dayHighLow"].split(",")[0]), reference * 1.1)
         self.assertEqual(len(self.get_json("/kez2-api/api/stock/mk/" + codes["oes"])), 360)
-        issues = self.get_json("/kez2-api/api/warrant/iss/symbol/2330")["data"]
+        issues = self.get_json("/kez2-api/api/warrant/iss/symbol/1194")["data"]
         self.assertEqual(issues[0]["coid"], codes["warrant"])
         self.assertEqual(feed["warrant"]["destination"], "/topic/stock." + codes["warrant"])
 
@@ -104,17 +104,17 @@ class IntradayDayTest(ServerCase):
         # than its turnover, and its change is the minute's close against the reference.
         self.day()
         bars = {}
-        for bar in self.get_json("/kez2-api/api/stock/mk/2330"):
+        for bar in self.get_json("/kez2-api/api/stock/mk/1194"):
             minute = int(bar["hhmm"][:2]) * 60 + int(bar["hhmm"][2:]) - 1
             bars["%02d%02d" % divmod(minute, 60)] = bar
         traded = {}
-        for rows in self.get_json("/kez2-api/api/realtime/gow/sellBuyGroup/2330").values():
+        for rows in self.get_json("/kez2-api/api/realtime/gow/sellBuyGroup/1194").values():
             for row in rows:
                 traded[row["hhmm"]] = traded.get(row["hhmm"], 0) + row["buy"] + row["sell"]
         self.assertEqual(sorted(traded), sorted(bars))
         for hhmm, lots in traded.items():
             self.assertLessEqual(lots, int(bars[hhmm]["volume"]), hhmm)
-        flows = self.get_json("/kez2-api/api/kestrova/sellBuyMinutes/2330")["data"]
+        flows = self.get_json("/kez2-api/api/kestrova/sellBuyMinutes/1194")["data"]
         change, money = [k for k in flows[0] if k not in ("date", "hhmm")]
         for row in flows:
             bar = bars[row["hhmm"]]

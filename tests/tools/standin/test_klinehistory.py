@@ -14,8 +14,8 @@ API = "/kez2-api/"
 # Per instrument: the daily, weekly and monthly paths, their (key, open) columns, and the
 # minute history path of interval %d.
 PATHS = {
-    "2330": (("api/data/BU1-10001a/2330/999", 0, 3), ("api/data/BU1-12181a/2330/999", 0, 3),
-             ("api/data/BU1-12179a/2330/999", 1, 4), "api/stock/mkHistory/%d/2330"),
+    "1194": (("api/data/BU1-10001a/1194/999", 0, 3), ("api/data/BU1-12181a/1194/999", 0, 3),
+             ("api/data/BU1-12179a/1194/999", 1, 4), "api/stock/mkHistory/%d/1194"),
     "TAIEX": (("api/data/BU1-10001a/TAIEX/999", 0, 3), ("api/data/BU1-12181a/TAIEX/999", 0, 3),
               ("api/data/BU1-12179a/TAIEX/999", 1, 4), "api/stock/mkHistory/%d/TAIEX"),
     "TPEX": (("api/data/BU1-10001a/TPEX/999", 0, 3), ("api/data/BU1-12181a/TPEX/999", 0, 3),
@@ -84,7 +84,7 @@ class KLineHistoryTest(ServerCase):
         summary = self.history()
         newest = summary["newest"]
         # (symbol, first bar end of the 1-minute history's day, last bar end, its date)
-        cases = [("2330", "0901", "1330", newest), ("TAIEX", "0901", "1330", newest),
+        cases = [("1194", "0901", "1330", newest), ("TAIEX", "0901", "1330", newest),
                  ("TPEX", "0901", "1330", newest), ("TXF", "0846", "1345", newest),
                  ("TXFF", "1501", "0500", "20261212")]
         for symbol, first, last, last_date in cases:
@@ -120,32 +120,32 @@ class KLineHistoryTest(ServerCase):
                 prices = [float(v) for row in candles for v in row[daily[2]:daily[2] + 4]]
                 prices += [float(b[k]) for b in bars for k in ("open", "high", "low", "close")]
                 for price in prices:
-                    if symbol == "2330":
+                    if symbol == "1194":
                         self.assertEqual(price, market.on_grid(price))
                     elif symbol in ("TXF", "TXFF"):
                         self.assertEqual(price, round(price))
                 for bar in bars:
                     volume, close = int(bar["volume"]), float(bar["close"])
-                    expected = {"2330": volume * close * 1000, "TXF": None, "TXFF": None}.get(
+                    expected = {"1194": volume * close * 1000, "TXF": None, "TXFF": None}.get(
                         symbol, volume * per_unit.get(symbol, 0))
                     self.assertEqual(float(bar["price"]) if "price" in bar else None,
                                      None if expected is None else round(expected), bar)
-                if symbol in per_unit or symbol == "2330":
+                if symbol in per_unit or symbol == "1194":
                     for row in candles:
                         volume, close = int(row[7]), float(row[6])
                         expected = volume * (per_unit[symbol] if symbol in per_unit else close * 1000)
                         self.assertAlmostEqual(float(row[22]) * 1e6, expected, delta=0.005e6, msg=row[0])
 
     def test_joined_rows_fall_on_the_candles_days(self):
-        summary = self.history({"symbols": ["2330"]})
+        summary = self.history({"symbols": ["1194"]})
         days = summary["days"]
         for name in ("BU1-10002a", "BU1-12189a"):
             with self.subTest(data_set=name):
-                rows = self.get_json("api/data/%s/2330/999" % name)["Data"]
+                rows = self.get_json("api/data/%s/1194/999" % name)["Data"]
                 self.assertEqual([r[0] for r in rows], list(reversed(days)))
-        punish = self.get_json("api/data/BU1-10033a/2330/999")["Data"]
+        punish = self.get_json("api/data/BU1-10033a/1194/999")["Data"]
         self.assertEqual([(r[0], r[3]) for r in punish], [(days[-4], "處置"), (days[-13], "注意")])
-        calendar = self.get_json("api/data/D7-14600b/2330")["Data"]
+        calendar = self.get_json("api/data/D7-14600b/1194")["Data"]
         by_tag = {r[1]: (r[2], r[4].replace("-", "")) for r in calendar}
         # (tag, start on a bar, end on a bar)
         cases = [("除息", True, True), ("除權", True, False), ("股東會", False, True)]
@@ -156,10 +156,10 @@ class KLineHistoryTest(ServerCase):
                 self.assertEqual(end in days, end_on_bar)
                 if not end_on_bar:
                     self.assertGreater(end, days[-1], "it ends past the newest bar")
-        self.assertEqual(summary["instruments"]["2330"]["calendar"], calendar)
+        self.assertEqual(summary["instruments"]["1194"]["calendar"], calendar)
 
     def test_bad_requests_install_nothing(self):
-        cases = [b'{"symbols": "2330"}', b'{"symbols": ["a/b"]}', b'{"symbols": [""]}', b"not json",
+        cases = [b'{"symbols": "1194"}', b'{"symbols": ["a/b"]}', b'{"symbols": [""]}', b"not json",
                  b'{"symbols": [1]}']
         for body in cases:
             with self.subTest(body=body):

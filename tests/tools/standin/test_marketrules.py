@@ -1847,6 +1847,17 @@ class MarketRulesTest(LiveMarketCase):
                 self.assertLessEqual(datetime.datetime.strptime(match[4], "%Y%m%d%H%M%S"), got["now"], (name, item))
         self.at_every_time(check)
 
+    def test_only_the_listed_markets_stocks_have_warrants(self):
+        # Warrants are issued on the exchange's and OTC's stocks: a stock the table puts
+        # on the emerging market has none, a listed one has its series.
+        markets = {row["StockNo"]: row["IsListed"] for row in tool("refdata").read_table("stock.txt")}
+        self.assertEqual(sorted({markets[s] for s in STOCKS}), ["1", "2", "3"])
+
+        def check(name, got):
+            for symbol in STOCKS:
+                self.assertEqual(bool(got["warrants"][symbol]), markets[symbol] in ("1", "2"), (name, symbol))
+        self.at_every_time(check)
+
     def test_a_warrant_keeps_its_terms_from_day_to_day(self):
         # A warrant's listing, maturity, strike and ratio are set at its issue: the
         # same at every clock time it is listed.

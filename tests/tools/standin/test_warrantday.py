@@ -18,8 +18,8 @@ class WarrantDayTest(ServerCase):
         return json.loads(reply)
 
     def test_names_end_in_a_tail_of_issuer_and_terms(self):
-        answer = self.day({"symbol": "2330"})
-        status, _, body = self.fetch("GET", "/kez2-api/api/warrant/iss/symbol/2330")
+        answer = self.day({"symbol": "1194"})
+        status, _, body = self.fetch("GET", "/kez2-api/api/warrant/iss/symbol/1194")
         self.assertEqual(status, 200, body)
         issues = json.loads(body)["data"]
         self.assertEqual([w["coid"] for w in issues], [w["coid"] for w in answer["warrants"]])
@@ -41,7 +41,7 @@ class WarrantDayTest(ServerCase):
         self.assertTrue(any(int(w["rtime"]) < 0 for w in issues))
 
     def test_snapshots_leave_one_warrant_out_and_the_flow_is_the_symbols(self):
-        answer = self.day({"symbol": "2330"})
+        answer = self.day({"symbol": "1194"})
         codes = [w["coid"] for w in answer["warrants"]]
         status, _, body = self.fetch("POST", "/kez2-api/api/stock/match", body=json.dumps({"symbols": codes}))
         self.assertEqual(status, 200, body)
@@ -52,15 +52,15 @@ class WarrantDayTest(ServerCase):
         status, _, body = self.fetch("GET", "/kez2-api/api/realtime/warrantMoneyFlowAll")
         self.assertEqual(status, 200, body)
         flows = json.loads(body)["data"]
-        self.assertEqual([f["symbol"] for f in flows], ["2330"])
+        self.assertEqual([f["symbol"] for f in flows], ["1194"])
 
     def test_dates_follow_the_clock_as_the_warrants_replies_do(self):
         # Listed on a trading day in the past, last traded before a maturity on a
         # trading day, the remaining days counted to the maturity from the clock's
         # day; a warrant with days to run has not had its last trade.
         before = clock.taiwan_now().date()
-        self.day({"symbol": "2330"})
-        status, _, body = self.fetch("GET", "/kez2-api/api/warrant/iss/symbol/2330")
+        self.day({"symbol": "1194"})
+        status, _, body = self.fetch("GET", "/kez2-api/api/warrant/iss/symbol/1194")
         self.assertEqual(status, 200, body)
         after = clock.taiwan_now().date()
         for w in json.loads(body)["data"]:
