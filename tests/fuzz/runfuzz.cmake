@@ -28,8 +28,14 @@ set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:quarantine_size_mb=64")
 # The entropic schedule's per-feature bookkeeping took half of the CPU of the
 # targets that draw whole screens per input; a short fixed run gains little
 # from it, so the inputs are chosen by the plain schedule.
+# Leaks are found once, as the run ends: LeakSanitizer's check at exit sees
+# what every input left unreachable, and fails the run. libFuzzer's own check
+# after each input that ends with more allocations than frees runs that input
+# a second time and scans the whole heap, for up to a thousand inputs; the
+# target that keeps its views across inputs (fuzz_realtime) spent a fifth of
+# its CPU on it.
 execute_process(COMMAND ${FUZZER} -artifact_prefix=${WORK}/ -runs=${total} -entropic=0 -max_len=65536 -timeout=60 -rss_limit_mb=2048
-                        ${dictarg} ${WORK}
+                        -detect_leaks=0 ${dictarg} ${WORK}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "fuzzer ${FUZZER} failed: ${rc}")

@@ -491,6 +491,17 @@ const WindowSize kSizes[] = {{1280, 800}, {1536, 864}, {1920, 1080}};
 
 std::string Named(WindowSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
+// The tours of windows opened at each size, as the first case took them
+// with every step checked, for the resize case to compare against: a
+// window opened at a size tours the same in every case, so that case takes
+// them again only when it runs without the first one (or the first one
+// failed).
+std::map<std::string, std::vector<std::string>>& CheckedFreshTours()
+{
+    static std::map<std::string, std::vector<std::string>> tours;
+    return tours;
+}
+
 TEST_F(MainFrameResizeTest, EveryScreenLiesInsideTheWindowAndItsScreenAtEachSize)
 {
     for (WindowSize size : kSizes) {
@@ -498,7 +509,9 @@ TEST_F(MainFrameResizeTest, EveryScreenLiesInsideTheWindowAndItsScreenAtEachSize
         OpenWindow(size);
         if (HasFatalFailure())
             return;
-        Tour("fresh-" + Named(size));
+        std::vector<std::string> steps = Tour("fresh-" + Named(size));
+        if (!HasFailure())
+            CheckedFreshTours()[Named(size)] = std::move(steps);
         CloseWindow();
     }
 }
@@ -507,6 +520,11 @@ TEST_F(MainFrameResizeTest, AfterEachResizeEveryScreenIsPlacedAsInAWindowOpenedA
 {
     std::map<std::string, std::vector<std::string>> fresh;
     for (WindowSize size : kSizes) {
+        const auto checked = CheckedFreshTours().find(Named(size));
+        if (checked != CheckedFreshTours().end()) {
+            fresh[Named(size)] = checked->second;
+            continue;
+        }
         OpenWindow(size);
         if (HasFatalFailure())
             return;
