@@ -379,6 +379,10 @@ TEST_F(WarrantChartTest, DailyBarsFromTheWarrantCandles)
         EXPECT_EQ(bars[i].texts[2], rows[i].mark);
         EXPECT_EQ(bars[i].texts[3], rows[i].date);
         EXPECT_EQ(bars[i].texts[4], rows[i].date);
+        // Each price of the candle goes to its own side of the bar.
+        EXPECT_FLOAT_EQ(bars[i].open, rows[i].close - 0.1f);
+        EXPECT_FLOAT_EQ(bars[i].high, rows[i].close + 0.2f);
+        EXPECT_FLOAT_EQ(bars[i].low, rows[i].close - 0.2f);
         EXPECT_FLOAT_EQ(bars[i].close, rows[i].close);
         EXPECT_EQ(bars[i].volume, 10);
     }

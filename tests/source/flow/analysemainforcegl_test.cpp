@@ -62,4 +62,35 @@ TEST_F(AnalyseMainforcePixelsTest, ForeignScaleFiguresTakeTheColourOfTheirSign)
     }
 }
 
+// The credit and self panels' scales run from their top figure to their
+// bottom one through 0 in the middle: the two figures over the middle are
+// red, the middle one white and the two under it green, down each panel.
+TEST_F(AnalyseMainforcePixelsTest, CreditAndSelfScalesAreRedOverTheMiddleWhiteAtItAndGreenUnder)
+{
+    SetCloses(std::vector<float>(40, 100.0f));
+    SetIndicators({{1, {7, 0, -12.3f, 15.9f}}, {2, {-3, 0, 13, -14}}});
+    AnalyseMainforceUI* page = OpenMainforce();
+    Draw();
+    auto* label = dynamic_cast<Label*>(page->GetWidget("LNumLabel"));
+    ASSERT_NE(label, nullptr);
+    enum Colour { kRed, kWhite, kGreen };
+    const Colour expected[5] = {kRed, kRed, kWhite, kGreen, kGreen};
+    for (const char* name : {"CreditPanel", "SelfPanel"}) {
+        Control* panel = page->GetWidget(name);
+        ASSERT_NE(panel, nullptr) << name;
+        for (int k = 0; k < 5; ++k) {
+            SCOPED_TRACE(std::string(name) + " figure " + std::to_string(k));
+            int red = 0, green = 0;
+            const int y = panel->Top + panel->Height * k / 4 - label->Height / 2;
+            for (uint32_t p : gl.ReadRect(label->Left, y, label->Width, label->Height)) {
+                red += (p | 0xFF000000u) == kMainforceRise ? 1 : 0;
+                green += (p | 0xFF000000u) == kMainforceFall ? 1 : 0;
+            }
+            EXPECT_EQ(red > 0, expected[k] == kRed) << red;
+            EXPECT_EQ(green > 0, expected[k] == kGreen) << green;
+        }
+    }
+    page->Close();
+}
+
 } // namespace

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -388,6 +390,43 @@ TEST_F(BrokerStockTest, ATapOnTheIndustryOpensItElsewhereSelectsAndADragDoesNeit
     EXPECT_EQ(page->GetSelectedCode(), kWithBond);
     EXPECT_EQ(mainFrame->GetSymbol(), kWithBond);
     EXPECT_EQ(list->GetPressedRow(), nullptr);
+}
+
+// On a scrolled list a tap on a row's industry opens the industry of the row
+// drawn under the pointer: each fully shown row at whole-row, part-row and
+// end scrolls.
+TEST_F(BrokerStockTest, ATapOnAScrolledRowsIndustryOpensThatRowsIndustry)
+{
+    MainFrameUI* mainFrame = OpenFrame(true);
+    const std::vector<std::string> codes = AddStocks(30);
+    std::vector<GameCenter::BrokerTopRow> top;
+    for (size_t i = 0; i < codes.size(); ++i)
+        top.push_back({codes[i], static_cast<int32_t>(1000 * (i + 1))});
+    page->ShowTopRows(top);
+    list->Update(0.0f);
+    Control* panel = list->GetListPanel();
+    Control* industry = list->GetTemplate(BrokerStockUI::kIndustryLabel);
+    ScrollBar* bar = list->GetScrollBar();
+    ASSERT_NE(bar, nullptr);
+    const int h = list->RowHeight();
+    ASSERT_GT(bar->Max, 2 * h);
+    const int industryX = industry->Left - panel->Left + industry->Width / 2;
+    for (const int scroll : {h, h + h / 3, bar->Max}) {
+        SCOPED_TRACE(scroll);
+        bar->Position = scroll;
+        int tapped = 0;
+        for (const auto& row : list->GetRows()) {
+            const int drawnTop = row->y - scroll;
+            if (!row->shown || drawnTop < 0 || drawnTop + row->height > panel->Height)
+                continue;
+            const int y = industry->Top - panel->Top + drawnTop + industry->Height / 2;
+            panel->OnMouseDown(0, industryX, y);
+            panel->OnMouseUp(0, industryX, y, false);
+            EXPECT_EQ(mainFrame->GetSymbol(), row->code);
+            ++tapped;
+        }
+        EXPECT_GT(tapped, 1);
+    }
 }
 
 TEST_F(BrokerStockTest, RowsDrawTheirTextsInTheSideColoursAndFollowTheirNeighbours)

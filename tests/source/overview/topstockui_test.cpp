@@ -177,6 +177,30 @@ TEST_F(TopStockTest, TheShortBoardsRowsRiseWithItsScrollBar)
     }
 }
 
+// The long board runs downwards from its top edge: each step of its bar lifts
+// every row by that step, from the first row on the top edge at the start to
+// the last row on the bottom edge at the end.
+TEST_F(TopStockTest, TheLongBoardsRowsMoveUpWithItsScrollBar)
+{
+    dialog->SetSymbols(std::vector<std::string>(codes.begin(), codes.end()));
+    const std::vector<TopStockItem>& items = dialog->GetItems();
+    ASSERT_GT(items.size(), 2u);
+    const int row = RowHeight();
+    const int board = dialog->GetBoard(0)->Height;
+    ScrollBar* bar = dialog->GetScrollBar(0);
+    const int max = bar->Max;
+    ASSERT_GT(max, 2 * row);
+    const TopStockItem& last = items.back();
+    for (const int position : {0, 1, row, max - row, max}) {
+        SCOPED_TRACE(position);
+        bar->Position = position;
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(dialog->RowTop(items[i], 0), static_cast<int>(i) * row - position) << i;
+        if (position == max)
+            EXPECT_EQ(dialog->RowTop(last, 0) + last.height, board);
+    }
+}
+
 TEST_F(TopStockTest, BeforeTheOpenASessionOneQuoteReadsNoFigure)
 {
     struct Case {

@@ -3,6 +3,10 @@
 #include "batteryviewfixture.h"
 #include "pagepixels.h"
 
+#include "Vexo/widgets/label.h"
+
+#include <cstdint>
+
 namespace {
 
 using namespace pagepixels;
@@ -68,6 +72,39 @@ TEST_F(BatteryPixelsTest, FigureLabelsShowOnlyWhereAFigureChanged)
     EXPECT_GT(boxAt(2), 0);
     EXPECT_EQ(boxAt(3), 0);
     EXPECT_GT(boxAt(4), 0);
+}
+
+// A bar's two figures are stamped on either side of its price, each by its
+// own label: the battery label writes the battery figure, the watch label the
+// watch figure (3 for code table 0, 5 for code table 2), whichever differs.
+TEST_F(BatteryPixelsTest, EachFigureLabelStampsItsOwnFigure)
+{
+    struct Case {
+        Figure figure;
+        const char* battery;
+        const char* watch;
+    };
+    const Case cases[] = {
+        {{915, 3, 2}, "3", "5"},
+        {{915, 3, 0}, "3", "3"},
+        {{915, 4, 2}, "4", "5"},
+        {{915, 9, 0}, "9", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.battery);
+        BatteryViewUI* page = OpenBattery(Day(6, 600, 1), {c.figure});
+        auto* battery = dynamic_cast<Label*>(page->GetWidget("BatteryLabel"));
+        auto* watch = dynamic_cast<Label*>(page->GetWidget("WatchLabel"));
+        ASSERT_NE(battery, nullptr);
+        ASSERT_NE(watch, nullptr);
+        battery->Caption = watch->Caption = "";
+        Draw(page);
+        EXPECT_EQ(battery->Caption, c.battery);
+        EXPECT_EQ(watch->Caption, c.watch);
+        page->Close();
+        frame->Close();
+        school->ClearSubscriptions();
+    }
 }
 
 TEST_F(BatteryPixelsTest, WithoutBarsTheTicksAndGridStayUnderTheNoDataLabel)
