@@ -1,5 +1,6 @@
 #include "source/charts/marketbigkui.h"
 
+#include "Vexo/base/clock.h"
 #include "Vexo/base/loopwake.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/display/image.h"
@@ -766,7 +767,12 @@ void MarketBigKUI::BuildOverlay(int series, int period, int64_t sessionStart)
         overlayBars_[series] = parsed.Bars();
         overlayText_[series] = std::move(text);
     }
+    // A history may already hold bars of minutes still to come (a day
+    // served whole); the lines end at the bar under way.
+    const int64_t now = Clock::UtcSeconds();
     for (const KBar& bar : overlayBars_[series]) {
+        if (bar.timeT > now)
+            continue;
         SeriesPoint point;
         point.bar = bar;
         const int64_t seconds = bar.timeT - sessionStart;

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -169,48 +170,72 @@ void CheckNothingPastNow(JourneyShot& shot, const std::vector<JourneySeries>& se
     }
 }
 
+std::vector<JourneySeries> ChartSeriesOf(UI* ui)
+{
+    std::vector<JourneySeries> found;
+    if (auto* kline = dynamic_cast<AnalyseKUI*>(ui)) {
+        // Minute bars carry their date and time, day bars their day;
+        // weeks and months are named by a day of their span.
+        const int period = kline->GetPeriod();
+        if (period >= AnalyseKUI::kPeriodWeek)
+            return found;
+        JourneySeries s;
+        s.name = std::string(ui->GetClassName()) + ".bars";
+        s.span = period < 6 ? AnalyseKUI::kMinuteIntervals[period] * 60 : 0;
+        for (const KLineBar& bar : kline->GetBars()) {
+            const int64_t t = TaiwanSecondsOf(bar.texts[4].empty() ? bar.texts[0] : bar.texts[4]);
+            if (t >= 0)
+                s.times.push_back(t);
+        }
+        found.push_back(std::move(s));
+    } else if (auto* market = dynamic_cast<MarketBigKUI*>(ui)) {
+        // The index and the futures' day and night sessions: the rows
+        // the minutes are folded from, each with its date and time.
+        const std::string kind = std::to_string(market->GetKind());
+        JourneySeries s;
+        s.name = std::string(ui->GetClassName()) + ".minutes" + kind;
+        s.span = 60;
+        for (const MarketBigKUI::MarketMinute& row : market->GetRawRecords()) {
+            const int64_t t = TaiwanSecondsOf(row.dateTime);
+            if (t >= 0)
+                s.times.push_back(t);
+        }
+        found.push_back(std::move(s));
+        // The 3- and 5-minute lines over the minutes, from the data
+        // service's histories: each point is a bar named by its start (the
+        // closing bar by 13:30 itself), drawn while its legend row is ticked.
+        for (int line : {MarketBigKUI::kSeries3, MarketBigKUI::kSeries5}) {
+            if (!market->IsLegendChecked(line))
+                continue;
+            JourneySeries l;
+            l.name = std::string(ui->GetClassName()) + ".line" + std::to_string(line) + "-" + kind;
+            for (const MarketBigKUI::SeriesPoint& point : market->GetSeries(line)) {
+                const int64_t t = TaiwanSecondsOf(point.bar.time);
+                if (t >= 0)
+                    l.times.push_back(t);
+            }
+            found.push_back(std::move(l));
+        }
+    } else if (auto* intraday = dynamic_cast<CustomRealtimeChartUI*>(ui)) {
+        JourneySeries s;
+        s.name = std::string(ui->GetClassName()) + ".minutes";
+        s.span = 60;
+        for (const CustomRealtimeChartUI::MinuteRecord& record : intraday->GetRecords()) {
+            const int64_t t = TaiwanSecondsOf(record.time);
+            if (t >= 0)
+                s.times.push_back(t);
+        }
+        found.push_back(std::move(s));
+    }
+    return found;
+}
+
 std::vector<JourneySeries> ChartSeriesInView(JourneySession& session)
 {
     std::vector<JourneySeries> found;
     for (UI* ui : session.VisibleScreens()) {
-        if (auto* kline = dynamic_cast<AnalyseKUI*>(ui)) {
-            // Minute bars carry their date and time, day bars their day;
-            // weeks and months are named by a day of their span.
-            const int period = kline->GetPeriod();
-            if (period >= AnalyseKUI::kPeriodWeek)
-                continue;
-            JourneySeries s;
-            s.name = std::string(ui->GetClassName()) + ".bars";
-            s.span = period < 6 ? AnalyseKUI::kMinuteIntervals[period] * 60 : 0;
-            for (const KLineBar& bar : kline->GetBars()) {
-                const int64_t t = TaiwanSecondsOf(bar.texts[4].empty() ? bar.texts[0] : bar.texts[4]);
-                if (t >= 0)
-                    s.times.push_back(t);
-            }
-            found.push_back(std::move(s));
-        } else if (auto* market = dynamic_cast<MarketBigKUI*>(ui)) {
-            // The index and the futures' day and night sessions: the rows
-            // the minutes are folded from, each with its date and time.
-            JourneySeries s;
-            s.name = std::string(ui->GetClassName()) + ".minutes" + std::to_string(market->GetKind());
-            s.span = 60;
-            for (const MarketBigKUI::MarketMinute& row : market->GetRawRecords()) {
-                const int64_t t = TaiwanSecondsOf(row.dateTime);
-                if (t >= 0)
-                    s.times.push_back(t);
-            }
-            found.push_back(std::move(s));
-        } else if (auto* intraday = dynamic_cast<CustomRealtimeChartUI*>(ui)) {
-            JourneySeries s;
-            s.name = std::string(ui->GetClassName()) + ".minutes";
-            s.span = 60;
-            for (const CustomRealtimeChartUI::MinuteRecord& record : intraday->GetRecords()) {
-                const int64_t t = TaiwanSecondsOf(record.time);
-                if (t >= 0)
-                    s.times.push_back(t);
-            }
-            found.push_back(std::move(s));
-        }
+        std::vector<JourneySeries> more = ChartSeriesOf(ui);
+        std::move(more.begin(), more.end(), std::back_inserter(found));
     }
     return found;
 }

@@ -39,9 +39,13 @@ struct JourneySeries {
 // label of a time still to come ("future"). One finding a series.
 void CheckNothingPastNow(JourneyShot& shot, const std::vector<JourneySeries>& series, int64_t now);
 
-// The series the charts on show draw, read through their screens: the
-// K-line pages' bars, the intraday charts' minutes and the market pages'
-// index and futures minutes (day and night sessions).
+// The series one screen's chart draws: the K-line pages' bars, the
+// intraday charts' minutes, the market pages' index and futures minutes (day
+// and night sessions) and the 3- and 5-minute lines drawn over them; none
+// for a screen that draws no chart.
+std::vector<JourneySeries> ChartSeriesOf(UI* ui);
+
+// The series of the screens on show.
 std::vector<JourneySeries> ChartSeriesInView(JourneySession& session);
 
 // What a shot draws in area, apart from the rectangles of skip (the

@@ -5,11 +5,23 @@
 // another series than the one it turns on ("unnamed", "misnamed").
 #include "journeycontrols.h"
 
+#include "Vexo/base/clock.h"
 #include "Vexo/display/decodedpicture.h"
+#include "source/charts/marketbigkui.h"
+#include "source/frame/stringids.h"
+#include "source/market/gamecenter.h"
+#include "source/market/presetdb.h"
+#include "source/market/presettables.h"
+#include "source/market/stringpreset.h"
+#include "source/net/kezexponentstompclient.h"
+#include "source/net/subscribedexponent.h"
+#include "support/mediadirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +98,82 @@ TEST(JourneyControls, FindsPointsOfATimeStillToCome)
             s.times.push_back(At(t));
         JourneyShot shot;
         CheckNothingPastNow(shot, {s}, now);
+        EXPECT_EQ(Findings(shot, "future"), c.future) << c.what;
+    }
+}
+
+// The market page's minute chart of the main index, filled by hand: two
+// rows of the day and its 3- and 5-minute histories as the data service
+// might serve them, the whole day's bars up to 13:30, taken in with the
+// clock at built.
+class MarketChart {
+public:
+    explicit MarketChart(const char* built)
+    {
+        Clock::SetManual(true);
+        Clock::SetUtcSeconds(At(built) - 8 * 3600);
+        loaded_ = LoadStringPresets();
+        GameCenter::SetMain(&center_);
+        const std::string topic = StringPreset::GetString(StringId::kMainIndexTopic);
+        auto index = std::make_unique<SubscribedExponent>();
+        index->SetKey("sub-1");
+        for (const char* row : {"{\"data\":\"17000.00,10,1,10,20261216090005,17000.00\"}",
+                                "{\"data\":\"17001.00,10,1,20,20261216090105,17000.00\"}"})
+            index->ParseBody(row);
+        indexes_.AddSubscription(topic, std::move(index));
+        page_.SetKind(0);
+        for (int interval : {3, 5}) {
+            std::string bars = "[";
+            for (int end = interval; end <= 270; end += interval) {
+                const int minutes = 9 * 60 + end;
+                char bar[160];
+                std::snprintf(bar, sizeof bar,
+                              R"({"date":"20261216","hhmm":"%02d%02d","open":1,"high":1,"low":1,"close":1,"volume":1})",
+                              minutes / 60, minutes % 60);
+                bars += (end > interval ? "," : "") + std::string(bar);
+            }
+            center_.SetKLineHistory(interval, page_.GetSymbol(), bars + "]");
+        }
+        page_.Reload();
+    }
+    ~MarketChart()
+    {
+        GameCenter::SetMain(nullptr);
+        StringPreset::Table().Clear();
+        Clock::SetManual(false);
+    }
+    bool Loaded() const { return loaded_; }
+    MarketBigKUI& Page() { return page_; }
+
+private:
+    MediaDirectory media_;
+    bool loaded_ = false;
+    GameCenter center_{nullptr};
+    KezExponentStompClient indexes_;
+    MarketBigKUI page_{0};
+};
+
+// The market page's 3- and 5-minute lines are read as its minutes are: a
+// page that holds a line of the whole day at mid-morning draws its later
+// bars ahead of the clock.
+TEST(JourneyControls, FindsMarketLinesOfATimeStillToCome)
+{
+    const struct {
+        const char* what;
+        const char* built;
+        const char* now;
+        int future;
+    } cases[] = {
+        {"lines up to the bar under way", "2026/12/16 10:38", "2026/12/16 10:38:20", 0},
+        {"the whole day's lines at mid-morning", "2026/12/16 14:00", "2026/12/16 10:38:20", 2},
+        {"the whole day's lines after the close", "2026/12/16 14:00", "2026/12/16 14:00:20", 0},
+    };
+    for (const auto& c : cases) {
+        MarketChart chart(c.built);
+        ASSERT_TRUE(chart.Loaded());
+        ASSERT_FALSE(chart.Page().GetRawRecords().empty()) << c.what;
+        JourneyShot shot;
+        CheckNothingPastNow(shot, ChartSeriesOf(&chart.Page()), At(c.now));
         EXPECT_EQ(Findings(shot, "future"), c.future) << c.what;
     }
 }

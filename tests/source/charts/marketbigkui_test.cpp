@@ -395,6 +395,64 @@ TEST_F(MarketBigKTest, OverlayLinesAverageOnlyWhereEveryCloseIsPositive)
     EXPECT_TRUE(page->GetSeries(MarketBigKUI::kSeries3).empty());
 }
 
+// A history served for the whole day (its bars up to 13:30 already there at
+// mid-morning) draws its lines only up to the bar under way: nothing for a
+// time still to come.
+TEST_F(MarketBigKTest, OverlayLinesEndAtTheClock)
+{
+    // The day's bars of one interval, each named by its end as the service
+    // names them, the last one 13:30.
+    auto day = [](int interval) {
+        std::string text = "[";
+        for (int end = interval; end <= 270; end += interval) {
+            const int minutes = 9 * 60 + end;
+            char bar[200];
+            std::snprintf(bar, sizeof bar,
+                          R"({"date":"20261211","hhmm":"%02d%02d","open":%d,"high":%d,"low":%d,"close":%d,"volume":1})",
+                          minutes / 60, minutes % 60, 17000 + end, 17000 + end, 17000 + end, 17000 + end);
+            text += (end > interval ? "," : "") + std::string(bar);
+        }
+        return text + "]";
+    };
+    struct Case {
+        const char* what;
+        int hour, minute;
+        int last3, last5;  // the lines' last point, minutes from 09:00; -1: no point
+    };
+    const Case cases[] = {
+        {"mid-morning: the bars under way", 10, 38, 96, 95},
+        {"on a bar's start", 10, 36, 96, 95},
+        {"the first minute", 9, 0, 0, 0},
+        {"before the open", 8, 30, -1, -1},
+        {"the last minutes: the closing bar stands for 13:30", 13, 29, 264, 260},
+        {"after the close: the whole day", 14, 0, 270, 270},
+    };
+    const std::string topic = StringPreset::GetString(3003);
+    IndexRow(topic, 9, 0, 5, 17000, 10);
+    IndexRow(topic, 9, 1, 5, 17001, 20);
+    MarketBigKUI* page = Show(0);
+    center->SetKLineHistory(3, page->GetSymbol(), day(3));
+    center->SetKLineHistory(5, page->GetSymbol(), day(5));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, c.hour, c.minute, 0));
+        page->Reload();
+        const int last[2] = {c.last3, c.last5};
+        for (int series : {MarketBigKUI::kSeries3, MarketBigKUI::kSeries5}) {
+            const auto& line = page->GetSeries(series);
+            if (last[series] < 0) {
+                EXPECT_TRUE(line.empty()) << series;
+                continue;
+            }
+            ASSERT_FALSE(line.empty()) << series;
+            int latest = INT32_MIN;
+            for (const auto& point : line)
+                latest = std::max(latest, point.seconds);
+            EXPECT_EQ(latest, last[series] * 60) << series;
+        }
+    }
+}
+
 TEST_F(MarketBigKTest, ThePriceRangeHugsTheVisibleMinutesOnlyWhenZoomedIn)
 {
     const std::string topic = StringPreset::GetString(3003);

@@ -5,6 +5,7 @@
 #include "support/screenpixelsfixture.h"
 
 #include "Vexo/ui/yrobject.h"
+#include "Vexo/widgets/bitbutton.h"
 #include "Vexo/ui/yrproject.h"
 #include "source/market/markethelpers.h"
 
@@ -249,6 +250,40 @@ TEST_F(MarketBigKPixelsTest, TheVolumeLevelDrawsDashedWithItsTagWhileItsRowIsChe
         for (int x = panel->Left + panel->Width / 2; x < panel->Left + panel->Width && !dash; ++x)
             dash = Near(Pixel(x, y), colour);
         EXPECT_EQ(dash, c.drawn);
+    }
+}
+
+// The high-low levels button under the volume strip: its mark (a ticked or
+// empty square) at its left end and its caption on its own face beside it,
+// in each of its three modes; never a light box with the caption lost in it.
+TEST_F(MarketBigKPixelsTest, TheHighLowButtonShowsItsCaptionOnItsFaceBesideItsMark)
+{
+    MarketBigKUI* page = ShowHour();
+    auto* button = dynamic_cast<BitButton*>(Widget(page, "HLDayButton"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_GT(button->Width, 2 * button->Height);
+    const auto light = [](uint32_t p) {
+        return (p & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) > 200;
+    };
+    // The modes in the order clicks reach them from the page's first one.
+    for (int mode : {2, 0, 1}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(page->GetHighLowMode(), mode);
+        Draw();
+        // The mark: something light within the square at the left end.
+        int marked = 0;
+        for (int y = button->Top; y < button->Top + button->Height; ++y)
+            for (int x = button->Left; x < button->Left + button->Height; ++x)
+                marked += light(Pixel(x, y));
+        EXPECT_GT(marked, 0);
+        // The rest of the face: the caption's white cells on the button's
+        // dark colour, most of it dark.
+        int lit = 0, all = 0;
+        for (int y = button->Top; y < button->Top + button->Height; ++y)
+            for (int x = button->Left + button->Height; x < button->Left + button->Width; ++x, ++all)
+                lit += light(Pixel(x, y));
+        EXPECT_LT(lit * 2, all) << lit << " of " << all << " light";
+        button->handlers.onClick(button);
     }
 }
 
