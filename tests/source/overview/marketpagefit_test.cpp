@@ -68,15 +68,16 @@ TEST_F(MarketPageFitTest, TradeListCellsReadInFullAtEachSize)
     struct Page {
         int tab;
         const char* name;
-        // The morning's first rows, narrow figures; then the day's rows with
-        // the widest, arriving after the list was fitted to the first.
+        // The morning's first rows, narrow figures (a price below 10000);
+        // then the day's rows with the widest, arriving after the list was
+        // fitted to the first.
         std::vector<std::string> morning;
         std::vector<std::string> cells;
     };
     const Page pages[] = {
         {2,
          "exchange index",
-         {"09:00:05", "17002.10", Big(1640000.0), Big(1640000.0)},
+         {"09:00:05", "9998.50", Big(1640000.0), Big(1640000.0)},
          {"13:30:00", "17123.45", Big(99999900.0), Big(333333330000.0),  //
           "10:31:05", "16921.23", Big(25000000.0), Big(107997000000.0),  //
           "09:00:05", "17002.10", Big(1.64e8), Big(1.64e8)}},
@@ -87,12 +88,12 @@ TEST_F(MarketPageFitTest, TradeListCellsReadInFullAtEachSize)
           "09:00:05", "240.16", Big(1440000.0), Big(1440000.0)}},
         {4,
          "index futures",
-         {"08:45:00", "17019.00", Big(8.0), Big(8.0)},
+         {"08:45:00", "9996.00", Big(8.0), Big(8.0)},
          {"13:45:00", "16972.50", Big(9999.0), Big(123456.0),  //
           "10:35:00", "17019.00", Big(308.0), Big(34100.0)}},
         {5,
          "index futures' night session",
-         {"15:01:00", "17002.00", Big(6.0), Big(6.0)},
+         {"15:01:00", "9997.00", Big(6.0), Big(6.0)},
          {"04:59:00", "16988.50", Big(9999.0), Big(98765.0),  //
           "15:01:00", "17002.00", Big(61.0), Big(61.0)}},
     };
