@@ -666,6 +666,7 @@ void TopLegalUI::RestackBoards()
     DropPressedRow();
     const int height = RowHeight();
     for (int b = 0; b < kBoards; ++b) {
+        RowsChanged(b);
         Control* panel = boards_[b];
         if (!panel || !panel->Visible)
             continue;

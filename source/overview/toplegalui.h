@@ -58,6 +58,8 @@ public:
     void BuildStrategyBoards();
     void ClearBoard(int board);
     void SortBoards();
+    // Each board's rows placed one under another from its top, in their
+    // order; their texts are measured again at the next paint.
     void RestackBoards();
     void UpkeepSubscriptions(float dt);
     void OnQuoteUpdate(const std::string& subscriptionId);
@@ -91,12 +93,8 @@ public:
     int GetPeriod() const { return period_; }
     int GetSortState(int index) const { return sortStates_[index]; }
     const std::vector<TopLegalRow>& GetRows(int board) const { return rows_[board]; }
-    // Rows changed through this reference are measured again at the next paint.
-    std::vector<TopLegalRow>& GetRows(int board)
-    {
-        RowsChanged(board);
-        return rows_[board];
-    }
+    // Rows changed through this reference are measured again once restacked.
+    std::vector<TopLegalRow>& GetRows(int board) { return rows_[board]; }
     Control* GetBoard(int board) const { return boards_[board]; }
     ScrollBar* GetBoardScrollBar(int board) const;
     bool IsTableRequestInFlight() const { return tableInFlight_; }
