@@ -48,10 +48,12 @@ void ListBox::SetItems(std::vector<std::string> items)
 {
     // Items set from a screen's per-frame update change the picture with no
     // input or datum behind them: the window must build the frame for them.
-    if (items != Items) ChangeMark::Set();
+    const bool changed = items != Items;
+    if (changed) ChangeMark::Set();
     Items = std::move(items);
     if (RowIndex >= static_cast<int64_t>(Items.size())) RowIndex = -1;
     layoutDirty_ = true;
+    if (changed) Fire(handlers.onChange);
 }
 
 void ListBox::ResetColumns()

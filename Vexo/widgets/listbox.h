@@ -41,6 +41,7 @@ public:
 
     // Replaces the items; RowIndex becomes -1 unless it is below the new
     // number of items. Column widths are measured again (AutoItemWidth).
+    // onChange follows when the items differ from those held.
     void SetItems(std::vector<std::string> items);
     // One column per header (an empty header when there is none), each
     // ItemWidth wide. ApplyProperties ends with this.

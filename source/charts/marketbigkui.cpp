@@ -261,8 +261,12 @@ void MarketBigKUI::OnCreate(CreateContext* context)
         GetChildren().Add(embedded);
         embedded_ = embedded;
     }
-    if (matchList_ && matchList_->GetVScrollBar())
-        RegisterWheelPanel(matchList_, matchList_->GetVScrollBar());
+    if (matchList_) {
+        // The type is fitted when the rows change, not every frame.
+        matchList_->handlers.onChange = [this](Control*) { FitMatchList(); };
+        if (matchList_->GetVScrollBar())
+            RegisterWheelPanel(matchList_, matchList_->GetVScrollBar());
+    }
 }
 
 void MarketBigKUI::OnUnload()
@@ -296,6 +300,12 @@ void MarketBigKUI::Relayout()
         embedded_->MoveTo(rightPanel_->Left, rightPanel_->Top);
         embedded_->Relayout();
     }
+}
+
+void MarketBigKUI::OnSize(int width, int height)
+{
+    ScalableViewUI::OnSize(width, height);
+    FitMatchList();
 }
 
 void MarketBigKUI::OnVisibleChanged(bool visible)
@@ -418,8 +428,10 @@ void MarketBigKUI::UndoLive()
     }
     if (liveChanged_ && !raw_.empty()) {
         raw_.back() = liveOriginal_;
-        if (matchList_ && liveOriginalCells_.size() == 3 && matchList_->Items.size() > 3)
+        if (matchList_ && liveOriginalCells_.size() == 3 && matchList_->Items.size() > 3) {
             std::copy(liveOriginalCells_.begin(), liveOriginalCells_.end(), matchList_->Items.begin() + 1);
+            FitMatchList();
+        }
     }
     liveAppended_ = liveChanged_ = false;
     liveOriginalCells_.clear();
@@ -693,6 +705,7 @@ void MarketBigKUI::UpdateLive()
                 matchList_->Items[1] = PriceText(live);
                 matchList_->Items[2] = BigNumber(last.volume);
                 matchList_->Items[3] = BigNumber(cumulative);
+                FitMatchList();
             }
         } else if (!raw_.empty()) {
             tm lastTime{}, quoteTime{};
@@ -1013,8 +1026,6 @@ void MarketBigKUI::Redraw()
 void MarketBigKUI::Update(float dt)
 {
     ScalableViewUI::Update(dt);
-    // The list's rows and the layout's size change between frames.
-    FitMatchList();
     if (quoteId_.empty()) {
         bool subscribed = false;
         if (IsFuturesKind(kind_)) {

@@ -137,6 +137,8 @@ public:
     void OnVisibleChanged(bool visible) override;
     void OnEvent(const UIEvent& event, bool* handled) override;
     void Relayout() override;
+    // The layout applied again for the window's size: the list's type too.
+    void OnSize(int width, int height) override;
     int GetViewportWidth() override;
     void Redraw() override;
     static constexpr int32_t kSmallestMatchFont = 9;
@@ -185,7 +187,7 @@ private:
     // its widest text (two-decimal prices and turnovers in a 1280-pixel
     // window): its type a size smaller at a time until every text fits its
     // column, down to kSmallestMatchFont; a wider window gets the layout's
-    // size back.
+    // size back. Run when the list's rows or its size change.
     void FitMatchList();
     // Takes back what the last UpdateLive did to raw_ and the match list,
     // so that the feed's next rows continue the rows read so far.

@@ -498,6 +498,7 @@ void TopLegalUI::ClearBoard(int board)
     if (board < 0 || board >= kBoards)
         return;
     rows_[board].clear();
+    RowsChanged(board);
     if (pressedBoard_ == board)
         DropPressedRow();
 }
@@ -552,6 +553,7 @@ int TopLegalUI::FillInstitutionalBoard(const std::vector<std::string>& cell, int
         rows_[board].push_back(std::move(row));
         total += height;
     }
+    RowsChanged(board);
     return total;
 }
 
@@ -592,6 +594,7 @@ void TopLegalUI::BuildStrategyBoards()
             rows_[source.board].push_back(std::move(row));
             total += height;
         }
+        RowsChanged(source.board);
         ScrollBar* bar = GetBoardScrollBar(source.board);
         Control* panel = boards_[source.board];
         if (!bar)
@@ -663,6 +666,7 @@ void TopLegalUI::RestackBoards()
     DropPressedRow();
     const int height = RowHeight();
     for (int b = 0; b < kBoards; ++b) {
+        RowsChanged(b);
         Control* panel = boards_[b];
         if (!panel || !panel->Visible)
             continue;
@@ -734,14 +738,14 @@ void TopLegalUI::UpkeepSubscriptions(float dt)
     BrisvaneStockStomp* feed = BrisvaneStockStomp::Instance();
     if (!feed)
         return;
-    for (std::vector<TopLegalRow>& rows : rows_) {
-        for (TopLegalRow& row : rows) {
+    for (int b = 0; b < kBoards; ++b) {
+        for (TopLegalRow& row : rows_[b]) {
             if (!row.drawn)
                 continue;
             if (row.subscriptionId.empty()) {
                 std::string id;
                 if (feed->Subscribe(row.symbol, id))
-                    RefreshRow(row);
+                    RefreshRow(b, row);
                 if (!id.empty()) {
                     row.subscriptionId = id;
                     row.waitTime = 0;
@@ -764,10 +768,19 @@ void TopLegalUI::OnQuoteUpdate(const std::string& subscriptionId)
         for (TopLegalRow& row : rows_[b]) {
             if (row.subscriptionId != subscriptionId)
                 continue;
-            RefreshRow(row);
+            RefreshRow(b, row);
             break;
         }
     }
+}
+
+void TopLegalUI::RefreshRow(int board, TopLegalRow& row)
+{
+    const std::string price = row.priceText;
+    const std::string change = row.changeText;
+    RefreshRow(row);
+    if (row.priceText != price || row.changeText != change)
+        RowsChanged(board);
 }
 
 void TopLegalUI::RefreshRow(TopLegalRow& row)
@@ -864,6 +877,12 @@ std::string ChangeCaption(const TopLegalRow& row) { return row.priceText + "\n" 
 
 }  // namespace
 
+void TopLegalUI::RowsChanged(int board)
+{
+    if (board >= 0 && board < kBoards)
+        ++rowsGeneration_[board];
+}
+
 int TopLegalUI::ChangeTextSize(int board)
 {
     Label* label = difTemplate_;
@@ -871,12 +890,9 @@ int TopLegalUI::ChangeTextSize(int board)
         return 0;
     if (!label->CaptionAutoScale)
         return label->Font.size;
-    std::string key = std::to_string(label->Width) + "x" + std::to_string(label->Height) + " " +
-                      std::to_string(label->Font.size) + " " + label->Font.face;
-    for (const TopLegalRow& row : rows_[board])
-        key += '\x1f' + ChangeCaption(row);
     ChangeSize& known = changeSizes_[board];
-    if (known.key == key)
+    if (known.known && known.generation == rowsGeneration_[board] && known.width == label->Width &&
+        known.height == label->Height && known.fontSize == label->Font.size)
         return known.size;
     const std::string caption = label->Caption;
     int size = label->Font.size;
@@ -888,7 +904,11 @@ int TopLegalUI::ChangeTextSize(int board)
             size = std::min(size, label->GetDrawingSize());
     }
     label->Caption = caption;
-    known.key = std::move(key);
+    known.known = true;
+    known.generation = rowsGeneration_[board];
+    known.width = label->Width;
+    known.height = label->Height;
+    known.fontSize = label->Font.size;
     known.size = size;
     return size;
 }

@@ -3,6 +3,7 @@
 #include "source/frame/pageoperations.h"
 #include "source/overview/toplegalrow.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,6 +58,8 @@ public:
     void BuildStrategyBoards();
     void ClearBoard(int board);
     void SortBoards();
+    // Each board's rows placed one under another from its top, in their
+    // order; their texts are measured again at the next paint.
     void RestackBoards();
     void UpkeepSubscriptions(float dt);
     void OnQuoteUpdate(const std::string& subscriptionId);
@@ -66,6 +69,8 @@ public:
     // quotes at every side switch, and a stopped feed sends none for new
     // subscriptions, so without this the change column would stay blank.
     void RefreshRow(TopLegalRow& row);
+    // The same for a row on a board: a change of its texts is the board's.
+    void RefreshRow(int board, TopLegalRow& row);
     // The row under a point of the screen, or null.
     TopLegalRow* RowAt(int x, int y);
 
@@ -88,6 +93,7 @@ public:
     int GetPeriod() const { return period_; }
     int GetSortState(int index) const { return sortStates_[index]; }
     const std::vector<TopLegalRow>& GetRows(int board) const { return rows_[board]; }
+    // Rows changed through this reference are measured again once restacked.
     std::vector<TopLegalRow>& GetRows(int board) { return rows_[board]; }
     Control* GetBoard(int board) const { return boards_[board]; }
     ScrollBar* GetBoardScrollBar(int board) const;
@@ -146,13 +152,22 @@ private:
     float countdownA_ = 0;
     float countdownB_ = 0;
     std::vector<TopLegalRow> rows_[kBoards];
-    // Per board, the change column's size and what it was worked out for
-    // (the column's measures and the rows' texts).
+    // A board's rows changed (texts, rows added or taken): its change
+    // column is measured again when next painted.
+    void RowsChanged(int board);
+    // Per board, the change column's size and what it was worked out for:
+    // the board's rows as of rowsGeneration_, and the column's measures.
     struct ChangeSize {
-        std::string key;
+        bool known = false;
+        uint64_t generation = 0;
+        int width = 0;
+        int height = 0;
+        int fontSize = 0;
         int size = 0;
     };
     ChangeSize changeSizes_[kBoards];
+    // Bumped at every change of a board's rows.
+    uint64_t rowsGeneration_[kBoards] = {};
     // The last live quote seen for each stock, by symbol; a new day forgets them.
     std::map<std::string, TopLegalRow> lastQuotes_;
     // The pressed row as a place, not a pointer: a rebuild between press and
