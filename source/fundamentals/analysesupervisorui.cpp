@@ -374,7 +374,7 @@ std::vector<AnalyseSupervisorUI::SliceName> AnalyseSupervisorUI::LayOutSliceName
     // Names of thin neighbouring slices would stand on one another: down
     // each side, a name keeps its slice's height where it can and otherwise
     // moves just clear of the one above, the column kept within the pie's
-    // height where it fits.
+    // height (clear of the total above it and the table below) where it fits.
     for (bool right : {true, false}) {
         std::vector<SliceName*> column;
         for (SliceName& name : names)
@@ -384,8 +384,8 @@ std::vector<AnalyseSupervisorUI::SliceName> AnalyseSupervisorUI::LayOutSliceName
             continue;
         std::stable_sort(column.begin(), column.end(),
                          [](const SliceName* a, const SliceName* b) { return a->Top < b->Top; });
-        const int top = colorPanel_->Top - h / 2;
-        const int bottom = colorPanel_->Top + colorPanel_->Height + h / 2;
+        const int top = colorPanel_->Top;
+        const int bottom = colorPanel_->Top + colorPanel_->Height;
         column.front()->Top = std::max(column.front()->Top, top);
         for (size_t i = 1; i < column.size(); ++i)
             column[i]->Top = std::max(column[i]->Top, column[i - 1]->Top + h);
@@ -398,7 +398,7 @@ std::vector<AnalyseSupervisorUI::SliceName> AnalyseSupervisorUI::LayOutSliceName
     return names;
 }
 
-void AnalyseSupervisorUI::PaintPie(Control*)
+void AnalyseSupervisorUI::PaintPie(Control* panel)
 {
     if (!colorPanel_)
         return;
@@ -409,7 +409,10 @@ void AnalyseSupervisorUI::PaintPie(Control*)
             DrawTexturedFan(colorPanel_, x, y, slice.Points, slice.Color);
     if (!sliceName_)
         return;
-    // Each drawn slice named beside the pie in its colour, a line from its rim.
+    // Each drawn slice named beside the pie in its colour, a line from its
+    // rim; the names lie outside the pie's own area.
+    if (panel)
+        panel->GetCanvas().SetClipRect(nullptr);
     const int left = sliceName_->Left;
     const int top = sliceName_->Top;
     const int width = sliceName_->Width;

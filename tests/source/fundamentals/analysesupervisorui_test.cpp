@@ -247,8 +247,9 @@ TEST_F(SupervisorPage, PieSlicesFollowEachOtherFromTwelveOClock)
 
 // Every category the pie draws stands in it wide enough to see and is named
 // beside it: a thin share (the supervisors' few hundredths of a percent
-// beside the others' nine tenths) too, the names clear of one another and
-// of the disc, within the holdings part, at every size.
+// beside the others' nine tenths) too, the names clear of one another, of
+// the disc, of the total above and the table below, within the holdings
+// part, at every size.
 TEST_F(SupervisorPage, EveryDrawnSliceShowsAndIsNamedBesideThePie)
 {
     struct Case {
@@ -301,6 +302,12 @@ TEST_F(SupervisorPage, EveryDrawnSliceShowsAndIsNamedBesideThePie)
                     EXPECT_GE(n.Left, disc->Left + disc->Width);
                 else
                     EXPECT_LE(n.Left + n.Width, disc->Left);
+                for (const char* other : {"SharesTitleLabel", "SharesLabel", "DistribListBox"}) {
+                    const Control* w = Widget(other);
+                    EXPECT_TRUE(n.Left >= w->Left + w->Width || w->Left >= n.Left + n.Width || n.Top >= w->Top + w->Height ||
+                                w->Top >= n.Top + n.Height)
+                        << other;
+                }
                 for (const auto& o : names)
                     if (&o != &n && o.Right == n.Right)
                         EXPECT_TRUE(n.Top >= o.Top + o.Height || o.Top >= n.Top + n.Height) << slices[o.Slice].Name;
