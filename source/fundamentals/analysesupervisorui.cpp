@@ -339,7 +339,7 @@ void AnalyseSupervisorUI::BuildHoldings()
     }
 }
 
-std::vector<AnalyseSupervisorUI::SliceName> AnalyseSupervisorUI::LayOutSliceNames() const
+std::vector<AnalyseSupervisorUI::SliceName> AnalyseSupervisorUI::LayOutSliceNames()
 {
     std::vector<SliceName> names;
     if (!colorPanel_ || !sliceName_ || !leftBase_)
@@ -347,7 +347,17 @@ std::vector<AnalyseSupervisorUI::SliceName> AnalyseSupervisorUI::LayOutSliceName
     const float radius = static_cast<float>(colorPanel_->Width) / 2.0f;
     const float cx = static_cast<float>(colorPanel_->Left) + radius;
     const float cy = static_cast<float>(colorPanel_->Top) + static_cast<float>(colorPanel_->Height) / 2.0f;
-    const int h = sliceName_->Height;
+    // A row as tall as the template, or as the names' text where the font
+    // stands taller than the scaled template.
+    int h = sliceName_->Height;
+    Canvas& canvas = sliceName_->GetCanvas();
+    canvas.SetTextStyle(sliceName_->Font);
+    for (const HoldingSlice& slice : slices_) {
+        int w = 0, textHeight = 0;
+        if (!slice.Points.empty())
+            canvas.TextExtent(slice.Name, w, textHeight);
+        h = std::max(h, textHeight);
+    }
     const int pad = std::max(4, h / 4);
     // Each side's column runs from the pie's edge to the holdings part's.
     const int rightLeft = static_cast<int>(cx + radius) + pad;

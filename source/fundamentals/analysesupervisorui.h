@@ -91,7 +91,7 @@ public:
     void PaintPie(Control* panel);
     // The drawn slices' names, each clear of the others and within the
     // holdings part.
-    std::vector<SliceName> LayOutSliceNames() const;
+    std::vector<SliceName> LayOutSliceNames();
     bool DrawDistribCell(Control* list, int item, const ShapeRect& rect);
     void PaintProfile(Control* panel);
 

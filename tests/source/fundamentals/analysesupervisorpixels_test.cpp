@@ -55,7 +55,7 @@ protected:
 
 // The slices' names stand beside the pie, outside the pie's own area: each
 // is written whole, never cut by the clip the pie's painting runs under,
-// within the holdings part and clear of the disc.
+// within the holdings part, clear of the disc and of one another.
 TEST_F(SupervisorPixels, SliceNamesAreWrittenWholeBesideThePie)
 {
     struct Case {
@@ -92,6 +92,9 @@ TEST_F(SupervisorPixels, SliceNamesAreWrittenWholeBesideThePie)
                 continue;
             SCOPED_TRACE(t.text);
             ++names;
+            for (const ShapeDisplay::DrawnText& o : texts)
+                if (&o != &t && !o.text.empty() && o.box.left < t.box.right && t.box.left < o.box.right)
+                    EXPECT_LE(std::min(o.box.bottom, t.box.bottom) - std::max(o.box.top, t.box.top), 2) << o.text;
             if (t.clipping)
                 EXPECT_TRUE(t.clip.left <= t.box.left && t.clip.right >= t.box.right && t.clip.top <= t.box.top &&
                             t.clip.bottom >= t.box.bottom)
