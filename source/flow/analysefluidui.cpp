@@ -86,6 +86,8 @@ const std::vector<std::string>& AnalyseFluidUI::BoundNames()
         for (int i = 0; i < 4; ++i) {
             out.push_back("PerButton" + std::to_string(i));
             out.push_back("PbrButton" + std::to_string(i));
+            out.push_back("PerBandLabel" + std::to_string(i));
+            out.push_back("PbrBandLabel" + std::to_string(i));
         }
         for (int j = 0; j < 3; ++j) {
             out.push_back("DateButton" + std::to_string(j));
@@ -133,6 +135,8 @@ void AnalyseFluidUI::OnCreate(CreateContext* context)
     for (int i = 0; i < 4; ++i) {
         perButtons_[i] = Bind("PerButton" + std::to_string(i));
         pbrButtons_[i] = Bind("PbrButton" + std::to_string(i));
+        perBandLabels_[i] = Bind<Label>("PerBandLabel" + std::to_string(i));
+        pbrBandLabels_[i] = Bind<Label>("PbrBandLabel" + std::to_string(i));
     }
     for (int j = 0; j < 3; ++j) {
         if ((dateButtons_[j] = Bind<Button>("DateButton" + std::to_string(j))))
@@ -165,25 +169,31 @@ void AnalyseFluidUI::OnUnload()
     CustomUI::OnUnload();
 }
 
-void AnalyseFluidUI::PlaceButtonColumn(Control* const (&buttons)[4], Control* panel)
+void AnalyseFluidUI::PlaceButtonColumn(Control* const (&buttons)[4], Label* const (&names)[4], Control* panel)
 {
     if (!panel || !buttons[0])
         return;
     const int gap = (panel->Height - 4 * buttons[0]->Height) / 5;
     int top = panel->Top + gap;
-    for (Control* button : buttons) {
+    for (int i = 0; i < 4; ++i) {
+        Control* button = buttons[i];
         if (!button)
             return;
         button->Top = top;
         top += button->Height + gap;
+        // The swatch's name just right of it, on its middle.
+        if (Label* name = names[i]) {
+            name->Left = button->Left + button->Width + std::max(2, button->Width / 2);
+            name->Top = button->Top + (button->Height - name->Height) / 2;
+        }
     }
 }
 
 void AnalyseFluidUI::OnSize(int width, int height)
 {
     CustomUI::OnSize(width, height);
-    PlaceButtonColumn(perButtons_, perPanel_);
-    PlaceButtonColumn(pbrButtons_, pbrPanel_);
+    PlaceButtonColumn(perButtons_, perBandLabels_, perPanel_);
+    PlaceButtonColumn(pbrButtons_, pbrBandLabels_, pbrPanel_);
     if (infoButton_)
         infoButton_->Width = infoButton_->Height;
     BuildBands();
@@ -296,6 +306,14 @@ void AnalyseFluidUI::ShowReadouts(bool show)
         else
             viewer->Hide();
     }
+    // The read-outs take the column beside the swatches, naming the band
+    // prices themselves; the swatches' names give way to them.
+    for (Label* const (*names)[4] : {&perBandLabels_, &pbrBandLabels_})
+        for (Label* name : *names)
+            if (name && show)
+                name->Hide();
+            else if (name)
+                name->Show();
 }
 
 void AnalyseFluidUI::OnEvent(const UIEvent& event, bool* handled)

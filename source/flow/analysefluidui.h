@@ -112,7 +112,7 @@ private:
     void BindChart(Control* panel);
     void OnKey(int key);
     void FillReadouts();
-    void PlaceButtonColumn(Control* const (&buttons)[4], Control* panel);
+    void PlaceButtonColumn(Control* const (&buttons)[4], Label* const (&names)[4], Control* panel);
     static void LoadLines(HTMLViewer* viewer, const std::vector<std::string>& lines);
 
     ViewPageframeUI* host_ = nullptr;
@@ -132,6 +132,9 @@ private:
     Label* dateLabel_ = nullptr;
     Control* perButtons_[4] = {};
     Control* pbrButtons_[4] = {};
+    // The band each swatch stands for, written beside it.
+    Label* perBandLabels_[4] = {};
+    Label* pbrBandLabels_[4] = {};
     Button* dateButtons_[3] = {};
     Button* filterButtons_[3] = {};
     Control* infoButton_ = nullptr;

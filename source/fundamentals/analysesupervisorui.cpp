@@ -89,6 +89,7 @@ void AnalyseSupervisorUI::OnCreate(CreateContext* context)
     titleLabel_ = HiddenWidget<Label>("TitleLabel");
     contentLabel_ = HiddenWidget("ContentLabel");
     contentViewer_ = HiddenWidget<HTMLViewer>("ContentViewer");
+    sliceName_ = HiddenWidget<Label>("SliceNameLabel");
     if (piePanel_)
         piePanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseSupervisorUI::PaintPie);
     if (distribList_)
@@ -299,20 +300,115 @@ void AnalyseSupervisorUI::BuildHoldings()
         distribList_->SetItems(std::move(cells));
     // Slices 1 to 4 make the pie, one after the other from 12 o'clock. A
     // negative share (the parts exceeding the total) has no slice, and the
-    // pie never wraps past a full turn.
+    // pie never wraps past a full turn. A share too thin to see gets the
+    // least angle, taken from the widest slice, so that every category
+    // present shows in the pie beside its name.
+    float spans[kSlices] = {};
+    float whole = 0.0f;
+    for (int i = 1; i < kSlices; ++i) {
+        const float percent = slices_[static_cast<size_t>(i)].Percent;
+        if (!(percent > 0.0f))
+            continue;
+        spans[i] = std::min(360.0f - whole, percent * 360.0f / 100.0f);
+        whole += spans[i];
+    }
+    for (int i = 1; i < kSlices; ++i) {
+        if (!(spans[i] > 0.0f) || spans[i] >= kLeastDegrees)
+            continue;
+        int widest = 1;
+        for (int j = 2; j < kSlices; ++j)
+            if (spans[j] > spans[widest])
+                widest = j;
+        const float more = std::min(kLeastDegrees - spans[i], spans[widest] - kLeastDegrees);
+        if (widest == i || !(more > 0.0f))
+            continue;
+        spans[i] += more;
+        spans[widest] -= more;
+    }
     float start = 0.0f;
     for (int i = 1; i < kSlices; ++i) {
-        HoldingSlice& slice = slices_[static_cast<size_t>(i)];
-        if (!(slice.Percent > 0.0f))
+        if (!(spans[i] > 0.0f))
             continue;
-        const float end = std::min(360.0f, start + slice.Percent * 360.0f / 100.0f);
-        if (end > start)
+        HoldingSlice& slice = slices_[static_cast<size_t>(i)];
+        const float end = std::min(360.0f, start + spans[i]);
+        if (end > start) {
             BuildPieSlicePolygon(start, end, slice.Points);
+            slice.Middle = (start + end) / 2.0f;
+        }
         start = end;
     }
 }
 
-void AnalyseSupervisorUI::PaintPie(Control*)
+std::vector<AnalyseSupervisorUI::SliceName> AnalyseSupervisorUI::LayOutSliceNames()
+{
+    std::vector<SliceName> names;
+    if (!colorPanel_ || !sliceName_ || !leftBase_)
+        return names;
+    const float radius = static_cast<float>(colorPanel_->Width) / 2.0f;
+    const float cx = static_cast<float>(colorPanel_->Left) + radius;
+    const float cy = static_cast<float>(colorPanel_->Top) + static_cast<float>(colorPanel_->Height) / 2.0f;
+    // A row as tall as the template, or as the names' text where the font
+    // stands taller than the scaled template.
+    int h = sliceName_->Height;
+    Canvas& canvas = sliceName_->GetCanvas();
+    canvas.SetTextStyle(sliceName_->Font);
+    for (const HoldingSlice& slice : slices_) {
+        int w = 0, textHeight = 0;
+        if (!slice.Points.empty())
+            canvas.TextExtent(slice.Name, w, textHeight);
+        h = std::max(h, textHeight);
+    }
+    const int pad = std::max(4, h / 4);
+    // Each side's column runs from the pie's edge to the holdings part's.
+    const int rightLeft = static_cast<int>(cx + radius) + pad;
+    const int rightWidth = std::max(0, leftBase_->Left + leftBase_->Width - rightLeft);
+    const int leftRight = static_cast<int>(cx - radius) - pad;
+    const int leftWidth = std::max(0, leftRight - leftBase_->Left);
+    constexpr float kRadians = 3.14159265f / 180.0f;
+    for (size_t i = 0; i < slices_.size(); ++i) {
+        const HoldingSlice& slice = slices_[i];
+        if (slice.Points.empty())
+            continue;
+        SliceName name;
+        name.Slice = i;
+        const float a = slice.Middle * kRadians;
+        name.RimX = cx + radius * std::sin(a);
+        name.RimY = cy - radius * std::cos(a);
+        name.Right = slice.Middle < 180.0f;
+        name.Width = name.Right ? rightWidth : leftWidth;
+        name.Left = name.Right ? rightLeft : leftRight - leftWidth;
+        name.Height = h;
+        name.Top = static_cast<int>(std::lround(name.RimY)) - h / 2;
+        names.push_back(name);
+    }
+    // Names of thin neighbouring slices would stand on one another: down
+    // each side, a name keeps its slice's height where it can and otherwise
+    // moves just clear of the one above, the column kept within the pie's
+    // height (clear of the total above it and the table below) where it fits.
+    for (bool right : {true, false}) {
+        std::vector<SliceName*> column;
+        for (SliceName& name : names)
+            if (name.Right == right)
+                column.push_back(&name);
+        if (column.empty())
+            continue;
+        std::stable_sort(column.begin(), column.end(),
+                         [](const SliceName* a, const SliceName* b) { return a->Top < b->Top; });
+        const int top = colorPanel_->Top;
+        const int bottom = colorPanel_->Top + colorPanel_->Height;
+        column.front()->Top = std::max(column.front()->Top, top);
+        for (size_t i = 1; i < column.size(); ++i)
+            column[i]->Top = std::max(column[i]->Top, column[i - 1]->Top + h);
+        if (column.back()->Top + h > bottom) {
+            column.back()->Top = bottom - h;
+            for (size_t i = column.size() - 1; i-- > 0;)
+                column[i]->Top = std::min(column[i]->Top, column[i + 1]->Top - h);
+        }
+    }
+    return names;
+}
+
+void AnalyseSupervisorUI::PaintPie(Control* panel)
 {
     if (!colorPanel_)
         return;
@@ -321,6 +417,34 @@ void AnalyseSupervisorUI::PaintPie(Control*)
     for (const HoldingSlice& slice : slices_)
         if (!slice.Points.empty())
             DrawTexturedFan(colorPanel_, x, y, slice.Points, slice.Color);
+    if (!sliceName_)
+        return;
+    // Each drawn slice named beside the pie in its colour, a line from its
+    // rim; the names lie outside the pie's own area.
+    if (panel)
+        panel->GetCanvas().SetClipRect(nullptr);
+    const int left = sliceName_->Left;
+    const int top = sliceName_->Top;
+    const int width = sliceName_->Width;
+    const int align = sliceName_->Font.hAlign;
+    for (const SliceName& name : LayOutSliceNames()) {
+        const HoldingSlice& slice = slices_[name.Slice];
+        const float nearX = static_cast<float>(name.Right ? name.Left : name.Left + name.Width);
+        const float nameY = static_cast<float>(name.Top) + static_cast<float>(name.Height) / 2.0f;
+        SetDrawColor(&slice.Color);
+        DrawLine(name.RimX, name.RimY, nearX, nameY, 1.0f);
+        sliceName_->Left = name.Left;
+        sliceName_->Top = name.Top;
+        sliceName_->Width = name.Width;
+        sliceName_->Caption = slice.Name;
+        sliceName_->Font.textColor = slice.Color;
+        sliceName_->Font.hAlign = name.Right ? TextStyle::AlignLeft : TextStyle::AlignRight;
+        PaintControlMoved(sliceName_, 0, 0);
+    }
+    sliceName_->Left = left;
+    sliceName_->Top = top;
+    sliceName_->Width = width;
+    sliceName_->Font.hAlign = align;
 }
 
 bool AnalyseSupervisorUI::DrawDistribCell(Control* list, int item, const ShapeRect& rect)

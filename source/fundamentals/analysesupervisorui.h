@@ -37,7 +37,23 @@ public:
         // The outline of its pie slice in the unit square; empty when the
         // category is not drawn.
         std::vector<float> Points;
+        // The angle of the slice's middle, degrees clockwise from 12 o'clock.
+        float Middle = 0.0f;
     };
+
+    // Where a drawn slice's name stands beside the pie, in screen pixels: a
+    // line from the slice's rim (RimX, RimY) to the name's near edge, the
+    // name in a box of the name template's size, right of the pie or left
+    // of it with its text against the pie.
+    struct SliceName {
+        size_t Slice = 0;
+        bool Right = true;
+        int Left = 0, Top = 0, Width = 0, Height = 0;
+        float RimX = 0.0f, RimY = 0.0f;
+    };
+    // The least angle of a drawn slice, so that a share of a few hundredths
+    // of a percent still shows.
+    static constexpr float kLeastDegrees = 6.0f;
 
     // One titled entry of the profile.
     struct ProfileEntry {
@@ -73,6 +89,9 @@ public:
 
     // Paint and cell hooks.
     void PaintPie(Control* panel);
+    // The drawn slices' names, each clear of the others and within the
+    // holdings part.
+    std::vector<SliceName> LayOutSliceNames();
     bool DrawDistribCell(Control* list, int item, const ShapeRect& rect);
     void PaintProfile(Control* panel);
 
@@ -111,6 +130,7 @@ private:
     Label* titleLabel_ = nullptr;
     Control* contentLabel_ = nullptr;
     HTMLViewer* contentViewer_ = nullptr;
+    Label* sliceName_ = nullptr;
 
     std::vector<HoldingSlice> slices_;
     std::vector<ProfileEntry> entries_;

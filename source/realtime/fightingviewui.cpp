@@ -592,7 +592,9 @@ void FightingViewUI::UpdateLegendTexts(const MinuteRecord& r)
         LegendEntry& entry = legend_[static_cast<size_t>(e)];
         const int arrow = bar->change > 0.0f ? StringId::kRiseArrow
                                              : (bar->change < 0.0f ? StringId::kFallArrow : StringId::kFlatMark);
-        entry.text = ": " + PriceText(bar->value) + StringPreset::GetString(arrow);
+        // The line's name leads, as the icon alone does not say which line it is.
+        entry.text = StringPreset::GetString(StringId::kSeriesNameFirst + e) + ": " + PriceText(bar->value) +
+                     StringPreset::GetString(arrow);
         entry.colour = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + e));
         TextureCache* cache = TextureCache::Current();
         entry.icon = cache ? cache->Acquire(StringPreset::GetString(StringId::kSeriesIcon + e)) : nullptr;

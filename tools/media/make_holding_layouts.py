@@ -121,6 +121,8 @@ def supervisor():
                    "        <Pickable>false</Pickable>\n"
                    "        <Glyph><Bitmap>fundamentals/holdingdisc.png</Bitmap><UV>0 0 1 1</UV>"
                    "<Stretch>1</Stretch></Glyph>\n"))
+    # The stamp of the slices' names beside the pie.
+    out.append(label("SliceNameLabel", 0, 0, 120, 28, 20, flags=320))
     out.append(listbox("DistribListBox", 10, H - 300, left_w - 20, 300, ["類別", "股數", "比例"], 60, 0, False))
     right = left_w + 20
     out.append(panel("DataListPanel", right, 10, W - right - 10, H - 20))

@@ -7,6 +7,7 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/panel.h"
 #include "source/dialogs/warningui.h"
 #include "source/flow/flowpages.h"
 #include "source/frame/pagefactory.h"
@@ -492,6 +493,68 @@ TEST_F(AnalyseFluidCursorTest, ADoubleClickPlacesTheCursorAndFillsTheReadouts)
     DoubleClick(page, RowX(page, 3));
     EXPECT_FALSE(page->IsCursorActive());
     EXPECT_FALSE(ReadoutsVisible(page));
+}
+
+// Every colour swatch beside a chart is named: the label beside it reads the
+// band whose colour the swatch shows, sits on the swatch's middle just right
+// of it and inside the page, clear of the other names, at every size; the
+// names give way to the read-outs that take their column.
+TEST_F(AnalyseFluidCursorTest, EachSwatchIsNamedByTheBandOfItsColour)
+{
+    const char* const bandNames[4] = {"0.618~0.8倍", "0.8~1.0倍", "1.0~1.2倍", "1.2~1.382倍"};
+    auto near = [](const Color& a, const Color& b) {
+        return std::fabs(a.r - b.r) < 0.01f && std::fabs(a.g - b.g) < 0.01f && std::fabs(a.b - b.b) < 0.01f;
+    };
+    struct Size {
+        const char* name;
+        int width, height;  // 0: as opened
+    } const sizes[] = {{"as opened", 0, 0}, {"small", 980, 610}, {"large", 1620, 900}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(size.name);
+        if (size.width > 0)
+            page->ResizeTo(size.width, size.height);
+        for (const char* chart : {"Per", "Pbr"}) {
+            const std::vector<Color>& colours = std::string(chart) == "Per" ? page->GetPerColors() : page->GetPbrColors();
+            ASSERT_GE(colours.size(), 4u);
+            std::vector<const Label*> names;
+            for (int i = 0; i < 4; ++i) {
+                SCOPED_TRACE(std::string(chart) + " swatch " + std::to_string(i));
+                auto* swatch = dynamic_cast<Panel*>(Widget(page, std::string(chart) + "Button" + std::to_string(i)));
+                ASSERT_NE(swatch, nullptr);
+                int band = -1;
+                for (int k = 0; k < 4; ++k)
+                    if (near(swatch->Color, colours[static_cast<size_t>(k)]))
+                        band = k;
+                ASSERT_GE(band, 0) << "the swatch shows no band's colour";
+                auto* name = dynamic_cast<Label*>(page->GetWidget((std::string(chart) + "BandLabel" + std::to_string(i)).c_str()));
+                ASSERT_NE(name, nullptr);
+                EXPECT_TRUE(name->Visible);
+                EXPECT_EQ(name->Caption, bandNames[band]);
+                const int middle = swatch->Top + swatch->Height / 2;
+                EXPECT_LE(name->Top, middle);
+                EXPECT_GE(name->Top + name->Height, middle);
+                EXPECT_GE(name->Left, swatch->Left + swatch->Width);
+                EXPECT_LE(name->Left, swatch->Left + 2 * swatch->Width + 4);
+                EXPECT_LE(name->Left + name->Width, page->GetWidget("BgPanel")->Left + page->GetWidget("BgPanel")->Width);
+                for (const Label* other : names)
+                    EXPECT_TRUE(name->Top >= other->Top + other->Height || other->Top >= name->Top + name->Height);
+                names.push_back(name);
+            }
+        }
+    }
+    auto namesShown = [this] {
+        int shown = 0;
+        for (const char* chart : {"Per", "Pbr"})
+            for (int i = 0; i < 4; ++i)
+                shown += page->GetWidget((std::string(chart) + "BandLabel" + std::to_string(i)).c_str())->Visible ? 1 : 0;
+        return shown;
+    };
+    DoubleClick(page, RowX(page, 3));
+    ASSERT_TRUE(ReadoutsVisible(page));
+    EXPECT_EQ(namesShown(), 0);
+    DoubleClick(page, RowX(page, 3));
+    ASSERT_FALSE(ReadoutsVisible(page));
+    EXPECT_EQ(namesShown(), 8);
 }
 
 TEST_F(AnalyseFluidCursorTest, KeysMoveTheCursorWithinTheRowsAndAreAllTaken)

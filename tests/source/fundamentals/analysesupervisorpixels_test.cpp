@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,60 @@ protected:
     }
 
 };
+
+// The slices' names stand beside the pie, outside the pie's own area: each
+// is written whole, never cut by the clip the pie's painting runs under,
+// within the holdings part, clear of the disc and of one another.
+TEST_F(SupervisorPixels, SliceNamesAreWrittenWholeBesideThePie)
+{
+    struct Case {
+        const char* name;
+        int m1, m2, m3, m4, m5;
+        size_t names;
+    };
+    const std::vector<Case> cases = {
+        {"thin shares beside a large one", 263521, 252352, 726, 10443, 1851077, 4},
+        {"a zero share", 7, 0, 500, 0, 1000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill(c.m1, c.m2, c.m3, c.m4, c.m5);
+        Control* pie = Widget("PiePanel");
+        const Control* disc = Widget("ColorPanel");
+        const Control* left = Widget("LeftBasePanel");
+        std::vector<ShapeDisplay::DrawnText> texts;
+        ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+        glDisplay.Begin2D();
+        glDisplay.Clear(0xFF000000u);
+        ShapeDisplay::SetCurrent(&glDisplay);
+        // As the window paints it: clipped to the pie's own rectangle.
+        const ShapeRect area(0, 0, pie->Width, pie->Height);
+        pie->GetCanvas().SetClipRect(&area);
+        page->PaintPie(pie);
+        pie->GetCanvas().SetClipRect(nullptr);
+        glDisplay.End2D();
+        ShapeDisplay::SetCurrent(&display);
+        ShapeDisplay::SetTextObserver(nullptr);
+        size_t names = 0;
+        for (const ShapeDisplay::DrawnText& t : texts) {
+            if (t.text.empty())
+                continue;
+            SCOPED_TRACE(t.text);
+            ++names;
+            for (const ShapeDisplay::DrawnText& o : texts)
+                if (&o != &t && !o.text.empty() && o.box.left < t.box.right && t.box.left < o.box.right)
+                    EXPECT_LE(std::min(o.box.bottom, t.box.bottom) - std::max(o.box.top, t.box.top), 2) << o.text;
+            if (t.clipping)
+                EXPECT_TRUE(t.clip.left <= t.box.left && t.clip.right >= t.box.right && t.clip.top <= t.box.top &&
+                            t.clip.bottom >= t.box.bottom)
+                    << "cut by its clip";
+            EXPECT_GE(t.box.left, left->Left);
+            EXPECT_LE(t.box.right, left->Left + left->Width);
+            EXPECT_TRUE(t.box.right <= disc->Left || t.box.left >= disc->Left + disc->Width);
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
 
 TEST_F(SupervisorPixels, ThePieShowsSlicesOneToFourInTheirColours)
 {

@@ -22,6 +22,7 @@
 #include "support/dataserviceinplace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <unistd.h>
 
@@ -97,7 +98,7 @@ TEST_F(SupervisorPage, TheLayoutHoldsEveryBoundWidgetWithItsPromises)
         {"PiePanel", K::Panel},         {"ColorPanel", K::Panel},    {"DistribListBox", K::ListBox},
         {"SharesTitleLabel", K::Label}, {"SharesLabel", K::Label},   {"DataListPanel", K::Panel},
         {"LinePanel", K::Panel},        {"TitleLabel", K::Label},    {"ContentLabel", K::Label},
-        {"ContentViewer", K::Html},
+        {"ContentViewer", K::Html},     {"SliceNameLabel", K::Label},
     };
     EXPECT_EQ(page->GetLayoutFile(), "analysesupervisorui.xml");
     ASSERT_NO_FATAL_FAILURE(
@@ -105,7 +106,7 @@ TEST_F(SupervisorPage, TheLayoutHoldsEveryBoundWidgetWithItsPromises)
     EXPECT_EQ(Widget<ListBox>("DistribListBox")->GetColumnCount(), 3);
     EXPECT_NE(Widget<BitPanel>("ColorPanel"), nullptr);
     EXPECT_EQ(access(MORV_SOURCE_DIR "/media/fundamentals/holdingdisc.png", R_OK), 0);
-    for (const char* hidden : {"ColorPanel", "LinePanel", "TitleLabel", "ContentLabel", "ContentViewer"})
+    for (const char* hidden : {"ColorPanel", "LinePanel", "TitleLabel", "ContentLabel", "ContentViewer", "SliceNameLabel"})
         EXPECT_FALSE(Widget(hidden)->Visible) << hidden;
     EXPECT_TRUE(Widget("PiePanel")->handlers.onPaint);
     EXPECT_TRUE(Widget("DataListPanel")->handlers.onPaint);
@@ -242,6 +243,89 @@ TEST_F(SupervisorPage, PieSlicesFollowEachOtherFromTwelveOClock)
     EXPECT_TRUE(hasPoint(slices[2].Points, 0.5f, 1.0f));
     EXPECT_TRUE(hasPoint(slices[4].Points, 0.0f, 0.5f));
     EXPECT_TRUE(hasPoint(slices[4].Points, 0.5f, 0.0f));
+}
+
+// Every category the pie draws stands in it wide enough to see and is named
+// beside it: a thin share (the supervisors' few hundredths of a percent
+// beside the others' nine tenths) too, the names clear of one another, of
+// the disc, of the total above and the table below, within the holdings
+// part, at every size.
+TEST_F(SupervisorPage, EveryDrawnSliceShowsAndIsNamedBesideThePie)
+{
+    struct Case {
+        const char* name;
+        int m1, m2, m3, m4, m5;
+        std::vector<size_t> named;
+    };
+    const std::vector<Case> cases = {
+        {"thin shares beside a large one", 263521, 252352, 726, 10443, 1851077, {1, 2, 3, 4}},
+        {"four quarters", 500, 250, 250, 250, 1000, {1, 2, 3, 4}},
+        {"a thin share beside all the rest", 10, 999, 1, 0, 1000, {1, 2}},
+        {"a zero share is neither drawn nor named", 7, 0, 500, 0, 1000, {2, 4}},
+    };
+    // The angle of a point of the unit square, clockwise from 12 o'clock.
+    auto angle = [](float x, float y) {
+        const float a = std::atan2(x - 0.5f, 0.5f - y) * 180.0f / 3.14159265f;
+        return a < 0.0f ? a + 360.0f : a;
+    };
+    for (const auto& size : {std::pair<int, int>{1920, 1080}, {1280, 720}, {800, 1000}}) {
+        page->OnSize(size.first, size.second);
+        const Control* disc = Widget("ColorPanel");
+        const Control* left = Widget("LeftBasePanel");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.first) + "x" + std::to_string(size.second));
+            FillHoldings(c.m1, c.m2, c.m3, c.m4, c.m5);
+            page->BuildHoldings();
+            const auto& slices = page->GetSlices();
+            float whole = 0.0f;
+            for (size_t i : c.named) {
+                const std::vector<float>& points = slices[i].Points;
+                ASSERT_GE(points.size(), 6u) << i;
+                float span = angle(points[points.size() - 2], points.back()) - angle(points[2], points[3]);
+                if (span <= 0.0f)
+                    span += 360.0f;
+                EXPECT_GE(span, AnalyseSupervisorUI::kLeastDegrees - 0.05f) << i;
+                whole += span;
+            }
+            EXPECT_LE(whole, 360.05f);
+            const std::vector<AnalyseSupervisorUI::SliceName> names = page->LayOutSliceNames();
+            std::vector<size_t> named;
+            for (const auto& n : names)
+                named.push_back(n.Slice);
+            EXPECT_EQ(named, c.named);
+            for (const auto& n : names) {
+                SCOPED_TRACE(slices[n.Slice].Name);
+                EXPECT_GE(n.Width, 2 * n.Height);
+                EXPECT_GE(n.Left, left->Left);
+                EXPECT_LE(n.Left + n.Width, left->Left + left->Width);
+                if (n.Right)
+                    EXPECT_GE(n.Left, disc->Left + disc->Width);
+                else
+                    EXPECT_LE(n.Left + n.Width, disc->Left);
+                for (const char* other : {"SharesTitleLabel", "SharesLabel", "DistribListBox"}) {
+                    const Control* w = Widget(other);
+                    EXPECT_TRUE(n.Left >= w->Left + w->Width || w->Left >= n.Left + n.Width || n.Top >= w->Top + w->Height ||
+                                w->Top >= n.Top + n.Height)
+                        << other;
+                }
+                for (const auto& o : names)
+                    if (&o != &n && o.Right == n.Right)
+                        EXPECT_TRUE(n.Top >= o.Top + o.Height || o.Top >= n.Top + n.Height) << slices[o.Slice].Name;
+            }
+            // The pie writes each name it lays out.
+            display.ClearCalls();
+            page->PaintPie(Widget("PiePanel"));
+            std::vector<std::string> written;
+            for (const auto& call : display.CallsOf("TextOut"))
+                written.push_back(call.text);
+            std::vector<std::string> expected;
+            for (size_t i : c.named)
+                expected.push_back(slices[i].Name);
+            std::sort(written.begin(), written.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(written, expected);
+        }
+    }
 }
 
 TEST_F(SupervisorPage, ProfileEntriesFollowThePresenceRules)

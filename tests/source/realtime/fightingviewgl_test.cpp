@@ -193,28 +193,36 @@ TEST_F(FightingPixelsTest, LevelsAreDashedInsideAndTheirTagsPinnedToTheEdgeOutsi
 TEST_F(FightingPixelsTest, TagsOfNearbyLevelsStackClearOfEachOtherBesideTheirLines)
 {
     // VP at minute 10's close (601) and L1, the nearest close below the
-    // last price, half a point above it: their tags, centred on their
-    // lines, would cover each other.
-    FightingViewUI* chart = OpenWalkWithHeavyMinuteTen({601.5f, 560});
-    ASSERT_FLOAT_EQ(chart->GetLevel(0).value, 601.0f);
-    ASSERT_FLOAT_EQ(chart->GetLevel(3).value, 601.5f);
-    auto* tag = dynamic_cast<Label*>(Named(chart, "NumLabel"));
-    ASSERT_NE(tag, nullptr);
-    Control* panel = chart->GetChartPanel();
-    const int vpRow = panel->Top + RowOf(chart, 601);
-    const int l1Row = panel->Top + RowOf(chart, 601.5);
-    ASSERT_LT(vpRow - l1Row, tag->Height);
-    DrawFight(chart);
-    // Each tag shows whole: its box's colour over most of a tag's area, in
-    // the column of tags around the two lines.
-    const int top = l1Row - 2 * tag->Height;
-    const int height = 4 * tag->Height;
-    const int whole = tag->Width * tag->Height / 2;
-    EXPECT_GT(CountIn(tag->Left, top, tag->Width, height, kVpLevel), whole);
-    EXPECT_GT(CountIn(tag->Left, top, tag->Width, height, kL1Level), whole);
-    // The lines stay at their levels.
-    EXPECT_TRUE(ShowsNear(chart, panel->Width / 2, RowOf(chart, 601), kVpLevel) ||
-                ShowsNear(chart, panel->Width / 2 + 8, RowOf(chart, 601), kVpLevel));
+    // last price, half a point above it or at the very same price: their
+    // tags, centred on their lines, would cover each other.
+    struct Case {
+        const char* what;
+        float l1;
+    } const cases[] = {{"half a point apart", 601.5f}, {"at one price", 601.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FightingViewUI* chart = OpenWalkWithHeavyMinuteTen({c.l1, 560});
+        ASSERT_FLOAT_EQ(chart->GetLevel(0).value, 601.0f);
+        ASSERT_FLOAT_EQ(chart->GetLevel(3).value, c.l1);
+        auto* tag = dynamic_cast<Label*>(Named(chart, "NumLabel"));
+        ASSERT_NE(tag, nullptr);
+        Control* panel = chart->GetChartPanel();
+        const int vpRow = panel->Top + RowOf(chart, 601);
+        const int l1Row = panel->Top + RowOf(chart, c.l1);
+        ASSERT_LT(vpRow - l1Row, tag->Height);
+        DrawFight(chart);
+        // Each tag shows whole: its box's colour over most of a tag's area, in
+        // the column of tags around the two lines.
+        const int top = l1Row - 2 * tag->Height;
+        const int height = 4 * tag->Height;
+        const int whole = tag->Width * tag->Height / 2;
+        EXPECT_GT(CountIn(tag->Left, top, tag->Width, height, kVpLevel), whole);
+        EXPECT_GT(CountIn(tag->Left, top, tag->Width, height, kL1Level), whole);
+        // The lines stay at their levels (at one price, one over the other).
+        const uint32_t line = c.l1 == 601.0f ? kL1Level : kVpLevel;
+        EXPECT_TRUE(ShowsNear(chart, panel->Width / 2, RowOf(chart, 601), line) ||
+                    ShowsNear(chart, panel->Width / 2 + 8, RowOf(chart, 601), line));
+    }
 }
 
 // The tags and the day's open share the price axis's column: an axis label

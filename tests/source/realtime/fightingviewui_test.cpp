@@ -647,6 +647,9 @@ TEST_F(FightingViewTest, TheLegendTogglesByItsCheckBoxOnlyAndHiddenSeriesStillWi
     center->SetKLineHistory(3, kListed,
                             BarsText({{"20261211", "0903", 640}, {"20261211", "0906", 640}, {"20261211", "0909", 640},
                                       {"20261211", "0912", 640}}));
+    center->SetKLineHistory(5, kListed,
+                            BarsText({{"20261211", "0905", 620}, {"20261211", "0910", 620}, {"20261211", "0915", 620},
+                                      {"20261211", "0920", 620}, {"20261211", "0925", 620}}));
     OpenFrame(kListed, Quote{}, Walk(30, 600, 0.1f));
     auto* chart = OpenChart<Fight>();
     chart->SetVisibleCount(30, true);
@@ -681,10 +684,19 @@ TEST_F(FightingViewTest, TheLegendTogglesByItsCheckBoxOnlyAndHiddenSeriesStillWi
     // The legend follows the description as laid out.
     auto* description = dynamic_cast<HTMLViewer*>(Named(chart, "Description"));
     EXPECT_EQ(legend->Top, description->Top + description->GetContentHeight());
-    // Series texts: the value and the change's arrow, in the series' colour.
-    const Fight::LegendEntry& ma3 = chart->GetLegendEntry(0);
-    EXPECT_EQ(ma3.text, ": " + chart->PriceText(640) + StringPreset::GetString(3));
-    EXPECT_EQ(Color::Pack(ma3.colour), Color::Pack(ParseHexColor(StringPreset::GetString(10027))));
+    // Series texts: the line's name, its value and the change's arrow, in
+    // the line's colour; each of the three lines named apart from the others.
+    struct Line {
+        int entry;
+        const char* name;
+    } const lines[] = {{0, "3分線"}, {1, "5分線"}, {2, "均價"}};
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.name);
+        const Fight::LegendEntry& entry = chart->GetLegendEntry(line.entry);
+        EXPECT_EQ(entry.text.rfind(std::string(line.name) + ": ", 0), 0u) << entry.text;
+        EXPECT_EQ(Color::Pack(entry.colour), Color::Pack(ParseHexColor(StringPreset::GetString(10027 + line.entry))));
+    }
+    EXPECT_EQ(chart->GetLegendEntry(0).text, "3分線: " + chart->PriceText(640) + StringPreset::GetString(3));
 }
 
 TEST_F(FightingViewTest, WindReadOutsSumToTheCursorAndShowTotalsOnlyWhileLocked)
