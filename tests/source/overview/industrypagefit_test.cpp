@@ -15,6 +15,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/fundamentals/analyseshareholderui.h"
 #include "source/lists/customviewstockui.h"
@@ -26,6 +27,7 @@
 #include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 
+#include <iterator>
 #include <set>
 
 namespace {
@@ -434,3 +436,77 @@ TEST_F(IndustryPageFitTest, OverlayCaptionsReadInFullAtEachSize)
 }
 
 }  // namespace
+
+// The heat map with fifteen sectors whose weights fall off quickly, so that
+// its last cells are narrow or low: every text a cell shows is a whole name,
+// half a name on a line of its own, or the change, inside that cell and in
+// type no smaller than three quarters of the map's own; a cell too small
+// for that shows nothing, and the large cells show name and change.
+TEST_F(IndustryPageFitTest, HeatMapCellsShowWholeNamesOrNothing)
+{
+    const char* names[] = {"紡織",     "鋼鐵",     "水泥", "造紙",     "食品",     "橡膠",     "化學",   "電器電纜",
+                           "電機",     "玻璃陶瓷", "塑膠", "生技醫療", "電腦週邊", "其他電子", "通信網路"};
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        IndustryPageframeUI* page = ShowIndustry();
+        ASSERT_NE(page, nullptr);
+        center->SectorLongRankingList(page->GetKind())->Clear();
+        float amount = 9e9f;
+        for (size_t i = 0; i < std::size(names); ++i, amount *= 0.7f) {
+            auto* record = new GameCenter::Industry;
+            record->key = record->name = names[i];
+            record->stat60 = i % 2 ? -amount : amount;
+            record->stat160 = i % 2 ? -0.72f : 1.31f;
+            center->SectorLongRankingList(page->GetKind())->Append(record);
+        }
+        UIEvent event;
+        event.id = GameCenter::kMsgSectorShortRanking;
+        bool handled = false;
+        page->OnEvent(event, &handled);
+        Frames(2);
+        const Control* map = page->GetWidget("IndustryRatePanel");
+        const auto* label = dynamic_cast<const Label*>(page->GetWidget("HintLabel"));
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(label, nullptr);
+        ASSERT_EQ(page->GetCells().size(), std::size(names));
+        const int smallest = (label->Font.size * 3 + 3) / 4;
+
+        std::vector<std::string> shownIn(page->GetCells().size());
+        for (const ShapeDisplay::DrawnText& t : TextsIn(AreaOf(*map), [](const std::string&) { return true; })) {
+            const int x = (t.box.left + t.box.right) / 2, y = (t.box.top + t.box.bottom) / 2;
+            size_t at = shownIn.size();
+            for (size_t c = 0; c < page->GetCells().size(); ++c) {
+                const TreemapRect& r = page->GetCells()[c];
+                if (x >= map->Left + r.x0 && x < map->Left + r.x1 && y >= map->Top + r.y0 && y < map->Top + r.y1)
+                    at = c;
+            }
+            ASSERT_LT(at, shownIn.size()) << t.text;
+            const TreemapRect& r = page->GetCells()[at];
+            const auto& row = *page->GetRows()[static_cast<size_t>(r.id)];
+            const bool whole = t.text == row.name || t.text == "(" + row.changeText + ")" ||
+                               (row.name.find(t.text) != std::string::npos && t.text.size() * 2 >= row.name.size() - 3);
+            EXPECT_TRUE(whole) << t.text << " in the cell of " << row.name;
+            EXPECT_GE(t.size, smallest) << t.text << " in the cell of " << row.name;
+            EXPECT_TRUE(t.box.left >= map->Left + r.x0 - 1 && t.box.right <= map->Left + r.x1 + 1)
+                << t.text << " runs out of its cell: " << t.box.left << ".." << t.box.right << " in "
+                << map->Left + r.x0 << ".." << map->Left + r.x1;
+            if (t.text != "(" + row.changeText + ")")
+                shownIn[at] += t.text;
+        }
+        // A name shown is shown whole: its lines together make it.
+        for (size_t c = 0; c < shownIn.size(); ++c) {
+            const auto& row = *page->GetRows()[static_cast<size_t>(page->GetCells()[c].id)];
+            if (!shownIn[c].empty())
+                EXPECT_EQ(shownIn[c], row.name);
+        }
+        // The largest sectors' cells have room for all of it.
+        for (size_t c = 0; c < 3; ++c) {
+            const auto& row = *page->GetRows()[static_cast<size_t>(page->GetCells()[c].id)];
+            EXPECT_EQ(shownIn[c], row.name);
+        }
+        CloseWindow();
+    }
+}
