@@ -18,6 +18,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/fundamentals/analyseshareholderui.h"
+#include "source/lists/customstockframeui.h"
 #include "source/lists/customviewstockui.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecentermarket.h"
@@ -28,6 +29,7 @@
 #include "source/realtime/schoolrealtimepanelui.h"
 
 #include <iterator>
+#include <map>
 #include <set>
 
 namespace {
@@ -506,6 +508,74 @@ TEST_F(IndustryPageFitTest, HeatMapCellsShowWholeNamesOrNothing)
         for (size_t c = 0; c < 3; ++c) {
             const auto& row = *page->GetRows()[static_cast<size_t>(page->GetCells()[c].id)];
             EXPECT_EQ(shownIn[c], row.name);
+        }
+        CloseWindow();
+    }
+}
+
+namespace {
+
+// The order book a page shows beside its chart, null when it has none.
+CustomUI* BookOf(CustomUI* page)
+{
+    if (page)
+        for (UI* child : page->GetChildren().Snapshot())
+            if (std::string(child->GetClassName()) == "FivePriceViewUI")
+                return dynamic_cast<CustomUI*>(child);
+    return nullptr;
+}
+
+ShapeRect ScreenArea(const UI& ui)
+{
+    return ShapeRect(ui.GetPosition().x, ui.GetPosition().y, ui.GetPosition().x + ui.GetClientSize().x,
+                     ui.GetPosition().y + ui.GetClientSize().y);
+}
+
+}  // namespace
+
+// The order book beside the chart pages, in the narrow page area beside the
+// heat map: its type is no smaller than the same book's in the watch list's
+// page frame at the same window size (it follows its column's width, which
+// the narrow area would halve), and its texts still fit, none cut or over
+// another.
+TEST_F(IndustryPageFitTest, OrderBooksKeepTheirTypeBesideTheHeatMap)
+{
+    const char* const captions[] = {"走勢", "價量", "多空"};
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto smallestIn = [this](CustomUI* book, std::vector<ShapeDisplay::DrawnText>* texts) {
+            *texts = TextsIn(ScreenArea(*book), [](const std::string&) { return true; });
+            int smallest = 0;
+            for (const ShapeDisplay::DrawnText& t : *texts)
+                if (smallest == 0 || t.size < smallest)
+                    smallest = t.size;
+            return smallest;
+        };
+        std::map<std::string, int> wide;
+        auto* stocks = ShowMenuPage<CustomStockFrameUI>(0, "CustomStockFrameUI");
+        ASSERT_NE(stocks, nullptr);
+        for (const char* caption : captions) {
+            CustomUI* book = BookOf(ShowPageOf(stocks->GetPageFrame(), caption));
+            ASSERT_NE(book, nullptr) << caption;
+            Frames(2);
+            std::vector<ShapeDisplay::DrawnText> texts;
+            wide[caption] = smallestIn(book, &texts);
+            ASSERT_GT(wide[caption], 0) << caption;
+        }
+        IndustryPageframeUI* frame = ShowIndustry();
+        ASSERT_NE(frame, nullptr);
+        for (const char* caption : captions) {
+            SCOPED_TRACE(caption);
+            CustomUI* book = BookOf(ShowPageOf(frame, caption));
+            ASSERT_NE(book, nullptr);
+            Frames(2);
+            std::vector<ShapeDisplay::DrawnText> texts;
+            EXPECT_GE(smallestIn(book, &texts), wide[caption] - 1);
+            for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+                ADD_FAILURE() << fault;
         }
         CloseWindow();
     }
