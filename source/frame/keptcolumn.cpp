@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstdlib>
 
 void KeepColumnAtWindowScale(CustomUI& screen, Control* column)
 {
@@ -32,6 +33,7 @@ void KeepColumnAtWindowScale(CustomUI& screen, Control* column)
     // Within a twentieth is rounding, or a full-width page.
     if (extra * 20 <= wanted || room <= 0 || extra * 2 > room)
         return;
+    const int columnRight = column->Left + column->Width;
     const double k = static_cast<double>(room - extra) / room;
     auto squeezed = [origin, k](int x) { return origin + ClampToInt(std::lround((x - origin) * k)); };
     for (int i = 0; i < project.ObjectCount(); ++i) {
@@ -39,8 +41,15 @@ void KeepColumnAtWindowScale(CustomUI& screen, Control* column)
         if (!control || control == ground)
             continue;
         const int right = control->Left + control->Width;
-        if (control->Left >= boundary - 1) {
+        if (control == column) {
             control->Left -= extra;
+            control->Width += extra;
+        } else if (control->Left >= boundary - 1) {
+            // In the column: it moves with it, and what spans the column
+            // (a section above the book) widens with it.
+            control->Left -= extra;
+            if (std::abs(control->Left + extra - boundary) <= 1 && std::abs(right - columnRight) <= 1)
+                control->Width += extra;
         } else if (right <= boundary + 1) {
             control->Left = squeezed(control->Left);
             control->Width = std::max(control->Width > 0 ? 1 : 0, squeezed(right) - control->Left);
@@ -50,5 +59,4 @@ void KeepColumnAtWindowScale(CustomUI& screen, Control* column)
             control->Width = right - control->Left;
         }
     }
-    column->Width += extra;
 }
