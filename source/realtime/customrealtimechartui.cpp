@@ -12,7 +12,6 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/frame/keptcolumn.h"
 #include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/palette.h"
@@ -166,11 +165,6 @@ void CustomRealtimeChartUI::OnSize(int width, int height)
         expander->reset();
     }
     ScalableViewUI::OnSize(width, height);
-    // The stock frame's intraday pages: in a narrow page area their order
-    // book keeps the type of a full page.
-    const std::string name = GetClassName();
-    if (name == "AnalyseRealtimeChartUI" || name == "FightingViewUI")
-        KeepColumnAtWindowScale(*this, fivePricePanel_);
     if (YRObject* panel = GetProject().FindObject("TopPanel"); panel && topPanel_)
         topExpander_ = std::make_unique<PanelExpander>(this, panel, topPanel_->Height, false);
     if (YRObject* panel = GetProject().FindObject("BottomPanel"); panel && bottomPanel_)

@@ -533,14 +533,14 @@ ShapeRect ScreenArea(const UI& ui)
 
 }  // namespace
 
-// The order book beside the chart pages, in the narrow page area beside the
-// heat map: its type is no smaller than the same book's in the watch list's
-// page frame at the same window size (it follows its column's width, which
-// the narrow area would halve), and its texts still fit, none cut or over
-// another.
+// The order book beside the price-volume chart, in the narrow page area
+// beside the heat map: its type is no smaller than the same book's in the
+// watch list's page frame at the same window size (it follows its column's
+// width, which the narrow area would halve), and its texts still fit, none
+// cut or over another.
 TEST_F(IndustryPageFitTest, OrderBooksKeepTheirTypeBesideTheHeatMap)
 {
-    const char* const captions[] = {"走勢", "價量", "多空"};
+    const char* const captions[] = {"價量"};
     for (WindowTextsSize size : kWindowTextsSizes) {
         SCOPED_TRACE(WindowTextsName(size));
         OpenWindow(size);
