@@ -10,6 +10,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/flow/flowcursor.h"
+#include "source/frame/keptcolumn.h"
 #include "source/frame/appevents.h"
 #include "source/frame/palette.h"
 #include "source/frame/panelexpander.h"
@@ -207,6 +208,8 @@ void AnalysePriceUI::OnSize(int width, int height)
         detailExpander_->Release();
     detailExpander_.reset();
     CustomUI::OnSize(width, height);
+    // In a narrow page area the order book keeps the type of a full page.
+    KeepColumnAtWindowScale(*this, fivePricePanel_);
     chartWidth_ = chartPanel_ ? static_cast<float>(chartPanel_->Width) : 0.0f;
     YRObject* detail = GetProject().FindObject("DetailBasePanel");
     if (detail && detail->GetControl())

@@ -1,6 +1,7 @@
 #include "source/overview/industrypageframeui.h"
 
 #include "Vexo/base/loopwake.h"
+#include "Vexo/base/textutil.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
@@ -60,6 +61,25 @@ int ChooseInGroup(T* const (&buttons)[N], const Control* chosen)
         if (button)
             button->Down = button == chosen;
     return IndexOf(buttons, chosen);
+}
+
+// The name broken into two lines of about equal length, at a space when it
+// has one near the middle; the name itself when it has one character.
+std::string NameInTwoLines(const std::string& name)
+{
+    std::vector<size_t> starts;
+    for (size_t q = 0; q < name.size();) {
+        starts.push_back(q);
+        const int c = TextUtil::CharLength(name, static_cast<int>(q));
+        q += c > 0 ? static_cast<size_t>(c) : 1;
+    }
+    if (starts.size() < 2)
+        return name;
+    size_t cut = starts[(starts.size() + 1) / 2];
+    const size_t space = name.find(' ');
+    if (space != std::string::npos && space > 0 && space + 1 < name.size())
+        return name.substr(0, space) + "\n" + name.substr(space + 1);
+    return name.substr(0, cut) + "\n" + name.substr(cut);
 }
 
 void PaintStamp(Label* label, const std::string& caption, int dx, int dy)
@@ -490,22 +510,49 @@ void IndustryPageframeUI::DrawHeatMap(Control* panel)
         return;
     const int oldLeft = hintLabel_->Left, oldTop = hintLabel_->Top;
     const int oldWidth = hintLabel_->Width, oldHeight = hintLabel_->Height;
+    const std::string oldCaption = hintLabel_->Caption;
+    const int smallest = SmallestCellTextSize(hintLabel_->Font.size);
     for (const TreemapRect& cell : cells_) {
         if (cell.id < 0 || static_cast<size_t>(cell.id) >= rows_.size())
             continue;
-        hintLabel_->Caption = rows_[static_cast<size_t>(cell.id)]->cellText;
         hintLabel_->Left = panel->Left + TruncInt(cell.x0);
         hintLabel_->Top = panel->Top + TruncInt(cell.y0);
         hintLabel_->Width = TruncInt(cell.x1) - TruncInt(cell.x0);
         hintLabel_->Height = TruncInt(cell.y1) - TruncInt(cell.y0);
-        // Laid out again for every cell: the text fits the cell it is in.
-        hintLabel_->Relayout();
-        hintLabel_->Paint();
+        // The text shrinks to fit its cell, but not past reading: a cell too
+        // small for the name over its change tries the name in two lines,
+        // then the name alone, and shows nothing rather than a smudge.
+        for (const std::string& caption : CellCaptions(*rows_[static_cast<size_t>(cell.id)])) {
+            hintLabel_->Caption = caption;
+            hintLabel_->Relayout();
+            hintLabel_->Update();
+            if (hintLabel_->GetDrawingSize() >= smallest) {
+                hintLabel_->Paint();
+                break;
+            }
+        }
     }
+    hintLabel_->Caption = oldCaption;
+    hintLabel_->Relayout();
     hintLabel_->Left = oldLeft;
     hintLabel_->Top = oldTop;
     hintLabel_->Width = oldWidth;
     hintLabel_->Height = oldHeight;
+}
+
+int IndustryPageframeUI::SmallestCellTextSize(int fontSize) { return std::max(1, (fontSize * 3 + 3) / 4); }
+
+std::vector<std::string> IndustryPageframeUI::CellCaptions(const SectorRow& row)
+{
+    const std::string change = "(" + row.changeText + ")";
+    const std::string twoLines = NameInTwoLines(row.name);
+    std::vector<std::string> captions{row.cellText};
+    if (twoLines != row.name)
+        captions.push_back(twoLines + "\n" + change);
+    captions.push_back(row.name);
+    if (twoLines != row.name)
+        captions.push_back(twoLines);
+    return captions;
 }
 
 IndustryPageframeUI::SectorRow* IndustryPageframeUI::RowAt(int x, int y)

@@ -74,6 +74,14 @@ public:
     // change percent (fourth) or the second value.
     static SectorRow MakeRow(const std::string& key, const std::string& name, float first, float second,
                              float fourth, int sortKind);
+    // What a heat-map cell may show of its row, the fullest first: the name
+    // over its change, the name in two lines over its change, the name
+    // alone, the name in two lines. The first whose type fits the cell at
+    // SmallestCellTextSize or more is drawn; none, when none does.
+    static std::vector<std::string> CellCaptions(const SectorRow& row);
+    // The smallest type a cell's text is drawn with: three quarters of the
+    // cell label's own.
+    static int SmallestCellTextSize(int fontSize);
     // The heat-map weight of a row under the sort kind.
     static double WeightOf(const SectorRow& row, int sortKind);
     // The colour of a row's bar: its amount's sign; null for no bar.

@@ -15,8 +15,10 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/fundamentals/analyseshareholderui.h"
+#include "source/lists/customstockframeui.h"
 #include "source/lists/customviewstockui.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecentermarket.h"
@@ -26,6 +28,8 @@
 #include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 
+#include <iterator>
+#include <map>
 #include <set>
 
 namespace {
@@ -434,3 +438,145 @@ TEST_F(IndustryPageFitTest, OverlayCaptionsReadInFullAtEachSize)
 }
 
 }  // namespace
+
+// The heat map with fifteen sectors whose weights fall off quickly, so that
+// its last cells are narrow or low: every text a cell shows is a whole name,
+// half a name on a line of its own, or the change, inside that cell and in
+// type no smaller than three quarters of the map's own; a cell too small
+// for that shows nothing, and the large cells show name and change.
+TEST_F(IndustryPageFitTest, HeatMapCellsShowWholeNamesOrNothing)
+{
+    const char* names[] = {"紡織",     "鋼鐵",     "水泥", "造紙",     "食品",     "橡膠",     "化學",   "電器電纜",
+                           "電機",     "玻璃陶瓷", "塑膠", "生技醫療", "電腦週邊", "其他電子", "通信網路"};
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        IndustryPageframeUI* page = ShowIndustry();
+        ASSERT_NE(page, nullptr);
+        center->SectorLongRankingList(page->GetKind())->Clear();
+        float amount = 9e9f;
+        for (size_t i = 0; i < std::size(names); ++i, amount *= 0.7f) {
+            auto* record = new GameCenter::Industry;
+            record->key = record->name = names[i];
+            record->stat60 = i % 2 ? -amount : amount;
+            record->stat160 = i % 2 ? -0.72f : 1.31f;
+            center->SectorLongRankingList(page->GetKind())->Append(record);
+        }
+        UIEvent event;
+        event.id = GameCenter::kMsgSectorShortRanking;
+        bool handled = false;
+        page->OnEvent(event, &handled);
+        Frames(2);
+        const Control* map = page->GetWidget("IndustryRatePanel");
+        const auto* label = dynamic_cast<const Label*>(page->GetWidget("HintLabel"));
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(label, nullptr);
+        ASSERT_EQ(page->GetCells().size(), std::size(names));
+        const int smallest = (label->Font.size * 3 + 3) / 4;
+
+        std::vector<std::string> shownIn(page->GetCells().size());
+        for (const ShapeDisplay::DrawnText& t : TextsIn(AreaOf(*map), [](const std::string&) { return true; })) {
+            const int x = (t.box.left + t.box.right) / 2, y = (t.box.top + t.box.bottom) / 2;
+            size_t at = shownIn.size();
+            for (size_t c = 0; c < page->GetCells().size(); ++c) {
+                const TreemapRect& r = page->GetCells()[c];
+                if (x >= map->Left + r.x0 && x < map->Left + r.x1 && y >= map->Top + r.y0 && y < map->Top + r.y1)
+                    at = c;
+            }
+            ASSERT_LT(at, shownIn.size()) << t.text;
+            const TreemapRect& r = page->GetCells()[at];
+            const auto& row = *page->GetRows()[static_cast<size_t>(r.id)];
+            const bool whole = t.text == row.name || t.text == "(" + row.changeText + ")" ||
+                               (row.name.find(t.text) != std::string::npos && t.text.size() * 2 >= row.name.size() - 3);
+            EXPECT_TRUE(whole) << t.text << " in the cell of " << row.name;
+            EXPECT_GE(t.size, smallest) << t.text << " in the cell of " << row.name;
+            EXPECT_TRUE(t.box.left >= map->Left + r.x0 - 1 && t.box.right <= map->Left + r.x1 + 1)
+                << t.text << " runs out of its cell: " << t.box.left << ".." << t.box.right << " in "
+                << map->Left + r.x0 << ".." << map->Left + r.x1;
+            if (t.text != "(" + row.changeText + ")")
+                shownIn[at] += t.text;
+        }
+        // A name shown is shown whole: its lines together make it.
+        for (size_t c = 0; c < shownIn.size(); ++c) {
+            const auto& row = *page->GetRows()[static_cast<size_t>(page->GetCells()[c].id)];
+            if (!shownIn[c].empty())
+                EXPECT_EQ(shownIn[c], row.name);
+        }
+        // The largest sectors' cells have room for all of it.
+        for (size_t c = 0; c < 3; ++c) {
+            const auto& row = *page->GetRows()[static_cast<size_t>(page->GetCells()[c].id)];
+            EXPECT_EQ(shownIn[c], row.name);
+        }
+        CloseWindow();
+    }
+}
+
+namespace {
+
+// The order book a page shows beside its chart, null when it has none.
+CustomUI* BookOf(CustomUI* page)
+{
+    if (page)
+        for (UI* child : page->GetChildren().Snapshot())
+            if (std::string(child->GetClassName()) == "FivePriceViewUI")
+                return dynamic_cast<CustomUI*>(child);
+    return nullptr;
+}
+
+ShapeRect ScreenArea(const UI& ui)
+{
+    return ShapeRect(ui.GetPosition().x, ui.GetPosition().y, ui.GetPosition().x + ui.GetClientSize().x,
+                     ui.GetPosition().y + ui.GetClientSize().y);
+}
+
+}  // namespace
+
+// The order book beside the price-volume chart, in the narrow page area
+// beside the heat map: its type is no smaller than the same book's in the
+// watch list's page frame at the same window size (it follows its column's
+// width, which the narrow area would halve), and its texts still fit, none
+// cut or over another.
+TEST_F(IndustryPageFitTest, OrderBooksKeepTheirTypeBesideTheHeatMap)
+{
+    const char* const captions[] = {"價量"};
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto smallestIn = [this](CustomUI* book, std::vector<ShapeDisplay::DrawnText>* texts) {
+            *texts = TextsIn(ScreenArea(*book), [](const std::string&) { return true; });
+            int smallest = 0;
+            for (const ShapeDisplay::DrawnText& t : *texts)
+                if (smallest == 0 || t.size < smallest)
+                    smallest = t.size;
+            return smallest;
+        };
+        std::map<std::string, int> wide;
+        auto* stocks = ShowMenuPage<CustomStockFrameUI>(0, "CustomStockFrameUI");
+        ASSERT_NE(stocks, nullptr);
+        for (const char* caption : captions) {
+            CustomUI* book = BookOf(ShowPageOf(stocks->GetPageFrame(), caption));
+            ASSERT_NE(book, nullptr) << caption;
+            Frames(2);
+            std::vector<ShapeDisplay::DrawnText> texts;
+            wide[caption] = smallestIn(book, &texts);
+            ASSERT_GT(wide[caption], 0) << caption;
+        }
+        IndustryPageframeUI* frame = ShowIndustry();
+        ASSERT_NE(frame, nullptr);
+        for (const char* caption : captions) {
+            SCOPED_TRACE(caption);
+            CustomUI* book = BookOf(ShowPageOf(frame, caption));
+            ASSERT_NE(book, nullptr);
+            Frames(2);
+            std::vector<ShapeDisplay::DrawnText> texts;
+            EXPECT_GE(smallestIn(book, &texts), wide[caption] - 1);
+            for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+                ADD_FAILURE() << fault;
+        }
+        CloseWindow();
+    }
+}
