@@ -82,15 +82,20 @@ bool AnalyseChipsUI::DrawDetailCell(Control* sender, int item, const ShapeRect& 
     auto* list = ListBoxWithItem(sender, item);
     if (!list)
         return true;
-    const std::string& text = list->Items[static_cast<size_t>(item)];
+    std::string text = list->Items[static_cast<size_t>(item)];
     if (item % 4 == 3) {
         int value = 0;
         ParseValue<int>(text, &value);
         AlignRight(list, rect);
-        // A day's net keeps its sign: the column holds buys and sales alike,
-        // and the window's net above it and the branch rows write theirs
-        // signed too, so a net sale reads "-6", in green.
-        SetColour(list, value > 0 ? kRiseDec4 : value < 0 ? kFallDec4 : kWhite);
+        if (value > 0) {
+            SetColour(list, kRiseDec4);
+        } else if (value < 0) {
+            SetColour(list, kFallDec4);
+            if (!text.empty() && text[0] == '-')
+                text.erase(0, 1);
+        } else {
+            SetColour(list, kWhite);
+        }
     }
     list->GetCanvas().TextOut(text);
     return true;

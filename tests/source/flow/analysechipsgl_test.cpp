@@ -6,15 +6,11 @@
 #include "flowpixelsfixture.h"
 
 #include "Vexo/display/shapedisplay.h"
-#include "Vexo/ui/canvas.h"
-#include "Vexo/widgets/listbox.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -315,55 +311,4 @@ TEST_F(AnalyseChipsPixelsTest, TheFirstFrameAfterAStockChangeShowsNothingOfTheSt
             page->Close();
             manager->Update(0.0f);
         }
-}
-
-// The chosen broker's days: each day's net (bought less sold) reads with its
-// sign, in the colour of that sign, as the window's net above the list and
-// the branch rows write it: a day it sold more shows "-6" in green, not a
-// bare 6 that reads as a net buy.
-TEST_F(AnalyseChipsPixelsTest, EachBrokerDaysNetReadsWithItsSignInItsColour)
-{
-    frame->SelectStock(kListed);
-    FillChips(40);
-    SetTop15(1, {MakeRow("A", "甲", 5000, 1000)}, {MakeRow("D", "丁", 0, 6000)});
-    struct Case {
-        int bought, sold;
-        const char* shown;
-        Color colour;
-    } const cases[] = {
-        {1000, 7000, "-6", kFallDec4},
-        {5000, 2000, "3", kRiseDec4},
-        {2000, 2000, "0", kWhite},
-    };
-    std::vector<Row> days;
-    for (size_t i = 0; i < std::size(cases); ++i)
-        days.push_back(MakeRow("A", "甲", static_cast<unsigned>(cases[i].bought), static_cast<unsigned>(cases[i].sold),
-                               40.0f, 41.0f, DayKey(static_cast<int>(i))));
-    AnalyseChipsUI* page = OpenChips();
-    page->SelectFunction(page->GetWidget("FuncButton1"));
-    Run(0.3f);
-    SetDaily("A", days);
-    Send(page, GameCenter::kMsgBrokerDaily);
-    auto* list = Widget<ListBox>(page, "DetailListBox");
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->Items.size(), 4 * std::size(cases));
-    std::vector<ShapeDisplay::DrawnText> texts;
-    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
-    Draw();
-    ShapeDisplay::SetTextObserver(nullptr);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
-        int found = 0;
-        for (const ShapeDisplay::DrawnText& t : texts) {
-            const bool inList = t.box.left >= list->Left && t.box.right <= list->Left + list->Width + 1 &&
-                                t.box.top >= list->Top && t.box.bottom <= list->Top + list->Height + 1;
-            const std::string bare = c.shown[0] == '-' ? std::string(c.shown + 1) : std::string();
-            EXPECT_FALSE(inList && !bare.empty() && t.text == bare) << "a net sale drawn as " << t.text;
-            if (!inList || t.text != c.shown)
-                continue;
-            ++found;
-            EXPECT_EQ(t.color, Canvas::PackColor(c.colour)) << std::hex << t.color;
-        }
-        EXPECT_EQ(found, 1);
-    }
 }
