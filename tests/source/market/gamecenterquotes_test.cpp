@@ -544,8 +544,8 @@ TEST_F(GameCenterQuotesTest, WarrantIssuesEnterTheStockTable)
     stocks.Clear();
     stocks.RegisterPrototype(new StockPreset);
     stocks.SetKeyColumn(2);
-    stocks.LoadFromText("id\ttype\tStockNo\tName\tIsListed\n1\t2\t2330\tA\t1\n", true);
-    ASSERT_TRUE(center->RequestWarrantIssues("2330"));
+    stocks.LoadFromText("id\ttype\tStockNo\tName\tIsListed\n1\t2\t1194\tA\t1\n", true);
+    ASSERT_TRUE(center->RequestWarrantIssues("1194"));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgWarrantIssues));
     EXPECT_EQ(Last(GameCenter::kMsgWarrantIssues)->value, 0);
     GCArray<GameCenter::WarrantItem>& list = center->WarrantIssueList();
@@ -557,7 +557,7 @@ TEST_F(GameCenterQuotesTest, WarrantIssuesEnterTheStockTable)
         EXPECT_EQ(stock->Name, item->tsenm_c);
         EXPECT_EQ(stock->IsListed, StockPreset::kWarrantMarket);
     }
-    EXPECT_EQ(StockPreset::Find("2330")->IsListed, 1);
+    EXPECT_EQ(StockPreset::Find("1194")->IsListed, 1);
 
     ASSERT_TRUE(center->RequestWarrantMoneyFlowAll());
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgWarrantMoneyFlow));
