@@ -25,6 +25,7 @@
 #include "source/frame/stringids.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/market/brokerpreset.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterbroker.h"
 #include "source/market/markethelpers.h"
@@ -92,7 +93,8 @@ std::string AnalyseBrokerUI::GetBranchName() const
 namespace {
 
 // The name the held lists give a broker id, blanks left out as the chips
-// page lists it; the id itself when no row names it.
+// page lists it; else the branch table's name of that code; the id itself
+// only when neither knows it.
 std::string NameOfBroker(const GameCenter::BuySellTop15Data& data, const std::string& id)
 {
     auto named = [&id](const GameCenter::BrokerTradeRow& row) {
@@ -107,10 +109,14 @@ std::string NameOfBroker(const GameCenter::BuySellTop15Data& data, const std::st
     if (!found)
         if (auto it = std::find_if(data.daily.begin(), data.daily.end(), named); it != data.daily.end())
             found = &*it;
-    if (!found)
+    const std::string* text = found ? &found->broker_name : nullptr;
+    const BrokerPreset* branch = text || id.empty() ? nullptr : BrokerPreset::Find(id);
+    if (branch && !branch->Name.empty())
+        text = &branch->Name;
+    if (!text)
         return id;
     std::string name;
-    for (char ch : found->broker_name)
+    for (char ch : *text)
         if (ch != ' ')
             name.push_back(ch);
     return name;

@@ -411,6 +411,7 @@ void AnalyseChipsUI::Restart()
     for (Label* l : {detail_.broker, summary_.self, summary_.credit, summary_.foreign})
         if (l)
             l->Caption.clear();
+    chosenBroker_.clear();
     brokerRows_.clear();
     brokerRowsId_.clear();
     brokerRowsSymbol_.clear();

@@ -128,6 +128,8 @@ public:
     const std::vector<KLineBar>& GetBars() const { return bars_; }
     const std::vector<BrokerDay>& GetBrokerDays() const { return brokerDays_; }
     const std::vector<std::unique_ptr<BranchItem>>& GetBranchItems() const { return branchItems_; }
+    // The chosen broker's id (its label shows its name).
+    const std::string& GetChosenBroker() const { return chosenBroker_; }
     int GetDays() const { return days_; }
     int GetFunctionIndex() const { return functionIndex_; }
     int GetPeriodIndex() const { return periodIndex_; }
@@ -339,6 +341,11 @@ private:
     // The chosen broker's daily rows, kept here: the data service holds one
     // set for whichever page asked last.
     std::vector<GameCenter::BrokerTradeRow> brokerRows_;
+    // The chosen broker's id; its label shows the broker's name.
+    std::string chosenBroker_;
+    // Chooses the broker of that id (empty: none) and names it on its label:
+    // the name the period's rows give it, else the branch table's, else the id.
+    void ChooseBroker(const std::string& id);
     std::string brokerRowsId_;
     std::string brokerRowsSymbol_;
     // The stock the page's bars and read-outs were last emptied for.

@@ -15,6 +15,7 @@
 #include "source/flow/analysechipsuidraw.h"
 #include "source/frame/palette.h"
 #include "source/frame/panelexpander.h"
+#include "source/market/brokerpreset.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 
@@ -212,8 +213,7 @@ void AnalyseChipsUI::OnTableMouseDown(Control* sender, int, int, int)
     SelectFunction(row_.functions[industryHost_ ? 4 : 1]);
     const bool buy = list == tables_.top15Buy || list == tables_.pkBuy;
     SelectSide(branches_.sides[buy ? 0 : 1]);
-    if (detail_.broker)
-        detail_.broker->Caption = buy ? item.buy.brokerId : item.sell.brokerId;
+    ChooseBroker(buy ? item.buy.brokerId : item.sell.brokerId);
     brokerDailyCountdown_ = kStepDelay;
 }
 
@@ -227,12 +227,10 @@ void AnalyseChipsUI::OnBranchListMouseDown(Control* panel, int, int x, int y)
         const int offset = -position + static_cast<int>(i) * rowHeight;
         if (!(x > 0 && x < panel->Width && y > offset && y < offset + rowHeight))
             continue;
-        if (detail_.broker) {
-            if (branches_.sides[0] && branches_.sides[0]->Down)
-                detail_.broker->Caption = branchItems_[i]->buy.brokerId;
-            else if (branches_.sides[1] && branches_.sides[1]->Down)
-                detail_.broker->Caption = branchItems_[i]->sell.brokerId;
-        }
+        if (branches_.sides[0] && branches_.sides[0]->Down)
+            ChooseBroker(branchItems_[i]->buy.brokerId);
+        else if (branches_.sides[1] && branches_.sides[1]->Down)
+            ChooseBroker(branchItems_[i]->sell.brokerId);
         brokerDailyCountdown_ = kStepDelay;
         if (industryHost_)
             SelectFunction(row_.functions[5]);
@@ -298,4 +296,20 @@ void AnalyseChipsUI::SnapCursor()
     const float height = charts_.rightPrice ? static_cast<float>(charts_.rightPrice->Height) : 0.0f;
     const double y = range > 0 ? (priceTop_ - bars_[static_cast<size_t>(cursorIndex_)].close) * height / range : -1.0;
     cursorBarY_ = std::isfinite(y) ? static_cast<int>(std::max(-1e9, std::min(y, 1e9))) : -1;
+}
+
+void AnalyseChipsUI::ChooseBroker(const std::string& id)
+{
+    chosenBroker_ = id;
+    if (!detail_.broker)
+        return;
+    std::string name;
+    for (const auto& item : branchItems_)
+        for (const BranchHalf* half : {&item->buy, &item->sell})
+            if (name.empty() && half->brokerId == id)
+                name = half->name;
+    if (name.empty() && !id.empty())
+        if (const BrokerPreset* branch = BrokerPreset::Find(id))
+            name = branch->Name;
+    detail_.broker->Caption = name.empty() ? id : name;
 }

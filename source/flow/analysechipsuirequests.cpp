@@ -81,7 +81,7 @@ void AnalyseChipsUI::Update(float dt)
     // The chosen broker's rows are asked for only once they can be seen.
     if (detail_.days && detail_.days->Visible && fires(brokerDailyCountdown_) && center && !symbol.empty() &&
         detail_.broker)
-        center->RequestBrokerDaily(detail_.broker->Caption, symbol, true);
+        center->RequestBrokerDaily(chosenBroker_, symbol, true);
     if (pendingBar_ >= 0) {
         RefreshDayTexts();
         pendingBar_ = -1;
@@ -203,8 +203,8 @@ void AnalyseChipsUI::BuildBrokerTables()
         branches_.scrollBar->PageSize = panel;
     }
     FillBrokerTables();
-    if (detail_.broker && detail_.broker->Caption.empty() && !buys.empty()) {
-        detail_.broker->Caption = buys.front().broker_id;
+    if (detail_.broker && chosenBroker_.empty() && !buys.empty()) {
+        ChooseBroker(buys.front().broker_id);
         brokerDailyCountdown_ = kStepDelay;
     }
 }
@@ -364,7 +364,7 @@ bool AnalyseChipsUI::TakeBrokerDaily()
     if (!center || !detail_.broker)
         return false;
     GameCenter::BuySellTop15Data data = center->GetBuySellTop15();
-    const std::string& broker = detail_.broker->Caption;
+    const std::string& broker = chosenBroker_;
     if (broker.empty() || data.dailyBrokerId != broker || data.dailySymbol != GetSymbol())
         return false;
     brokerRows_.swap(data.daily);
@@ -454,7 +454,7 @@ void AnalyseChipsUI::MatchBrokerRows()
         detail_.days->SetItems({});
     brokerDays_.assign(bars_.size(), BrokerDay{});
     // Rows taken for another broker or stock are not the chosen broker's days.
-    const std::string broker = detail_.broker ? detail_.broker->Caption : std::string();
+    const std::string broker = detail_.broker ? chosenBroker_ : std::string();
     const bool ours = !broker.empty() && brokerRowsId_ == broker && brokerRowsSymbol_ == GetSymbol();
     std::vector<std::string> cells;
     if (ours) {

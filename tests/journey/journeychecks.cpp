@@ -22,6 +22,7 @@
 #include "source/charts/warrantchartframeui.h"
 #include "source/charts/warrantkchartui.h"
 #include "source/frame/rtcontext.h"
+#include "source/market/brokerpreset.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
@@ -809,6 +810,58 @@ void CheckNegativeZeros(JourneyShot& shot)
     }
 }
 
+std::string BranchCodeIn(const std::string& text, const JourneyBranchNames& names)
+{
+    if (!names)
+        return std::string();
+    auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = 0; i < text.size();) {
+        if (!alnum(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        bool letter = false, digit = false;
+        for (; end < text.size() && alnum(text[end]); ++end) {
+            letter = letter || std::isalpha(static_cast<unsigned char>(text[end]));
+            digit = digit || std::isdigit(static_cast<unsigned char>(text[end]));
+        }
+        const std::string word = text.substr(i, end - i);
+        if (letter && digit && !names(word).empty())
+            return word;
+        i = end;
+    }
+    return std::string();
+}
+
+void CheckBareBranchCodes(JourneyShot& shot, const JourneyBranchNames& names)
+{
+    const JourneyBranchNames lookup = names ? names : [](const std::string& code) {
+        const BrokerPreset* branch = BrokerPreset::Find(code);
+        return branch ? branch->Name : std::string();
+    };
+    for (size_t i = 0; i < shot.texts.size(); ++i) {
+        const ShapeDisplay::DrawnText& t = shot.texts[i];
+        if (i < shot.covered.size() && shot.covered[i])
+            continue;
+        const ShapeRect seen = Seen(t, shot.width, shot.height);
+        if (seen.Width() <= 0 || seen.Height() <= 0)
+            continue;
+        const std::string code = BranchCodeIn(t.text, lookup);
+        if (code.empty())
+            continue;
+        // Its name in the same text, or in another text of the same row.
+        const std::string name = lookup(code);
+        bool named = false;
+        for (const ShapeDisplay::DrawnText& other : shot.texts)
+            if (other.text.find(name) != std::string::npos && other.box.top < t.box.bottom &&
+                t.box.top < other.box.bottom)
+                named = true;
+        if (!named)
+            shot.findings.push_back({"bareid", t.text, code + " (" + name + ") at " + Where(t.box)});
+    }
+}
+
 namespace {
 
 // A colour as text, for comparing looks.
@@ -959,6 +1012,7 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     const std::vector<JourneyScrollView> views = ScrollViewsInView(session);
     CheckTexts(shot, ListsInView(session), views);
     CheckNegativeZeros(shot);
+    CheckBareBranchCodes(shot);
     CheckControls(session, shot, views);
     CheckStrays(session, shot);
     CheckTables(shot, TablesInView(session, shot.width, shot.height));

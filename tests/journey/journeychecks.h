@@ -7,6 +7,7 @@
 #include "Vexo/display/shapedisplay.h"
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ class UI;
 struct JourneyFinding {
     // "clipped", "outside", "overlap", "unreachable", "nodata", "frozen",
     // "empty", "unanswered", "stale", "tabs", "unmarked", "stuck", "negzero",
-    // "band", "outdated"; of ranges (journeyranges.h): "range", "date",
+    // "band", "outdated", "bareid"; of ranges (journeyranges.h): "range", "date",
     // "aged"; of figures (journeyfigures.h): "sign", "barsign", "barscale",
     // "sum", "twovalues"
     std::string kind;
@@ -153,6 +154,21 @@ std::string NegativeZeroIn(const std::string& text);
 // Texts in sight that show a negative zero ("negzero"): a rounded zero never
 // carries a sign.
 void CheckNegativeZeros(JourneyShot& shot);
+
+// The name a broker branch's code has in the program's branch table, or
+// empty for a text that is no branch code.
+using JourneyBranchNames = std::function<std::string(const std::string& code)>;
+
+// The first word of text that is a branch code of letters and digits
+// ("50EE", "19VL") which names looks up, or empty. A code of digits alone
+// reads as a stock's code or a figure and is left alone.
+std::string BranchCodeIn(const std::string& text, const JourneyBranchNames& names);
+
+// Texts in sight that show a branch by its bare code ("bareid"): a caption
+// that names a branch names it by its name, and a code stands only beside
+// its name in the same row of text ("19VL 霽璞-信義"). names: by default the
+// program's branch table.
+void CheckBareBranchCodes(JourneyShot& shot, const JourneyBranchNames& names = nullptr);
 
 // The newest trading day whose day figures (the institutional groups' nets,
 // margin) are out at Taiwan time now, "YYYY/MM/DD": today from 14:30 on a

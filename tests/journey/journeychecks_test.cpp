@@ -532,6 +532,62 @@ TEST(JourneyChecks, ANegativeZeroIsFlaggedWhereverItIsDrawn)
     EXPECT_EQ(Findings(shot, {"negzero"}), 1);
 }
 
+// A branch is named by its name: the broker page's net chart captioned
+// "50EE 買超 9 張" names it by its bare code. Beside its name (the broker
+// frame's title), or as a code of digits alone or one the table does not
+// hold, a code is no finding.
+TEST(JourneyChecks, ABranchShownByItsBareCodeIsFlagged)
+{
+    const JourneyBranchNames names = [](const std::string& code) {
+        return code == "50EE" ? std::string("霖瑄-新竹") : code == "19VL" ? std::string("霽璞-信義")
+             : code == "1020" ? std::string("合庫")
+                              : std::string();
+    };
+    struct Case {
+        std::vector<const char*> row;  // the texts of one row, left to right
+        const char* code;              // the code the first text holds, or ""
+        bool flagged;
+    } cases[] = {
+        {{"50EE 買超 9 張 12/10 買進 9 張 賣出 0 張"}, "50EE", true},
+        {{"50EE"}, "50EE", true},
+        {{"淨 -- 張 (19VL)"}, "19VL", true},
+        {{"霖瑄-新竹 買超 9 張"}, "", false},
+        {{"19VL 霽璞-信義"}, "19VL", false},
+        {{"50EE-霖瑄-新竹"}, "50EE", false},
+        {{"50EE", "霖瑄-新竹"}, "50EE", false},
+        {{"1020 買超 9 張"}, "", false},
+        {{"9Z99 買超 9 張"}, "", false},
+        {{"MA20 6.16 5MA 1"}, "", false},
+        {{"A50EE 50EEB"}, "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string first = c.row.front();
+        EXPECT_EQ(BranchCodeIn(first, names), c.code) << first;
+        JourneyShot shot;
+        shot.width = 1536;
+        shot.height = 864;
+        int left = 100;
+        for (const char* text : c.row) {
+            shot.texts.push_back(Text(text, ShapeRect(left, 100, left + 200, 120)));
+            left += 220;
+        }
+        CheckBareBranchCodes(shot, names);
+        EXPECT_EQ(Findings(shot, {"bareid"}), c.flagged ? 1 : 0) << first;
+    }
+    // Its name in another row does not name it; a code under a dialog or out
+    // of the window is not seen.
+    JourneyShot shot;
+    shot.width = 1536;
+    shot.height = 864;
+    shot.texts = {Text("50EE 買超 9 張", ShapeRect(100, 100, 300, 120)),
+                  Text("霖瑄-新竹", ShapeRect(100, 300, 200, 320)),
+                  Text("19VL 賣超 1 張", ShapeRect(1600, 100, 1800, 120)),
+                  Text("19VL 賣超 1 張", ShapeRect(100, 500, 300, 520))};
+    shot.covered = {false, false, false, true};
+    CheckBareBranchCodes(shot, names);
+    EXPECT_EQ(Findings(shot, {"bareid"}), 1);
+}
+
 // After 14:30 of a trading day the day's figures are out: a page that still
 // dates them a day before (the stock page's "更新 2026/12/11" at 15:00 of
 // Monday 12/14) shows an old day.

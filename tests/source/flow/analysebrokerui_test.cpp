@@ -10,8 +10,10 @@
 #include "source/frame/appevents.h"
 #include "source/frame/pagefactory.h"
 #include "source/frame/stringids.h"
+#include "source/market/brokerpreset.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterstate.h"
+#include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
 
 #include <climits>
@@ -138,8 +140,9 @@ TEST_F(AnalyseBrokerTest, AHostOtherThanABrokerFrameFollowsTheChipsPagesBrokerOr
 {
     FillCandles(40);
     // Buyers 5678 "Kai Tan" and 1234 "Lu-Xi"; 4321 is named only by a seller
-    // of five days, 9999 by no row. The net chart's caption leads with the
-    // followed broker's name, blanks left out, or its id when no row names it.
+    // of five days, 50EE only by the branch table, 9999 by nothing. The net
+    // chart's caption leads with the followed broker's name, blanks left out,
+    // or its id when nothing names it.
     struct Case {
         const char* what;
         std::vector<std::string> buyers;  // the latest day's, biggest first
@@ -151,10 +154,26 @@ TEST_F(AnalyseBrokerTest, AHostOtherThanABrokerFrameFollowsTheChipsPagesBrokerOr
         {"the latest day's biggest buyer", {"5678", "1234"}, "", "", "5678", "KaiTan", false},
         {"the broker the chips page fetched for this stock", {"5678", "1234"}, "1234", kListed, "1234", "Lu-Xi", true},
         {"a broker a longer period's seller names", {"5678"}, "4321", kListed, "4321", "Sell<&>er", true},
-        {"a broker no row names", {"5678"}, "9999", kListed, "9999", "9999", true},
+        {"a broker only the branch table names", {"5678"}, "50EE", kListed, "50EE", "霖瑄-新竹", true},
+        {"a broker nothing names", {"5678"}, "9999", kListed, "9999", "9999", true},
         {"not a broker fetched for another stock", {"5678"}, "1234", "2317", "5678", "KaiTan", false},
     };
     const std::pair<std::string, std::string> names[] = {{"5678", "Kai Tan"}, {"1234", "Lu-Xi"}};
+    // The program's branch table, as the program loads it at start.
+    const bool loaded = BrokerPreset::Table().Count() == 0;
+    if (loaded) {
+        ASSERT_TRUE(LoadBrokerPresets());
+    }
+    struct ClearBranches {
+        bool loaded;
+        ~ClearBranches()
+        {
+            if (loaded)
+                BrokerPreset::Table().Clear();
+        }
+    } clearBranches{loaded};
+    ASSERT_NE(BrokerPreset::Find("50EE"), nullptr);
+    ASSERT_EQ(BrokerPreset::Find("9999"), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameCenter::BuySellTop15Data data;

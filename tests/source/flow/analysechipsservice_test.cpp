@@ -77,7 +77,10 @@ TEST_F(AnalyseChipsServiceTest, TheChainRunsInOrderAndTheBrokersDaysWaitForTheDe
     const std::string broker = page->GetBranchItems().front()->buy.brokerId;
     auto* name = dynamic_cast<Label*>(page->GetWidget("DetailNameLabel"));
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->Caption, broker);
+    EXPECT_EQ(page->GetChosenBroker(), broker);
+    // Named by the branch's name, not its code.
+    EXPECT_EQ(name->Caption, page->GetBranchItems().front()->buy.name);
+    EXPECT_NE(name->Caption, broker);
     EXPECT_GT(page->GetBrokerDailyCountdown(), 0) << "frozen while the detail list is hidden";
 
     page->SelectFunction(page->GetWidget("FuncButton1"));

@@ -144,8 +144,11 @@ TEST_F(AnalyseChipsTest, TheTablesPairTheBuyersWithTheSellers)
     EXPECT_EQ(first.buy.sold, 1);
     EXPECT_FLOAT_EQ(first.buy.boughtFraction, 5.0f / 6.0f);
     EXPECT_EQ(page->GetBranchItems()[2]->buy.brokerId, "");
-    // The first buyer becomes the chosen broker.
-    EXPECT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, "A");
+    // The first buyer becomes the chosen broker, named on its label by its
+    // name, not its code.
+    EXPECT_EQ(page->GetChosenBroker(), "A");
+    ASSERT_FALSE(first.buy.name.empty());
+    EXPECT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, first.buy.name);
     EXPECT_GT(page->GetBrokerDailyCountdown(), 0);
 }
 
@@ -441,7 +444,7 @@ TEST_F(AnalyseChipsTest, TheChosenBrokersDaysFillTheBarsAndTheDetailList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AnalyseChipsUI* page = OpenChips();
-        ASSERT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, "A");
+        ASSERT_EQ(page->GetChosenBroker(), "A");
         SetDaily(c.broker, rows, c.symbol);
         bool handled = false;
         Send(page, GameCenter::kMsgBrokerDaily, 0, &handled);
@@ -615,7 +618,7 @@ TEST_F(AnalyseChipsTest, AClickOnABrokerChoosesItForTheDetail)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AnalyseChipsUI* page = OpenChips();
-        ASSERT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, "A");
+        ASSERT_EQ(page->GetChosenBroker(), "A");
         manager->Draw();  // the lists lay their header out as they draw
         auto* list = Widget<ListBox>(page, c.list);
         const int header = list->ShowHeader ? list->HeaderHeight : 0;
@@ -630,7 +633,7 @@ TEST_F(AnalyseChipsTest, AClickOnABrokerChoosesItForTheDetail)
         if (c.side) {
             EXPECT_TRUE(IsDown(page, c.side));
         }
-        EXPECT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, c.broker);
+        EXPECT_EQ(page->GetChosenBroker(), c.broker);
         page->Close();
     }
 }
@@ -654,7 +657,7 @@ TEST_F(AnalyseChipsTest, ABranchListClickChoosesTheShownSidesBroker)
     for (const Case& c : cases) {
         page->SelectSide(page->GetWidget(c.side));
         page->OnBranchListMouseDown(panel, 1, 10, c.y);
-        EXPECT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, c.broker) << c.side << " " << c.y;
+        EXPECT_EQ(page->GetChosenBroker(), c.broker) << c.side << " " << c.y;
     }
     page->SelectSide(nullptr);
     EXPECT_FALSE(IsDown(page, "TopButton0"));
