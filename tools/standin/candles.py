@@ -52,6 +52,7 @@ import flowrows
 import futuresquotes
 import grouppages
 import indexday
+import marketclock
 import refdata
 
 API = "/kez2-api/"
@@ -304,16 +305,37 @@ def kbars(seed, interval, days, symbol=""):
             bar["avgPrice"] = "%.2f" % ((moved[4 * i] + moved[4 * i + 3]) / 2)
     if symbol in INDEX_NUMBERS:
         index_minute_volumes(symbol, out, interval)
-    elif symbol in ("TXF", "TXFF"):
-        # The index futures' bars of a day share the day session's contracts (the
-        # night's, for the night's history) in their drawn proportions.
-        night = symbol == "TXFF"
-        for date in sorted({bar["date"] for bar in out}):
-            day = [bar for bar in out if bar["date"] == date]
-            units = indexday.session_units(night, _before(date) if night else date)
-            for bar, volume in zip(day, indexday.scaled([int(b["volume"]) for b in day], units)):
-                bar["volume"] = str(volume)
-                bar["price"] = "%.0f" % (volume * float(bar["close"]) * 1000)
+    return out
+
+
+FUTURES_SESSIONS = 3
+
+
+def futures_history(night, interval, sessions=FUTURES_SESSIONS):
+    """The index futures' minute history of the day session (08:45 to 13:45) or of the
+    night (15:00 to 05:00 the next morning): the bars of the futures feed's sessions
+    (indexday.futures_bars) joined into bars of `interval` minutes, each named by its
+    first minute as the feed names its own. The session the feed trades now comes
+    last, up to its present minute, so the last bar closes at the feed's price; the
+    sessions before it (opened on the trading days before) whole."""
+    destination = "/topic/futures.current." + ("TXFF" if night else "TXF")
+    start, _ = indexday._session(night, None)
+    days = [start.date()]
+    while len(days) < sessions:
+        days.append(marketclock.previous_trading_day(days[-1]))
+    out = []
+    for day in reversed(days):
+        fixed = None if day == start.date() else day.strftime("%Y%m%d")
+        minutes = json.loads(indexday.futures_bars(destination, fixed))
+        for first in range(0, len(minutes), interval):
+            part = minutes[first:first + interval]
+            open_, close = float(part[0]["open"]), float(part[-1]["close"])
+            volume = sum(int(m["volume"]) for m in part)
+            out.append({"date": part[0]["date"], "hhmm": part[0]["hhmm"], "open": "%.2f" % open_,
+                        "high": "%.2f" % max(float(m["high"]) for m in part),
+                        "low": "%.2f" % min(float(m["low"]) for m in part), "close": "%.2f" % close,
+                        "volume": str(volume), "price": "%.0f" % (volume * close * 1000),
+                        "avgPrice": "%.2f" % ((open_ + close) / 2)})
     return out
 
 
@@ -387,8 +409,9 @@ class CandleService:
                 interval, symbol = int(parts[3]), parts[4]
                 return _json(kbars("%s/%d" % (symbol, interval), interval, 5, symbol))
             interval = int(parts[3])
-            symbol = "TXFF" if parts[2] == "txfMkAfterHoursHistory" else "TXF"
-            return _json(kbars("%s/%d" % (parts[2], interval), interval, 3, symbol))
+            if interval < 1:
+                raise ValueError(interval)
+            return _json(futures_history(parts[2] == "txfMkAfterHoursHistory", interval))
         except (ValueError, IndexError):
             return _json({"error": "bad path"}, 400)
 

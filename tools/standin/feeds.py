@@ -703,10 +703,18 @@ class Market:
         reference = futures_reference(destination) if futures else 100.0
         session_bars = None
         if futures and not stock_future:
-            # The index futures go on from the session's minute bars, a few
-            # points a trade, so the quote and the day's chart meet.
+            # The index futures trade about the close of the session's present
+            # minute bar, a point or two either way within its range, so the quote
+            # stays on the day's chart however long the market runs and wherever
+            # its clock is set (the walk keeps the offset from that close).
             session_bars = lambda: json.loads(indexday.futures_bars(destination, self.day, reference))
-            rng, price = self._walk(destination, lambda: session_bars()[-1]["close"], moving, step=0.0003)
+            present = session_bars()[-1]
+            rng, offset = self._walk(destination, 0.0, False)
+            if moving and not self.still:
+                offset += rng.choice((-1.0, 0.0, 1.0))
+            price = min(present["high"], max(present["low"], present["close"] + offset))
+            if not self.still:
+                self.walks[destination] = (rng, price - present["close"])
         else:
             rng, price = self._walk(destination, reference, moving)
         if pinned in ("up", "down"):

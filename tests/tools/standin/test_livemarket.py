@@ -831,24 +831,31 @@ class LiveMarketServerTest(LiveMarketCase):
                 self.assertEqual(keys[-1], last)
                 self.assertTrue(all(datetime.datetime.strptime(k, "%Y%m%d").weekday() < 5 for k in keys))
 
-                def session(key):
-                    opened = datetime.datetime.strptime(key, "%Y%m%d").date()
-                    if night:
-                        opened -= datetime.timedelta(days=1)
-                        while opened.weekday() >= 5:
-                            opened -= datetime.timedelta(days=1)
+                def session(opened, until="99999999999999"):
                     bars = json.loads(indexday.futures_bars("/topic/futures.current." + code,
                                                             opened.strftime("%Y%m%d")))
-                    return sum(b["volume"] for b in bars)
+                    return sum(b["volume"] for b in bars if b["date"] + b["hhmm"] <= until)
+
+                def opened_before(key):
+                    opened = datetime.datetime.strptime(key, "%Y%m%d").date() - datetime.timedelta(days=1)
+                    while opened.weekday() >= 5:
+                        opened -= datetime.timedelta(days=1)
+                    return opened
 
                 for row in rows[-3:]:
-                    self.assertEqual(int(row[10]), session(row[0]), row[0])
+                    day = datetime.datetime.strptime(row[0], "%Y%m%d").date()
+                    self.assertEqual(int(row[10]), session(opened_before(row[0]) if night else day), row[0])
+                # The minute history's bars, by the session they are of (a night's bars
+                # after midnight are of the day before), are the session's so far.
                 minutes = {}
                 for bar in self.api(history_path):
-                    minutes[bar["date"]] = minutes.get(bar["date"], 0) + int(bar["volume"])
+                    opened = datetime.datetime.strptime(bar["date"], "%Y%m%d").date()
+                    if night and bar["hhmm"] < "1500":
+                        opened -= datetime.timedelta(days=1)
+                    minutes[opened] = minutes.get(opened, 0) + int(bar["volume"])
                 self.assertTrue(minutes)
-                for key, volume in minutes.items():
-                    self.assertEqual(volume, session(key), key)
+                for opened, volume in minutes.items():
+                    self.assertEqual(volume, session(opened, MONDAY.replace("/", "") + "1030"), opened)
 
     def test_a_stocks_chip_figures_are_the_newest_published_days(self):
         # The stock page's chip panel dates its figures: before the day's figures are

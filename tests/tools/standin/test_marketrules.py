@@ -86,6 +86,10 @@ SIDE_TOPICS = {"/topic/poolFilter": POOL_HISTORIES[0], "/topic/poolEmptyFilter":
                "/topic/dailyStock": POOL_HISTORIES[0], "/topic/dailyEmptyStock": POOL_HISTORIES[1]}
 FEEDS["/schoolWebSocket/chat/websocket"] += list(PICKING + POOL_HISTORIES + ROBOT_LOGS + DAILY_HISTORIES)
 FEEDS["/schoolWebSocket/chat/websocket"] += list(WARNING_TOPICS) + list(SIDE_TOPICS)
+# The index futures' minute histories, by the feed topic whose session they draw:
+# the day session's and the night's, and the minutes of the day each runs.
+FUTURES_HISTORIES = {"txfMkHistory": ("/topic/futures.current.TXF", ((8 * 60 + 45, 13 * 60 + 45),)),
+                     "txfMkAfterHoursHistory": ("/topic/futures.current.TXFF", ((15 * 60, 24 * 60), (0, 5 * 60)))}
 FEED_MESSAGES = {"/topic/futures.current.TXF": 2, "/topic/futures.current.TXFF": 2}
 FEED_DEADLINE = 60.0
 MASK = b"\x12\x34\x56\x78"
@@ -300,8 +304,8 @@ class MarketRulesTest(LiveMarketCase):
             ("BU1-10025a", "TX"), ("BU1-10026a", "TX"), ("BU1-10027a", "TX"),
             ("BU25-304988a", "TX%04d%02d" % (got["now"].year, got["now"].month)),
             ("BU25-304989a", "ZTXA"), ("BU25-304990a", "ZTXA"))}
-        got["futures_minutes"] = {name: self.get("api/futures/%s/%d" % (name, interval)) for name, interval in (
-            ("txfMkHistory", 1), ("txfMkAfterHoursHistory", 5))}
+        got["futures_minutes"] = {"%s/%d" % (name, interval): self.get("api/futures/%s/%d" % (name, interval))
+                                  for name in FUTURES_HISTORIES for interval in (1, 3, 5)}
         got["txf_chips"] = self.get("api/data/BU1-10012a/TXF/20")["Data"]
         codes = [row[0] for row in self.get("api/data/E4-13028b")["Data"][:4]]
         got["stock_futures"] = {"codes": codes,
@@ -1066,6 +1070,33 @@ class MarketRulesTest(LiveMarketCase):
         self.assertNotEqual(self.seen["monday 20:00"]["corporate"]["TAIEX"][0],
                             self.seen["sunday"]["corporate"]["TAIEX"][0])
 
+    def test_the_futures_minute_history_is_the_path_to_the_futures_price(self):
+        # The market page's minute chart of the index futures draws the history of
+        # the session the futures feed trades: its bars lie in their session's hours
+        # and never later than the clock, the minutes of the feed's session are the
+        # feed's own bars, and the last bar closes at the feed's price of the moment.
+        def check(name, got):
+            now = got["now"]
+            for what, bars in got["futures_minutes"].items():
+                history, interval = what.split("/")
+                topic, hours = FUTURES_HISTORIES[history]
+                self.assertTrue(bars, what)
+                stamps = [datetime.datetime.strptime(bar["date"] + bar["hhmm"], "%Y%m%d%H%M") for bar in bars]
+                self.assertEqual(stamps, sorted(set(stamps)), what)
+                for bar, stamp in zip(bars, stamps):
+                    minute = stamp.hour * 60 + stamp.minute
+                    self.assertTrue(any(first <= minute < end for first, end in hours), (name, what, bar))
+                    self.assertLessEqual(stamp, now, (name, what, bar))
+                quote = json.loads(json.loads(got["feeds"][topic][1])["content"])
+                price = float(quote["match"].split(",")[0])
+                self.assertLessEqual(abs(float(bars[-1]["close"]) - price), 1.0, (name, what, bars[-1], price))
+                if interval == "1":
+                    session = json.loads(json.loads(got["feeds"][topic][0])["content"])
+                    drawn = [(bar["date"], bar["hhmm"], float(bar["close"])) for bar in bars[-len(session):]]
+                    fed = [(bar["date"], bar["hhmm"], float(bar["close"])) for bar in session]
+                    self.assertEqual(drawn, fed, (name, what))
+        self.at_every_time(check)
+
     def test_the_order_book_and_the_lists_stand_still_when_nothing_trades(self):
         for name, (first, second) in {"night": ("2026/12/14 20:00:00", "2026/12/14 20:00:40"),
                                       "sunday": ("2026/12/13 12:00:00", "2026/12/13 12:00:40"),
@@ -1789,8 +1820,11 @@ class MarketRulesTest(LiveMarketCase):
                 for bar in bars:
                     o, h, l, c, v = (float(bar[k]) for k in ("open", "high", "low", "close", "volume"))
                     self.assertTrue(v >= 0 and l <= min(o, c) and max(o, c) <= h, (what, bar))
-                    self.assertTrue(clock.is_trading_day(day_of(bar["date"])), (name, what, bar))
-                    stamp = datetime.datetime.strptime(bar["date"] + bar["hhmm"], "%Y%m%d%H%M")
+                    # A night's bars after midnight are of the trading day it opened on.
+                    opened = day_of(bar["date"])
+                    if bar["hhmm"] < "1500" and what.startswith("txfMkAfterHoursHistory"):
+                        opened -= datetime.timedelta(days=1)
+                    self.assertTrue(clock.is_trading_day(opened), (name, what, bar))
                     self.assertLessEqual(day_of(bar["date"]), now.date(), (name, what, bar))
             # The futures page's chips (BU1-10012a): one row a trading day whose figures
             # are out, newest first, open interest never negative, the retail sides
