@@ -896,7 +896,7 @@ def pre_open_figures(symbol, now=None):
     now = now or marketclock.taiwan_now()
     day = now.date() if marketclock.pre_open(now) else stock_day(symbol, now)[0]
     path = day_path(symbol, day)
-    if not path.reference:
+    if not path.reference or path.suspended:
         return 0.0, 0
     change = (path.open - path.reference) / path.reference * 100.0
     return change, path.minutes[0][4] // STEPS + 1
@@ -988,7 +988,8 @@ def price_volume(symbol, days):
     for d in days:
         path = day_path(symbol, d)
         for _, _, _, close, volume in path.minutes:
-            sums[close] = sums.get(close, 0) + volume
+            if volume:
+                sums[close] = sums.get(close, 0) + volume
     return sums
 
 
