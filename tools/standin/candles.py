@@ -460,9 +460,14 @@ class CandleService:
             elif path == "api/stock/sellBuy":
                 out.append({"symbol": s, "sell": rng.randint(0, 9000), "buy": rng.randint(0, 9000)})
             elif path == "api/sc/disposalNoticeMatch":
+                # Only a stock of the exchange or the OTC market is put under disposal.
+                if not disposal.disposable(s):
+                    continue
                 today = _day(0)
-                out.append({"id": "D" + s, "stock_code": s, "stock_name": "Stock " + s,
-                            "start_time": "%s/%s/%s 09:00:00" % (today[:4], today[4:6], today[6:]), "type": 1, "subject": "Disposal " + s,
+                name = disposal.stock_name(s)
+                out.append({"id": "D" + s, "stock_code": s, "stock_name": name,
+                            "start_time": "%s/%s/%s 09:00:00" % (today[:4], today[4:6], today[6:]), "type": 1,
+                            "subject": "%s %s 處置" % (s, name),
                             "content": "Matched every 5 minutes.", "image1": "https://example.invalid/%s.png" % s})
                 if s == disposal.SYMBOL:
                     out.extend(disposal.notices(request.header("Host", "")))

@@ -1,12 +1,12 @@
-"""Trading restrictions of stock 2330 for the disposal-notice chart, dated against its
+"""Trading restrictions of stock 2455 for the disposal-notice chart, dated against its
 daily candles (flowrows.day: one per calendar day back from flowrows.NEWEST, with the
 live market one per trading day):
 
-    GET  .../api/data/BU1-10033a/2330/<n>   punish rows, newest first: a flagged measure
+    GET  .../api/data/BU1-10033a/2455/<n>   punish rows, newest first: a flagged measure
                                             (value 3 holds string 8301), disposal periods
                                             of 5 and 90 minutes (the 90 running past the
                                             newest bar) and one of 7 (no colour of its own)
-    POST .../api/sc/disposalNoticeMatch     2330 gets, besides the generic notice, two
+    POST .../api/sc/disposalNoticeMatch     2455 gets, besides the generic notice, two
                                             announcements of type 2 and one of type 1,
                                             whose "image1".."image9" point at PICTURES
 
@@ -18,7 +18,11 @@ live market one per trading day):
          /files/disposal/tall.png           a PNG 8 x 20000
          anything else under the folder     404
 
-Every other stock gets notices that read as the exchange's (`notice_rows`): attention
+The stock is a listed one the stock table marks in disposal, named as the table names it.
+Only the exchange's and the OTC market's stocks (market types 1 and 2) are put under
+attention or disposal: an emerging stock, or a code the table does not have, gets none.
+
+Every other such stock gets notices that read as the exchange's (`notice_rows`): attention
 notices (tag string 8301, no measure) naming the figure that drew attention, and
 disposal periods (tag "處置") of ten trading days that follow three attention notices on
 consecutive days, matched every 5 minutes (the first) or 20 (a second within a month),
@@ -38,10 +42,31 @@ import refdata
 import schoolfiles
 from httpwire import Reply
 
-SYMBOL = "2330"
+SYMBOL = "2455"
 PICTURES = "/files/disposal/"
 SLOW_SECONDS = 0.6
 FLAG_TEXT = 8301
+
+
+def _table():
+    global _rows
+    if _rows is None:
+        _rows = {row["StockNo"]: row for row in refdata.read_table("stock.txt")}
+    return _rows
+
+
+_rows = None
+
+
+def stock_name(symbol):
+    """The stock's name in the stock table ("" for a code it does not have)."""
+    return (_table().get(symbol) or {}).get("Name", "")
+
+
+def disposable(symbol):
+    """Whether the stock can be put under attention or disposal: a stock of the exchange
+    or the OTC market."""
+    return (_table().get(symbol) or {}).get("IsListed") in ("1", "2")
 
 
 def _dashed(back):
@@ -55,7 +80,7 @@ def punish_rows():
     past_newest = _after(flowrows.newest(), 5).strftime("%Y-%m-%d")
 
     def row(back, tag, start, end, minutes, note):
-        return [flowrows.day(back), SYMBOL, "Stock " + SYMBOL, tag, start, end, "reason", "measure",
+        return [flowrows.day(back), SYMBOL, stock_name(SYMBOL), tag, start, end, "reason", "measure",
                 str(minutes), note]
 
     return [
@@ -172,6 +197,8 @@ def _striking(symbol, days, rng):
 def notice_rows(symbol, name, count):
     """A stock's attention notices and disposal periods, the ten values of each row,
     newest first, at most `count`; each notice quotes the stock's own candles."""
+    if not disposable(symbol):
+        return []
     flag = refdata.read_strings({FLAG_TEXT}).get(FLAG_TEXT, "")
     rng = random.Random("disposal/" + symbol)
     days = _trading_days(NOTICE_DAYS)
@@ -223,20 +250,20 @@ def _picture_urls(host, names):
 
 
 def notices(host):
-    """The 2330 announcements; the pictures are on the host that was asked."""
+    """The stock's announcements; the pictures are on the host that was asked."""
     def notice(key, back, kind, content, names):
         when = _dashed(back).replace("-", "/") + " 09:00:00"
-        item = {"id": key, "stock_code": SYMBOL, "stock_name": "Stock " + SYMBOL, "start_time": when,
-                "type": kind, "subject": "Disposal " + SYMBOL, "content": content}
+        item = {"id": key, "stock_code": SYMBOL, "stock_name": stock_name(SYMBOL), "start_time": when,
+                "type": kind, "subject": "%s %s 處置" % (SYMBOL, stock_name(SYMBOL)), "content": content}
         item.update(_picture_urls(host, names) if host else {})
         return item
 
     return [
-        notice("D2330-A", 15, 2, "<p>Announcement with pictures</p>",
+        notice("D%s-A" % SYMBOL, 15, 2, "<p>Announcement with pictures</p>",
                ["chart.png", "slow.png", "photo.jpg", "chart.png?v=2", "plain", "notes.txt", "missing.png"]),
-        notice("D2330-B", 40, 2, "<p>Second announcement</p>", ["chart.png?v=3"]),
-        notice("D2330-C", 100, 2, "<p>A tall picture</p>", ["tall.png"]),
-        notice("D2330-T", 15, 1, "<p>Not shown: type 1</p>",
+        notice("D%s-B" % SYMBOL, 40, 2, "<p>Second announcement</p>", ["chart.png?v=3"]),
+        notice("D%s-C" % SYMBOL, 100, 2, "<p>A tall picture</p>", ["tall.png"]),
+        notice("D%s-T" % SYMBOL, 15, 1, "<p>Not shown: type 1</p>",
                ["chart.png", "photo.jpg", "plain", "notes.txt", "missing.png", "slow.png", "tall.png",
                 "chart.png?v=9", "photo.jpg"]),
     ]

@@ -201,6 +201,27 @@ def session_end(symbol):
     return marketclock.EMERGING_CLOSE if share_counted(symbol) else marketclock.CLOSE
 
 
+# A stock the table marks StopTrading is suspended from the table's day on: it does not
+# trade (no trades, no volume, no minute bars), and its price stays at the close of its
+# last day of trading.
+
+def suspended_from(symbol):
+    """The first day a suspended stock does not trade, or None for a stock that trades."""
+    row = _stocks().get(symbol)
+    if not row or row.get("StopTrading") != "1":
+        return None
+    stamp = (row.get("UpdateTime") or "").split(" ")[0].split("/")
+    try:
+        return datetime.date(int(stamp[0]), int(stamp[1]), int(stamp[2]))
+    except (ValueError, IndexError):
+        return ANCHOR
+
+
+def suspended_on(symbol, day):
+    first = suspended_from(symbol)
+    return first is not None and day >= first
+
+
 def stock_day(symbol, now=None):
     """(date, until) of marketclock.stock_day on the stock's own session."""
     return marketclock.stock_day(now, session_end(symbol))
@@ -517,7 +538,11 @@ def close_of(symbol, day):
             if end - start >= _WALK_MIN_NEW_DAYS:
                 _write_walk(symbol, _walk_days[end - 1] if end else day, closes)
         found = chain["closes"].get(day)
-        return found if found is not None else base_price(symbol)
+    first = suspended_from(symbol)
+    if first is not None and day >= first:
+        # A suspended stock keeps the close of its last day of trading.
+        return close_of(symbol, marketclock.previous_trading_day(first))
+    return found if found is not None else base_price(symbol)
 
 
 def reference_of(symbol, day):
@@ -555,6 +580,13 @@ class DayPath:
         # stock trades inside its limits.
         self.top, self.bottom = inner_limits(self.reference)
         self.side, lock = limit_days(day).get(symbol, (0, self.count))
+        self.suspended = suspended_on(symbol, day)
+        if self.suspended:
+            # Nothing trades: every minute stands at the reference with no volume.
+            self.open = self.close = self.reference
+            self.side = 0
+            self.minutes = [(self.reference,) * 4 + (0,)] * self.count
+            return
         if symbol in _warrants:
             # A warrant moves by its leverage: its day reaches its close.
             self.up, self.down = max(self.up, self.close), min(self.down, self.close)
@@ -604,6 +636,8 @@ class DayPath:
         """The price at each five-second step of a minute (step 0 the minute's open, the
         last its close), between the minute's low and high."""
         open_, high, low, close, _ = self.minutes[minute]
+        if self.suspended:
+            return [close] * STEPS
         rng = random.Random("steps/%s/%s/%d" % (self.symbol, _key(self.day), minute))
         prices = [open_]
         for k in range(1, STEPS - 1):
@@ -628,6 +662,9 @@ class DayPath:
         minute = self.minute_of(until)
         if minute < 0:
             return None
+        if self.suspended:
+            ref, second = self.reference, min(until, self.end)
+            return ref, ref, ref, ref, 0, 0, 0, second
         whole = [m for m in self.minutes[:minute]]
         high = max([m[1] for m in whole] + [self.open])
         low = min([m[2] for m in whole] + [self.open])
@@ -689,6 +726,8 @@ def traded_bar(symbol, day, until=WHOLE_DAY, newest=None):
         return open_, high, low, price, total
     reference = reference_of(symbol, day)
     close = close_of(symbol, day)
+    if suspended_on(symbol, day):
+        return reference, reference, reference, reference, 0
     rng = random.Random("candle/%s/%s" % (symbol, _key(day)))
     up, down = limits(reference)
     open_ = min(up, max(down, on_grid(reference * (1 + rng.uniform(-0.01, 0.01)))))
@@ -710,6 +749,8 @@ def minute_bars(symbol, day, until, interval=1):
     """The day's K-bars of `interval` minutes up to a second, each named by its last
     minute (09:01 .. 13:30, an emerging stock's to 15:00), as the data centre sends them."""
     path = day_path(symbol, day)
+    if path.suspended:
+        return []
     done = path.done(until)
     unit = shares_per_unit(symbol)
     out, amount, volume_sum = [], 0.0, 0
@@ -735,6 +776,8 @@ def minute_flows(symbol, day, until):
     count as bought and those at the bid as sold, at their prices, so a minute's net is
     never more than what it traded."""
     path = day_path(symbol, day)
+    if path.suspended:
+        return []
     done = path.done(until)
     unit = shares_per_unit(symbol)
     out, previous = [], path.reference
@@ -757,7 +800,7 @@ def trades(symbol, day, until):
     the closing auction's at the close (13:30:00, an emerging stock's 15:00:00)."""
     path = day_path(symbol, day)
     figures = path.figures(until)
-    if figures is None:
+    if figures is None or path.suspended:
         return []
     last_serial = figures[6]
     out, total, serial, previous = [], 0, 0, path.reference
@@ -875,7 +918,7 @@ def pre_open_figures(symbol, now=None):
     now = now or marketclock.taiwan_now()
     day = now.date() if marketclock.pre_open(now) else stock_day(symbol, now)[0]
     path = day_path(symbol, day)
-    if not path.reference:
+    if not path.reference or path.suspended:
         return 0.0, 0
     change = (path.open - path.reference) / path.reference * 100.0
     return change, path.minutes[0][4] // STEPS + 1
@@ -967,7 +1010,8 @@ def price_volume(symbol, days):
     for d in days:
         path = day_path(symbol, d)
         for _, _, _, close, volume in path.minutes:
-            sums[close] = sums.get(close, 0) + volume
+            if volume:
+                sums[close] = sums.get(close, 0) + volume
     return sums
 
 

@@ -23,17 +23,20 @@
 
 namespace {
 
-constexpr const char* kPunish = "/kez2-api/api/data/BU1-10033a/2330/999";
+// A listed stock the stock table marks in disposal: the stand-in's notices and
+// pictures are its.
+constexpr char kDisposalStock[] = "2455";
+constexpr const char* kPunish = "/kez2-api/api/data/BU1-10033a/2455/999";
 constexpr const char* kNotices = "/kez2-api/api/sc/disposalNoticeMatch";
 constexpr const char* kPictures = "/files/disposal/";
 
 using Item = AnalyseDisposalUI::NoticeItem;
 
-class AnalyseDisposalServiceTest : public FlowServiceTest<AnalyseDisposalUI> {
+class AnalyseDisposalServiceTest : public FlowServiceTest<AnalyseDisposalUI, kDisposalStock> {
 protected:
     void SetUp() override
     {
-        FlowServiceTest<AnalyseDisposalUI>::SetUp();
+        FlowServiceTest<AnalyseDisposalUI, kDisposalStock>::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ImageCache::Init(connection.get(), images.Path());
@@ -50,7 +53,7 @@ protected:
             scheduler->Stop();
         ShellOpen::SetLauncher(nullptr);
         ImageCache::Init(nullptr, std::string());
-        FlowServiceTest<AnalyseDisposalUI>::TearDown();
+        FlowServiceTest<AnalyseDisposalUI, kDisposalStock>::TearDown();
     }
     template <class Condition>
     bool Settle(Condition condition)
@@ -109,14 +112,14 @@ protected:
 TEST_F(AnalyseDisposalServiceTest, PunishRowsFirstThenTheStocksAnnouncements)
 {
     page->SetVisible(true);
-    ASSERT_EQ(page->GetCode(), "2330");
+    ASSERT_EQ(page->GetCode(), kDisposalStock);
     ASSERT_TRUE(Settle([this] { return Announcement("Announcement with pictures") && !page->GetBars().empty(); }));
     const auto punish = services->Requests(kPunish);
     const auto notices = services->Requests(kNotices);
     ASSERT_EQ(punish.size(), 1u);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_LT(punish[0].seq, notices[0].seq);
-    EXPECT_EQ(notices[0].body, R"({"symbols":["2330"]})");
+    EXPECT_EQ(notices[0].body, R"({"symbols":["2455"]})");
     EXPECT_TRUE(page->BothAsked());
 
     std::multiset<int> kinds;

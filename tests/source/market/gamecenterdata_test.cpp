@@ -183,7 +183,7 @@ TEST_F(GameCenterDataTest, EveryCompanyDataSetFillsItsListFromTheServices)
          [&] { return c.SupervisorList().Count(); }},
         {"api/data/BU1-10035a/2330/999", [&] { return c.RequestSupervisorDetails("2330", true); }, 141,
          [&] { return c.SupervisorDetailList().Count(); }},
-        {"api/data/BU1-10033a/2330/999", [&] { return c.RequestPunishData("2330", true); }, 153,
+        {"api/data/BU1-10033a/2455/999", [&] { return c.RequestPunishData("2455", true); }, 153,
          [&] { return c.PunishList().Count(); }},
         {"api/news/all/300", [&] { return c.RequestNews("all", 300, true); }, 167,
          [&] { return static_cast<int>(c.GetNews().size()); }},

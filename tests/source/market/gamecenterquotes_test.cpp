@@ -426,7 +426,7 @@ TEST_F(GameCenterQuotesTest, SymbolListsPostTheirBodies)
     EXPECT_GT(match->limitUpPrice, match->referencePrice);
     EXPECT_EQ(match->exchange, "TWSE");
     EXPECT_EQ(center->SellBuyList().Count(), 2);
-    RefPtr<GameCenter::DisposalReport> notice = center->DisposalList().FindByKey("D2330");
+    RefPtr<GameCenter::DisposalReport> notice = center->DisposalList().FindByKey("D2317");
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->images.size(), 1u);
 

@@ -1,11 +1,14 @@
-"""The trading restrictions of 2330 as the disposal-notice chart reads them: punish rows
+"""The trading restrictions of the chart's stock as the disposal-notice chart reads them: punish rows
 of both kinds dated on the daily candles, announcements whose pictures are on the
 stand-in, and the pictures' answers."""
 
 import datetime
 import json
 
-from standin_case import ServerCase
+from standin_case import ServerCase, tool
+
+disposal = tool("disposal")
+SYMBOL = disposal.SYMBOL
 
 
 class DisposalTest(ServerCase):
@@ -18,10 +21,10 @@ class DisposalTest(ServerCase):
         self.auth = {"Authorization": "Bearer " + json.loads(body)["token"]}
 
     def test_punish_rows_have_both_kinds_on_candle_days(self):
-        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10033a/2330/999", headers=self.auth)
+        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10033a/%s/999" % SYMBOL, headers=self.auth)
         self.assertEqual(status, 200)
         rows = json.loads(body)["Data"]
-        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10001a/2330/999", headers=self.auth)
+        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10001a/%s/999" % SYMBOL, headers=self.auth)
         days = {r[0] for r in json.loads(body)["Data"]}
         self.assertTrue(all(len(r) == 10 for r in rows))
         minutes = sorted(int(r[8]) for r in rows)
@@ -31,12 +34,18 @@ class DisposalTest(ServerCase):
             self.assertIn(row[4][:10].replace("-", ""), days, row)
 
     def test_other_stocks_notices_read_as_the_exchanges(self):
-        for symbol in ("2317", "1194", "1101"):
+        # An OTC stock and two of the exchange, each named as the stock table names it;
+        # an emerging stock (2330) and a code the table does not have (1101) are put
+        # under neither attention nor disposal.
+        for symbol in ("2317", "1194", "2553", "2330", "1101"):
             with self.subTest(symbol=symbol):
                 status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10033a/%s/999" % symbol,
                                              headers=self.auth)
                 self.assertEqual(status, 200)
                 rows = json.loads(body)["Data"]
+                if not disposal.disposable(symbol):
+                    self.assertEqual(rows, [])
+                    continue
                 self.assertEqual([r[0] for r in rows], sorted((r[0] for r in rows), reverse=True))
                 tags = [r[3] for r in rows]
                 self.assertIn("處置", tags)
@@ -44,6 +53,7 @@ class DisposalTest(ServerCase):
                 for row in rows:
                     self.assertEqual(len(row), 10)
                     self.assertEqual(row[1], symbol)
+                    self.assertEqual(row[2], disposal.stock_name(symbol))
                     self.assertNotIn("text", " ".join(row))
                     day = datetime.date(int(row[0][:4]), int(row[0][4:6]), int(row[0][6:]))
                     self.assertLess(day.weekday(), 5, row[0])
@@ -65,11 +75,11 @@ class DisposalTest(ServerCase):
 
     def test_announcements_point_at_the_pictures(self):
         status, _, body = self.fetch("POST", "/kez2-api/api/sc/disposalNoticeMatch", headers=self.auth,
-                                     body=json.dumps({"symbols": ["2330"]}))
+                                     body=json.dumps({"symbols": [SYMBOL]}))
         self.assertEqual(status, 200)
         notices = {n["id"]: n for n in json.loads(body)["data"]}
         self.assertEqual(sorted(n["type"] for n in notices.values()), [1, 1, 2, 2, 2])
-        self.assertEqual(len([k for k in notices["D2330-T"] if k.startswith("image")]), 9)
+        self.assertEqual(len([k for k in notices["D%s-T" % SYMBOL] if k.startswith("image")]), 9)
         cases = [  # picture name, status, content type, leading bytes
             ("chart.png", 200, "image/png", b"\x89PNG"),
             ("chart.png?v=2", 200, "image/png", b"\x89PNG"),

@@ -47,6 +47,11 @@ STOCKS = ("2330", "2553", "1194")
 # those of STOCKS (2330 is one): each reply of a stock's flows is asked for them too.
 COUNTED = ("8065",)
 SHARES_PER_LOT = 1000
+# The markets whose stocks can be put under attention or disposal (the stock table's
+# market types of the exchange and the OTC market).
+LISTED = ("1", "2")
+# The stocks the table marks StopTrading: suspended, they do not trade.
+SUSPENDED = tuple(sorted(code for code, row in market._stocks().items() if row.get("StopTrading") == "1"))
 # The minute flows' members (the change and the net money), named as the program names
 # them, by its string table.
 FLOW_MEMBERS = tuple(tool("refdata").read_strings({68, 69}).get(i, str(i)) for i in (68, 69))
@@ -250,7 +255,7 @@ class MarketRulesTest(LiveMarketCase):
         got["details"] = {s: self.get("api/data/BU1-10035a/%s/999" % s)["Data"] for s in STOCKS}
         got["top"] = {s: self.get("api/data/%s/%s/10" % (name, s))["Data"]
                       for s in STOCKS for name in ("BU1-10016a", "BU1-10020a")}
-        got["notices"] = {s: self.get("api/data/BU1-10033a/%s/999" % s)["Data"] for s in STOCKS}
+        got["notices"] = {s: self.get("api/data/BU1-10033a/%s/999" % s)["Data"] for s in STOCKS + (disposal.SYMBOL,)}
         got["dividends"] = {s: self.get("api/data/BU1-10011a/%s/10" % s)["Data"] for s in STOCKS}
         got["distributions"] = self.get("api/data/BU1-10028a/%s/12" % ETF)["Data"]
         got["bonds"] = self.get("api/data/BU1-10037b")["Data"]
@@ -327,7 +332,13 @@ class MarketRulesTest(LiveMarketCase):
             first = got["sectors"]["api/realtime/%sLongRanking" % word][0]
             got["members"][path + first["id"]] = self.get(path + urllib.parse.quote(first["id"]))["data"]
             got.setdefault("sector_names", {})[path + first["id"]] = first["name"]
-        got["notices_now"] = self.get("api/sc/disposalNoticeMatch", "POST", {"symbols": list(STOCKS)})["data"]
+        # The stocks the table marks suspended: their quotes, minute bars, trades and
+        # daily candles.
+        got["suspended"] = {s: {"quote": self.get("api/stock/match", "POST", {"symbols": [s]})["data"][0],
+                                "minutes": self.get("api/stock/mk/" + s), "trades": self.get("api/stock/matchDetails/" + s),
+                                "candles": self.get("api/data/BU1-10001a/%s/2" % s)["Data"]} for s in SUSPENDED}
+        got["notices_now"] = self.get("api/sc/disposalNoticeMatch", "POST",
+                                      {"symbols": list(STOCKS) + [disposal.SYMBOL]})["data"]
         got["reference"] = {path: self.get(path) for path in (
             "api/data/BU25-14693b", "api/data/BU25-15023b", "api/data/E4-13028b", "api/data/BU1-12734b",
             "api/data/BU1-12995b", "api/data/BU1-12735b", "api/data/BU1-13277b", "api/data/D6-12981b",
@@ -943,8 +954,8 @@ class MarketRulesTest(LiveMarketCase):
         # An attention notice's six days' move is the move of the daily candles.
         def check(_name, got):
             for symbol in STOCKS:
-                if symbol == disposal.SYMBOL:
-                    continue  # the disposal chart's fixture
+                if symbol == disposal.SYMBOL or market.stock_row(symbol)["IsListed"] not in LISTED:
+                    continue  # the disposal chart's fixture; a stock never under attention
                 closes = {row[0]: float(row[6]) for row in got["candles"][symbol]}
                 checked = 0
                 for row in got["notices"][symbol]:
@@ -964,6 +975,41 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertEqual("漲幅" in text, move >= 0, text)
                     checked += 1
                 self.assertGreater(checked, 0, symbol)
+        self.at_every_time(check)
+
+    def test_a_suspended_stock_does_not_trade(self):
+        # A stock the table marks StopTrading has no trades, no volume and no minute
+        # bars on the day shown, and its price stands at its reference.
+        def check(name, got):
+            self.assertTrue(SUSPENDED)
+            for symbol, replies in got["suspended"].items():
+                day, _ = session_shown(symbol, got["now"])
+                match = replies["quote"]["match"].split(",")
+                reference = replies["quote"]["bullBearRefPx"].split(",")[2]
+                self.assertEqual((int(match[1]), int(match[2])), (0, 0), (name, symbol, match))
+                self.assertEqual(float(match[0]), float(reference), (name, symbol, match))
+                self.assertEqual(replies["minutes"], [], (name, symbol))
+                self.assertEqual(replies["trades"], [], (name, symbol))
+                column = candles_volume("BU1-10001a")
+                for row in replies["candles"]:
+                    if row[0] == day.strftime("%Y%m%d"):
+                        self.assertEqual(float(row[column]), 0, (name, symbol, row))
+        self.at_every_time(check)
+
+    def test_notices_name_a_listed_stock_as_the_table_names_it(self):
+        # Only a stock of the exchange or the OTC market is put under attention or
+        # disposal, and a notice names it as the stock table does: the punish rows
+        # (code, name) and the announcements, the disposal chart's stock among them.
+        def check(name, got):
+            named = [(symbol, row[1], row[2]) for symbol, rows in got["notices"].items() for row in rows]
+            named += [(item["stock_code"], item["stock_code"], item["stock_name"]) for item in got["notices_now"]]
+            self.assertIn(disposal.SYMBOL, {code for _, code, _ in named}, name)
+            for asked, code, shown in named:
+                row = market.stock_row(code)
+                self.assertEqual(asked, code, name)
+                self.assertIsNotNone(row, (name, code))
+                self.assertIn(row["IsListed"], LISTED, (name, code, shown))
+                self.assertEqual(shown, row["Name"], (name, code))
         self.at_every_time(check)
 
     def test_a_stocks_figures_agree_in_every_reply(self):
