@@ -311,21 +311,23 @@ def kbars(seed, interval, days, symbol=""):
 FUTURES_SESSIONS = 3
 
 
-def futures_history(night, interval, sessions=FUTURES_SESSIONS):
+def futures_history(night, interval, sessions=FUTURES_SESSIONS, fixed_day=None):
     """The index futures' minute history of the day session (08:45 to 13:45) or of the
     night (15:00 to 05:00 the next morning): the bars of the futures feed's sessions
     (indexday.futures_bars) joined into bars of `interval` minutes, each named by its
     first minute as the feed names its own. The session the feed trades now comes
     last, up to its present minute, so the last bar closes at the feed's price; the
-    sessions before it (opened on the trading days before) whole."""
+    sessions before it (opened on the trading days before) whole. With the feed's
+    day fixed (its market control's "day", fixed_day YYYYMMDD) the feed trades that
+    day's session whole, and so does the history."""
     destination = "/topic/futures.current." + ("TXFF" if night else "TXF")
-    start, _ = indexday._session(night, None)
+    start, _ = indexday._session(night, fixed_day)
     days = [start.date()]
     while len(days) < sessions:
         days.append(marketclock.previous_trading_day(days[-1]))
     out = []
     for day in reversed(days):
-        fixed = None if day == start.date() else day.strftime("%Y%m%d")
+        fixed = None if day == start.date() and not fixed_day else day.strftime("%Y%m%d")
         minutes = json.loads(indexday.futures_bars(destination, fixed))
         for first in range(0, len(minutes), interval):
             part = minutes[first:first + interval]
@@ -411,7 +413,8 @@ class CandleService:
             interval = int(parts[3])
             if interval < 1:
                 raise ValueError(interval)
-            return _json(futures_history(parts[2] == "txfMkAfterHoursHistory", interval))
+            return _json(futures_history(parts[2] == "txfMkAfterHoursHistory", interval,
+                                         fixed_day=getattr(self.state, "feed_day", None)))
         except (ValueError, IndexError):
             return _json({"error": "bad path"}, 400)
 

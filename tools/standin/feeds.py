@@ -852,9 +852,12 @@ class FeedHub:
             if day is not None and not (isinstance(day, str) and len(day) == 8 and day.isdigit()):
                 return _json({"error": "day is YYYYMMDD"}, 400)
             self.market.configure(body.get("enabled", True), body.get("rate", 1.0), limits, day)
+            # The futures' minute histories (candles.py) follow the day the feed trades.
+            self.state.feed_day = day
             return _json({"ok": True})
         if name == "reset":
             self.market.configure(self.market.live, 1.0)
+            self.state.feed_day = None
             with self.lock:
                 self.config = dict(DEFAULT_CONFIG)
                 self.handshakes.clear()

@@ -123,6 +123,9 @@ class ServerState:
         self.max_body = options.max_body
         self.verbose = options.verbose
         self.live_market = options.live_market
+        # The day the feed's market control fixed ("YYYYMMDD"), None while it
+        # trades the clock's day.
+        self.feed_day = None
         self.tls_context = None
         self.requests = RequestLog(options.max_records)
         self.scripts = ScriptBook()

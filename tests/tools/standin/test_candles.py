@@ -96,6 +96,21 @@ class CandlesTest(ServerCase):
         # The per-stock sell/buy reply stays with its own service.
         self.assertEqual(self.call("GET", "api/stock/sellBuy/2330", token)[0], 200)
 
+    def test_the_futures_histories_follow_the_day_the_feed_trades(self):
+        # With the feed's day fixed, it trades that day's sessions whole, and the
+        # minute histories the market page draws beside them end with that day.
+        token = self.token()
+        status, _, reply = self.fetch("POST", "/_standin/feed/market",
+                                      json.dumps({"enabled": True, "rate": 1.0, "day": "20261211"}).encode())
+        self.assertEqual(status, 200, reply)
+        cases = [("txfMkHistory", "20261211", "1344"), ("txfMkAfterHoursHistory", "20261212", "0459")]
+        for name, date, hhmm in cases:
+            with self.subTest(history=name):
+                status, body = self.call("GET", "api/futures/%s/1" % name, token)
+                self.assertEqual(status, 200)
+                last = json.loads(body)[-1]
+                self.assertEqual((last["date"], last["hhmm"]), (date, hhmm))
+
 
 if __name__ == "__main__":
     unittest.main()
