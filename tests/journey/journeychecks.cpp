@@ -795,19 +795,32 @@ void CheckFiguresDates(JourneyShot& shot, const std::string& label, const std::s
     }
 }
 
-void CheckNegativeZeros(JourneyShot& shot)
+namespace {
+
+// Calls each with every text of a shot a person sees: inside the window and
+// not under a dialog.
+template <class Each>
+void ForEachSeenText(JourneyShot& shot, Each each)
 {
     for (size_t i = 0; i < shot.texts.size(); ++i) {
         const ShapeDisplay::DrawnText& t = shot.texts[i];
         if (i < shot.covered.size() && shot.covered[i])
             continue;
         const ShapeRect seen = Seen(t, shot.width, shot.height);
-        if (seen.Width() <= 0 || seen.Height() <= 0)
-            continue;
+        if (seen.Width() > 0 && seen.Height() > 0)
+            each(t);
+    }
+}
+
+}  // namespace
+
+void CheckNegativeZeros(JourneyShot& shot)
+{
+    ForEachSeenText(shot, [&shot](const ShapeDisplay::DrawnText& t) {
         const std::string zero = NegativeZeroIn(t.text);
         if (!zero.empty())
             shot.findings.push_back({"negzero", t.text, zero + " at " + Where(t.box)});
-    }
+    });
 }
 
 std::string BranchCodeIn(const std::string& text, const JourneyBranchNames& names)
@@ -840,16 +853,10 @@ void CheckBareBranchCodes(JourneyShot& shot, const JourneyBranchNames& names)
         const BrokerPreset* branch = BrokerPreset::Find(code);
         return branch ? branch->Name : std::string();
     };
-    for (size_t i = 0; i < shot.texts.size(); ++i) {
-        const ShapeDisplay::DrawnText& t = shot.texts[i];
-        if (i < shot.covered.size() && shot.covered[i])
-            continue;
-        const ShapeRect seen = Seen(t, shot.width, shot.height);
-        if (seen.Width() <= 0 || seen.Height() <= 0)
-            continue;
+    ForEachSeenText(shot, [&shot, &lookup](const ShapeDisplay::DrawnText& t) {
         const std::string code = BranchCodeIn(t.text, lookup);
         if (code.empty())
-            continue;
+            return;
         // Its name in the same text, or in another text of the same row.
         const std::string name = lookup(code);
         bool named = false;
@@ -859,7 +866,7 @@ void CheckBareBranchCodes(JourneyShot& shot, const JourneyBranchNames& names)
                 named = true;
         if (!named)
             shot.findings.push_back({"bareid", t.text, code + " (" + name + ") at " + Where(t.box)});
-    }
+    });
 }
 
 namespace {
