@@ -105,11 +105,11 @@ TEST_F(SchedulerTest, DelaysComeDueInOrderAndTiesKeepInsertionOrder)
     // The timer thread may already have made it due: either state, not yet run.
     const int early = t2->GetState();
     EXPECT_TRUE(early == AsyncTask::Queued || early == AsyncTask::Due) << early;
-    ASSERT_TRUE(WaitFor([&] { return t1->ended == 1; }));
+    // The worker marks the task finished and lets it go after its run returns.
+    ASSERT_TRUE(WaitFor([&] { return t1->ended == 1 && !t1->IsQueued(); }));
     std::lock_guard<std::mutex> g(m);
     EXPECT_EQ(order, (std::vector<int>{2, 3, 1}));
     EXPECT_EQ(t1->GetState(), AsyncTask::Finished);
-    EXPECT_FALSE(t1->IsQueued());
 }
 
 TEST_F(SchedulerTest, DelayedTaskWaitsItsDelay)

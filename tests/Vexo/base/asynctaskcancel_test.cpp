@@ -49,7 +49,13 @@ TEST(AsyncTaskCancel, TheRunInProgressIsTheLast)
         int atCancel = task->runs.load();
         std::this_thread::sleep_for(5ms);
         EXPECT_EQ(task->runs.load(), atCancel) << "round " << round << ": ran on after Cancel returned";
-        EXPECT_FALSE(task->IsQueued());
+        // The cancelled entry leaves the scheduler when a worker or the timer
+        // next reaches it, however long a loaded machine takes to get there;
+        // a task that stays queued for ever is the fault.
+        for (int i = 0; i < 10000 && task->IsQueued(); ++i)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_FALSE(task->IsQueued()) << "round " << round << ": still held by the scheduler";
+        EXPECT_EQ(task->runs.load(), atCancel) << "round " << round << ": ran while being let go";
     }
     scheduler.Stop();
 }
