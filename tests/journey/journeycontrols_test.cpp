@@ -16,10 +16,10 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "support/mediadirectory.h"
+#include "support/minutebars.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -122,18 +122,9 @@ public:
             index->ParseBody(row);
         indexes_.AddSubscription(topic, std::move(index));
         page_.SetKind(0);
-        for (int interval : {3, 5}) {
-            std::string bars = "[";
-            for (int end = interval; end <= 270; end += interval) {
-                const int minutes = 9 * 60 + end;
-                char bar[160];
-                std::snprintf(bar, sizeof bar,
-                              R"({"date":"20261216","hhmm":"%02d%02d","open":1,"high":1,"low":1,"close":1,"volume":1})",
-                              minutes / 60, minutes % 60);
-                bars += (end > interval ? "," : "") + std::string(bar);
-            }
-            center_.SetKLineHistory(interval, page_.GetSymbol(), bars + "]");
-        }
+        for (int interval : {3, 5})
+            center_.SetKLineHistory(interval, page_.GetSymbol(),
+                                    DayOfMinuteBars("20261216", interval, [](int) { return 1; }));
         page_.Reload();
     }
     ~MarketChart()

@@ -33,6 +33,7 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
+#include "support/minutebars.h"
 #include "support/taiwantime.h"
 
 #include <algorithm>
@@ -400,19 +401,9 @@ TEST_F(MarketBigKTest, OverlayLinesAverageOnlyWhereEveryCloseIsPositive)
 // time still to come.
 TEST_F(MarketBigKTest, OverlayLinesEndAtTheClock)
 {
-    // The day's bars of one interval, each named by its end as the service
-    // names them, the last one 13:30.
+    // The day's bars of one interval, the last one 13:30.
     auto day = [](int interval) {
-        std::string text = "[";
-        for (int end = interval; end <= 270; end += interval) {
-            const int minutes = 9 * 60 + end;
-            char bar[200];
-            std::snprintf(bar, sizeof bar,
-                          R"({"date":"20261211","hhmm":"%02d%02d","open":%d,"high":%d,"low":%d,"close":%d,"volume":1})",
-                          minutes / 60, minutes % 60, 17000 + end, 17000 + end, 17000 + end, 17000 + end);
-            text += (end > interval ? "," : "") + std::string(bar);
-        }
-        return text + "]";
+        return DayOfMinuteBars("20261211", interval, [](int end) { return 17000 + end; });
     };
     struct Case {
         const char* what;
