@@ -34,6 +34,8 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -277,6 +279,11 @@ void CustomRealtimeChartUI::ClearData()
         lockButton_->Hide();
     cursorPixelX_ = -1;
     cursorPixelY_ = -1;
+    // The stamps painted beside the chart keep the last figure they showed:
+    // none of it outlives the stock.
+    for (Label* stamp : {numLabel_, markLabel_, xLabel_, yLabel_})
+        if (stamp)
+            stamp->Caption.clear();
     records_.clear();
     // Painted with or without records: the scale goes with the day it was
     // made for.
@@ -1012,29 +1019,97 @@ void CustomRealtimeChartUI::LayOutPriceColumn(std::vector<ColumnEntry>& entries,
     // Rows two entries share.
     auto shared = [h](int a, int b) { return std::min(a, b) + h - std::max(a, b); };
 
-    std::vector<int> boxes;
-    for (ColumnEntry& e : entries) {
-        if (!e.boxed || !e.shown)
+    // The rows a box may start on, cut where the page holds rows of its own:
+    // runs of free tops, highest first.
+    struct Run {
+        int first;
+        int last;
+    };
+    std::vector<Run> runs;
+    for (int c = highest; c <= lowest; ++c) {
+        if (taken && taken(c))
             continue;
-        const int wanted = within(e.top);
-        auto clear = [&](int c) {
-            return std::none_of(boxes.begin(), boxes.end(), [&](int b) { return shared(c, b) > 0; }) &&
-                   !(taken && taken(c));
-        };
-        // The nearest free row, upwards first at equal distance.
-        bool found = false;
-        int best = wanted;
-        for (int d = 0; !found && d <= lowest - highest; ++d)
-            for (int c : {wanted - d, wanted + d})
-                if (!found && c >= highest && c <= lowest && clear(c)) {
-                    best = c;
-                    found = true;
-                }
-        e.shown = found;
-        if (found) {
-            e.top = best;
-            boxes.push_back(best);
+        if (!runs.empty() && runs.back().last == c - 1)
+            runs.back().last = c;
+        else
+            runs.push_back({c, c});
+    }
+    // The boxes in price order: the higher price (the smaller top) above, a
+    // tie in the order given.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].boxed && entries[i].shown)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return within(entries[a].top) < within(entries[b].top); });
+    // Each box goes to the run that holds the top it wants, else to the
+    // nearest run (upwards first at equal distance); as the wanted tops
+    // rise, so do their runs, and the order holds across runs.
+    std::vector<std::vector<size_t>> inRun(runs.size());
+    for (size_t i : order) {
+        if (runs.empty()) {
+            entries[i].shown = false;
+            continue;
         }
+        const int wanted = within(entries[i].top);
+        size_t best = 0;
+        int bestDistance = INT_MAX;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const int d = wanted < runs[r].first ? runs[r].first - wanted
+                                                 : (wanted > runs[r].last ? wanted - runs[r].last : 0);
+            if (d < bestDistance) {
+                best = r;
+                bestDistance = d;
+            }
+        }
+        inRun[best].push_back(i);
+    }
+    std::vector<int> boxes;
+    int below = INT_MIN;  // the first top clear of the boxes placed so far
+    for (size_t r = 0; r < runs.size(); ++r) {
+        std::vector<size_t>& run = inRun[r];
+        const int first = below == INT_MIN ? runs[r].first : std::max(runs[r].first, below);
+        const int last = runs[r].last;
+        const int64_t room = last < first ? 0 : (h > 0 ? (static_cast<int64_t>(last) - first) / h + 1 : INT_MAX);
+        // More boxes than the run holds: the ones given last are left out.
+        while (static_cast<int64_t>(run.size()) > room) {
+            const auto latest = std::max_element(run.begin(), run.end());
+            entries[*latest].shown = false;
+            run.erase(latest);
+        }
+        if (run.empty())
+            continue;
+        // Box k stands k rows under the first: with u(k) = top(k) - k * h the
+        // order asks that u never falls. The u nearest the wanted ones (least
+        // squares) pools each run of boxes that would cover one another at
+        // their mean, so a crowd spreads both ways about its prices; held
+        // within the run, the column keeps the order and none covers another.
+        struct Pool {
+            double sum;
+            int count;
+            double Mean() const { return sum / count; }
+        };
+        std::vector<Pool> pools;
+        for (size_t k = 0; k < run.size(); ++k) {
+            pools.push_back({static_cast<double>(within(entries[run[k]].top)) - static_cast<double>(k) * h, 1});
+            while (pools.size() > 1 && pools[pools.size() - 2].Mean() > pools.back().Mean()) {
+                pools[pools.size() - 2].sum += pools.back().sum;
+                pools[pools.size() - 2].count += pools.back().count;
+                pools.pop_back();
+            }
+        }
+        const double lowestU = static_cast<double>(last) - static_cast<double>(run.size() - 1) * h;
+        size_t k = 0;
+        for (const Pool& pool : pools) {
+            const double u = std::min(std::max(pool.Mean(), static_cast<double>(first)), lowestU);
+            const int top = static_cast<int>(std::floor(u + 0.5));
+            for (int n = 0; n < pool.count; ++n, ++k) {
+                ColumnEntry& e = entries[run[k]];
+                e.top = top + static_cast<int>(k) * h;
+                boxes.push_back(e.top);
+            }
+        }
+        below = boxes.back() + h;
     }
 
     // A box hides what it covers of a figure; figures touching by a pixel
@@ -1127,12 +1202,10 @@ void CustomRealtimeChartUI::PaintPriceColumn(Control* panel)
         entries.push_back(e);
         rows.push_back({&tag.text, tag.textColor, tag.box});
     }
-    // The page's own tags drawn in the column (a fighting level's) keep
-    // their rows; they are painted after the column and would hide any of
-    // a row they share, so the rows are asked for with the pixels the
-    // page lets touch.
-    // The locked cursor's price box is painted over the column last: the
-    // rows under it are kept clear too, so that no figure reads through it.
+    // Anything a page paints over the column of its own keeps its rows, and
+    // the locked cursor's price box, painted over the column last, keeps
+    // the rows under it clear too, so that no figure reads through it; the
+    // rows are asked for with the pixels that may touch.
     constexpr int kTouch = 2;
     LayOutPriceColumn(entries, H, h, [&](int rowTop) {
         const int top = panel->Top + rowTop - kTouch;

@@ -149,13 +149,15 @@ public:
     };
     // Lays the column's rows (each rowHeight high) out beside a chart of the
     // height. No row reaches below the chart (the time axis lies under it)
-    // or more than half a row above it. Boxes, in order, keep their place or
-    // move to the nearest one clear of the boxes before them, and are left
-    // out when there is none; a figure is left out where a box covers any of
-    // it or where it would run into a figure kept before it, the lowest
-    // figure being kept first so that the bottom of the range stays named.
-    // Rows for which taken (a top) is true hold something of the page's own
-    // and are kept clear as well.
+    // or more than half a row above it. Boxes stand in price order (the one
+    // wanting the smaller top above; a tie in the order given), each moved
+    // only as far as keeps it clear of the others, a crowd spreading about
+    // its prices; when the column cannot hold them all, the boxes given last
+    // are left out. A figure is left out where a box covers any of it or
+    // where it would run into a figure kept before it, the lowest figure
+    // being kept first so that the bottom of the range stays named. Rows for
+    // which taken (a top) is true hold something of the page's own and are
+    // kept clear as well: the boxes keep their order around them.
     static void LayOutPriceColumn(std::vector<ColumnEntry>& entries, int height, int rowHeight,
                                   const std::function<bool(int)>& taken = nullptr);
     // Where the tag of the day's high (over its minute) or low (under it)

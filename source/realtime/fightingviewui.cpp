@@ -276,7 +276,20 @@ void FightingViewUI::ClearData()
         ReferenceLevel& level = levels_[static_cast<size_t>(i)];
         level.tag.clear();
         level.value = 0.0f;
+        level.valueText.clear();
         level.colour = Color::Pack(ParseHexColor(StringPreset::GetString(StringId::kVpColour + i)));
+    }
+    // The legend's figures and the read-outs were the previous stock's; the
+    // shown flags are the reader's own and stay.
+    for (LegendEntry& entry : legend_) {
+        entry.text.clear();
+        entry.icon = nullptr;
+    }
+    for (HTMLViewer* viewer : {description_, windDescs_[0], windDescs_[1]}) {
+        if (!viewer)
+            continue;
+        viewer->Document.Clear();
+        viewer->LoadDocument();
     }
 }
 
@@ -592,9 +605,11 @@ void FightingViewUI::UpdateLegendTexts(const MinuteRecord& r)
         LegendEntry& entry = legend_[static_cast<size_t>(e)];
         const int arrow = bar->change > 0.0f ? StringId::kRiseArrow
                                              : (bar->change < 0.0f ? StringId::kFallArrow : StringId::kFlatMark);
-        // The line's name leads, as the icon alone does not say which line it is.
-        entry.text = StringPreset::GetString(StringId::kSeriesNameFirst + e) + ": " + PriceText(bar->value) +
-                     StringPreset::GetString(arrow);
+        // The line's name leads, as the icon alone does not say which line it
+        // is. A bar without a value (too few closes before it to average) has
+        // no price to show.
+        const std::string name = StringPreset::GetString(StringId::kSeriesNameFirst + e) + ": ";
+        entry.text = bar->value > 0.0f ? name + PriceText(bar->value) + StringPreset::GetString(arrow) : name + "-";
         entry.colour = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + e));
         TextureCache* cache = TextureCache::Current();
         entry.icon = cache ? cache->Acquire(StringPreset::GetString(StringId::kSeriesIcon + e)) : nullptr;
@@ -734,72 +749,22 @@ std::vector<FightingViewUI::DrawnLevel> FightingViewUI::DrawnLevels() const
     return drawn;
 }
 
-std::vector<FightingViewUI::LevelTag> FightingViewUI::LayOutLevelTags(const Control* panel) const
+void FightingViewUI::CollectPriceTags(std::vector<PriceTag>& tags)
 {
-    std::vector<LevelTag> tags;
-    const double span = topPrice_ - bottomPrice_;
-    if (!panel || !numLabel_ || !(span > 0.0) || !std::isfinite(span))
-        return tags;
-    for (const DrawnLevel& drawn : DrawnLevels()) {
-        const int y = ClampToInt(std::trunc((topPrice_ - drawn.level->value) * panel->Height / span));
-        tags.push_back({std::max(0, std::min(y, panel->Height)), drawn.colour, &drawn.level->valueText});
-    }
-    if (tags.empty())
-        return tags;
-    // Levels a few ticks apart would stack their tags on one another and
-    // hide all but the last: each tag keeps its level's place where it can
-    // and otherwise moves just clear of its neighbour, the column held to
-    // the chart's height where it fits; the lowest tag ends at the chart's
-    // bottom, above the hour labels under it.
-    std::stable_sort(tags.begin(), tags.end(), [](const LevelTag& a, const LevelTag& b) { return a.centre < b.centre; });
-    const int h = numLabel_->Height;
-    for (size_t i = 1; i < tags.size(); ++i)
-        tags[i].centre = std::max(tags[i].centre, tags[i - 1].centre + h);
-    const int lowest = panel->Height - (h - h / 2);
-    if (tags.back().centre > lowest) {
-        tags.back().centre = lowest;
-        for (size_t i = tags.size() - 1; i-- > 0;)
-            tags[i].centre = std::min(tags[i].centre, tags[i + 1].centre - h);
-    }
-    return tags;
-}
-
-bool FightingViewUI::CoversPriceLabel(Control* panel, int top, int bottom)
-{
-    if (!panel || !numLabel_)
-        return false;
-    const int h = numLabel_->Height;
-    // A pixel or two of touching rows is left alone.
-    for (const LevelTag& tag : LayOutLevelTags(panel)) {
-        const int tagTop = panel->Top + tag.centre - h / 2;
-        if (std::min(bottom, tagTop + h) - std::max(top, tagTop) > 2)
-            return true;
-    }
-    return false;
+    // The levels' tags stand in the price column with the axis's boxes, in
+    // price order and clear of one another.
+    for (const DrawnLevel& drawn : DrawnLevels())
+        tags.push_back({drawn.level->value, drawn.colour, drawn.level->valueText, kWhite});
 }
 
 void FightingViewUI::DrawReferenceLines(Control* panel)
 {
     if (!panel)
         return;
-    // The labels lie beside the chart.
-    panel->GetCanvas().SetClipRect(nullptr);
-    // The dashed line at each level itself; the tags after all the lines.
+    // The dashed line at each level; its tag is in the price column.
     for (const DrawnLevel& drawn : DrawnLevels())
-        ::DrawPriceLevel(panel, nullptr, topPrice_, bottomPrice_, drawn.level->value, drawn.colour, drawn.level->valueText,
+        ::DrawPriceLevel(panel, nullptr, topPrice_, bottomPrice_, drawn.level->value, drawn.colour, std::string(),
                          true, kWhite);
-    if (!numLabel_)
-        return;
-    const int h = numLabel_->Height;
-    for (const LevelTag& tag : LayOutLevelTags(panel)) {
-        const int labelTop = panel->Top + tag.centre - h / 2;
-        SetDrawColor(&tag.colour);
-        FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop), static_cast<float>(numLabel_->Width),
-                 static_cast<float>(h));
-        numLabel_->Caption = *tag.text;
-        numLabel_->Font.textColor = kWhite;
-        PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
-    }
 }
 
 void FightingViewUI::DrawWindPanel(Control* panel)

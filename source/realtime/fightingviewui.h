@@ -124,7 +124,7 @@ public:
     void DrawPriceOverlay(Control* panel) override;
     void DrawReferenceLines(Control* panel) override;
     void ExtendPriceRange(double& low, double& high) override;
-    bool CoversPriceLabel(Control* panel, int top, int bottom) override;
+    void CollectPriceTags(std::vector<PriceTag>& tags) override;
 
     // Control callbacks.
     void DrawWindPanel(Control* panel);
@@ -132,15 +132,6 @@ public:
     void OnLegendClick(int x, int y);
 
 private:
-    // The tag of a reference level beside the chart: its vertical centre in
-    // the chart panel's rows, its colour and its value text.
-    struct LevelTag {
-        int centre;
-        Color colour;
-        const std::string* text;
-    };
-    // The tags of the shown levels, spread so that none covers another.
-    std::vector<LevelTag> LayOutLevelTags(const Control* panel) const;
     // A reference level that is drawn (its legend entry shown, a value and a
     // tag set) with its colour made opaque.
     struct DrawnLevel {

@@ -12,6 +12,8 @@
 #include "source/frame/rtcontext.h"
 #include "source/market/stringpreset.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -439,6 +441,68 @@ TEST(IntradayMarkTagTest, TagsKeepClearOfSignsAndInsideThePanel)
         EXPECT_GE(tag.top, 0);
         EXPECT_LE(tag.right, W);
         EXPECT_LE(tag.bottom, H);
+    }
+}
+
+// The boxes of the price column (the reference, the limits, the open and
+// the page's level tags) stand in price order, none over another and none
+// outside the column, each moved only as far as its neighbours need.
+TEST(IntradayPriceColumnTest, BoxesKeepPriceOrderAndClearOfOneAnother)
+{
+    constexpr int h = 16;
+    constexpr int kOut = INT_MIN;  // left out
+    struct Case {
+        const char* what;
+        int height;
+        std::vector<int> wanted;  // the tops the boxes want, in the order given
+        std::vector<int> expected;
+        int takenFrom = 1, takenTo = 0;  // tops the page holds, when from <= to
+    };
+    const Case cases[] = {
+        {"far apart: each keeps its place", 300, {10, 100, 200}, {10, 100, 200}},
+        {"two at one price: spread about it", 300, {100, 100}, {92, 108}},
+        {"three at one price: the middle one on it", 300, {100, 100, 100}, {84, 100, 116}},
+        {"a few pixels apart: the higher price above", 300, {104, 100}, {110, 94}},
+        {"given out of price order: laid out in it", 300, {200, 50, 120, 110}, {200, 50, 123, 107}},
+        {"at the top of the range: held to the column", 300, {-8, -8, -8}, {-8, 8, 24}},
+        {"over the top: pinned to the edge, the next under it", 300, {0, -40}, {8, -8}},
+        {"at the bottom of the range: held above the time axis", 300, {284, 284, 284}, {252, 268, 284}},
+        {"more than the column holds: the last given left out", 40, {10, 10, 10, 10}, {-8, 8, 24, kOut}},
+        {"around the rows the page holds: still in order", 300, {120, 10, 100}, {131, 10, 89}, 90, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CustomRealtimeChartUI::ColumnEntry> entries;
+        for (int top : c.wanted) {
+            CustomRealtimeChartUI::ColumnEntry e;
+            e.top = top;
+            e.boxed = true;
+            entries.push_back(e);
+        }
+        const auto taken = [&c](int top) { return top >= c.takenFrom && top <= c.takenTo; };
+        CustomRealtimeChartUI::LayOutPriceColumn(entries, c.height, h, taken);
+        std::vector<int> got;
+        for (const auto& e : entries)
+            got.push_back(e.shown ? e.top : kOut);
+        EXPECT_EQ(got, c.expected);
+        // Whatever the case: read top to bottom, the shown boxes are in the
+        // order of the tops they wanted (ties as given), a row apart at least,
+        // inside the column and off the page's rows.
+        std::vector<size_t> order;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].shown)
+                order.push_back(i);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return std::max(c.wanted[a], -h / 2) < std::max(c.wanted[b], -h / 2);
+        });
+        for (size_t k = 0; k < order.size(); ++k) {
+            const int top = entries[order[k]].top;
+            EXPECT_GE(top, -h / 2);
+            EXPECT_LE(top, c.height - h);
+            EXPECT_FALSE(taken(top)) << top;
+            if (k > 0)
+                EXPECT_GE(top - entries[order[k - 1]].top, h) << "box " << order[k] << " after box " << order[k - 1];
+        }
     }
 }
 

@@ -7,12 +7,15 @@
 #include "Vexo/display/texturecache.h"
 #include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/realtime/fightingviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -252,6 +255,101 @@ TEST_F(FightingPixelsTest, AxisLabelsUnderALevelTagAreLeftOut)
             const int shared = std::min(column[i].bottom, column[j].bottom) - std::max(column[i].top, column[j].top);
             EXPECT_LE(shared, 2) << column[i].top << "-" << column[i].bottom << " and " << column[j].top << "-" << column[j].bottom;
         }
+}
+
+// At the program's window size the price column beside the chart reads as
+// prices falling from top to bottom: the level tags and the open, reference
+// and limit boxes crowd around a few prices (or share one), yet each stands
+// whole in its place in the order, none over another.
+TEST_F(FightingPixelsTest, ThePriceColumnReadsAsPricesFallingFromTopToBottom)
+{
+    constexpr int kWindowW = 1280, kWindowH = 800;
+    Quote near;
+    Quote limits = near;
+    limits.limitUp = 612;
+    limits.limitDown = 588;
+    limits.dayHigh = 611;
+    struct Case {
+        const char* what;
+        Quote quote;
+        std::vector<float> dailyCloses;
+        bool limitRange;
+    } const cases[] = {
+        // The day opens at 596; minute 10 (the VP) closes at 601, the last
+        // one at 610.5 (the levels under it are the nearest closes below).
+        {"levels crowding the VP and the reference", near, {597, 599, 600}, false},
+        {"a level on the open", near, {595, 596}, false},
+        {"levels at the limits, the range the limits", limits, {588, 588.5, 611.5, 612}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Minute> minutes = Walk(30, 596, 0.5f, 10);
+        minutes[10].volume = 90;
+        SetDailyCloses(c.dailyCloses);
+        OpenFrame(kListed, c.quote, minutes);
+        auto* chart = OpenChart<FightingViewUI>(kWindowW, kWindowH);
+        chart->SetVisibleCount(30, true);
+        if (c.limitRange) {
+            auto* mode = dynamic_cast<Button*>(Named(chart, "ModeButton"));
+            ASSERT_NE(mode, nullptr);
+            mode->Down = true;
+            chart->OnModeClick(mode);
+        }
+        chart->Redraw();
+        ASSERT_FLOAT_EQ(chart->GetLevel(0).value, 601.0f);
+        auto* tag = dynamic_cast<Label*>(Named(chart, "NumLabel"));
+        ASSERT_NE(tag, nullptr);
+        const Control* panel = chart->GetChartPanel();
+        std::vector<ShapeDisplay::DrawnText> texts;
+        ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+        DrawFight(chart);
+        ShapeDisplay::SetTextObserver(nullptr);
+        std::vector<ShapeDisplay::DrawnText> column;
+        for (const ShapeDisplay::DrawnText& t : texts)
+            if (t.box.right > tag->Left && t.box.left < tag->Left + tag->Width && !t.text.empty() &&
+                (t.box.top + t.box.bottom) / 2 <= panel->Top + panel->Height)
+                column.push_back(t);
+        std::stable_sort(column.begin(), column.end(),
+                         [](const ShapeDisplay::DrawnText& a, const ShapeDisplay::DrawnText& b) {
+                             return a.box.top < b.box.top;
+                         });
+        std::string read;
+        for (const ShapeDisplay::DrawnText& t : column)
+            read += t.text + " ";
+        SCOPED_TRACE("the column reads: " + read);
+        // Every box of the scale (the reference, the open at 596, the limits)
+        // and every drawn level's tag is there.
+        std::vector<std::string> wanted;
+        for (const AxisLabel& label : chart->GetPriceLabels())
+            if (label.boxColor.a > 0.0f)
+                wanted.push_back(label.text);
+        ASSERT_GE(wanted.size(), c.limitRange ? 4u : 2u);
+        for (int i = 0; i < FightingViewUI::kLevels; ++i)
+            if (chart->GetLevel(i).value != 0.0f)
+                wanted.push_back(chart->GetLevel(i).valueText);
+        ASSERT_GE(wanted.size(), 5u);
+        std::vector<std::string> left = wanted;
+        for (const ShapeDisplay::DrawnText& t : column) {
+            const auto at = std::find(left.begin(), left.end(), t.text);
+            if (at != left.end())
+                left.erase(at);
+        }
+        EXPECT_TRUE(left.empty()) << left.size() << " of the tags missing, the first " << (left.empty() ? "" : left[0]);
+        for (size_t i = 1; i < column.size(); ++i) {
+            const double above = std::strtod(column[i - 1].text.c_str(), nullptr);
+            const double below = std::strtod(column[i].text.c_str(), nullptr);
+            EXPECT_GE(above, below) << column[i - 1].text << " over " << column[i].text;
+            EXPECT_LE(column[i - 1].box.bottom - column[i].box.top, 2)
+                << column[i - 1].text << " at " << column[i - 1].box.top << " covers " << column[i].text << " at "
+                << column[i].box.top;
+        }
+        // None leaves the column: the highest no more than half a row over
+        // the chart, the lowest not under it.
+        EXPECT_GE(column.front().box.top, panel->Top - tag->Height / 2 - 2);
+        EXPECT_LE(column.back().box.bottom, panel->Top + panel->Height + 2);
+        chart->Close();
+        frame->Close();
+    }
 }
 
 TEST_F(FightingPixelsTest, WindBarsGrowFromTheBottomUnderTheirMarkers)

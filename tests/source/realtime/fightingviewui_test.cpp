@@ -9,6 +9,8 @@
 #include "support/boundwidgets.h"
 
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/bitpanel.h"
@@ -25,6 +27,7 @@
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -819,6 +822,191 @@ TEST_F(FightingViewTest, TheDescriptionShowsTheMinuteAndTheDay)
     ASSERT_EQ(description->Document.Count(), 3);
     EXPECT_EQ(description->Document[0].find("09:04"), 0u);
     EXPECT_EQ(description->Document[1], "<br>");
+}
+
+// Every text the page shows: its controls' captions, HTML read-outs and
+// list items, the legend and level texts it paints, the price scale, and the
+// same of the order book and School panel beside it.
+static void CollectTexts(UI* ui, std::vector<std::string>& out)
+{
+    if (!ui)
+        return;
+    const YRProject& project = ui->GetProject();
+    for (int i = 0; i < project.ObjectCount(); ++i) {
+        const YRObject* object = project.GetObject(i);
+        Control* control = object ? object->GetControl() : nullptr;
+        if (auto* label = dynamic_cast<Label*>(control))
+            out.push_back(label->Caption);
+        if (auto* html = dynamic_cast<HTMLViewer*>(control))
+            for (int k = 0; k < html->Document.Count(); ++k)
+                out.push_back(html->Document[k]);
+        if (auto* list = dynamic_cast<ListBox*>(control))
+            out.insert(out.end(), list->Items.begin(), list->Items.end());
+    }
+}
+
+static std::vector<std::string> PageTexts(Fight* chart)
+{
+    std::vector<std::string> out;
+    CollectTexts(chart, out);
+    CollectTexts(chart->GetFivePrice(), out);
+    CollectTexts(chart->GetSchoolPanel(), out);
+    for (int i = 0; i < Fight::kLegendEntries; ++i)
+        out.push_back(chart->GetLegendEntry(i).text);
+    for (int i = 0; i < Fight::kLevels; ++i)
+        out.push_back(chart->GetLevel(i).valueText);
+    for (const AxisLabel& label : chart->GetPriceLabels())
+        out.push_back(label.text);
+    return out;
+}
+
+// The figures in the texts: runs of digits, a decimal point between, three
+// characters or more (fewer, as a count of 0 or 1, could be any stock's),
+// outside HTML tags (their colours).
+static std::set<std::string> Figures(const std::vector<std::string>& texts)
+{
+    std::set<std::string> out;
+    for (std::string t : texts) {
+        for (size_t open = t.find('<'); open != std::string::npos; open = t.find('<', open)) {
+            const size_t close = t.find('>', open);
+            t.replace(open, close == std::string::npos ? std::string::npos : close - open + 1, " ");
+        }
+        size_t i = 0;
+        while (i < t.size()) {
+            if (!std::isdigit(static_cast<unsigned char>(t[i]))) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < t.size() && (std::isdigit(static_cast<unsigned char>(t[j])) ||
+                                    (t[j] == '.' && j + 1 < t.size() && std::isdigit(static_cast<unsigned char>(t[j + 1])))))
+                ++j;
+            if (j - i >= 3)
+                out.insert(t.substr(i, j - i));
+            i = j;
+        }
+    }
+    return out;
+}
+
+// A stock with figures of its own everywhere: its prices, levels from
+// daily closes, the two averaged series and the wind; the page after it shows
+// none of them, whether the data is only cleared or the next stock loaded.
+class FightingStockChangeTest : public FightingViewTest {
+protected:
+    Fight* OpenFirstStock()
+    {
+        SetDailyCloses({37.45f, 36.95f, 35.15f, 34.65f});
+        center->SetKLineHistory(3, kListed,
+                                BarsText({{"20261211", "0903", 36.15f}, {"20261211", "0906", 36.45f},
+                                          {"20261211", "0909", 36.75f}, {"20261211", "0912", 36.85f}}));
+        center->SetKLineHistory(5, kListed,
+                                BarsText({{"20261211", "0905", 36.25f}, {"20261211", "0910", 36.55f},
+                                          {"20261211", "0915", 36.65f}, {"20261211", "0920", 36.85f},
+                                          {"20261211", "0925", 36.90f}}));
+        Quote q;
+        q.reference = 36.3;
+        q.limitUp = 39.9;
+        q.limitDown = 32.7;
+        q.dayHigh = 36.9;
+        q.dayLow = 36.1;
+        q.open = 36.35;
+        std::vector<Minute> minutes = Walk(12, 36.2f, 0.05f, 37);
+        for (size_t i = 0; i < minutes.size(); ++i)
+            minutes[i].average = 36.4f;
+        minutes[4].volume = 373;
+        OpenFrame(kListed, q, minutes);
+        Trades(kListed, 36.3, WindMatches({17, -29, 41, 53, -67, 71, 83, -97, 19, 23, 31, 43}));
+        return OpenChart<Fight>();
+    }
+    // The next stock selected; its quote and minutes (no daily closes, no
+    // series) arrive when arrive is set.
+    void ChangeStock(Fight* chart, bool reload, bool arrive)
+    {
+        SetDailyCloses({});
+        BrisvaneStock* feed = Trades(kEtf, 50, {Match(50, 5, MatchTime(9, 0, 5), 50, 50, 1)}, 55, 45);
+        frame->SelectStock(kEtf);
+        if (reload)
+            chart->Reload();
+        else
+            chart->ClearData();
+        if (!arrive)
+            return;
+        Quote q;
+        q.reference = 50;
+        q.limitUp = 55;
+        q.limitDown = 45;
+        q.dayHigh = 50.4;
+        q.dayLow = 50;
+        q.open = 50;
+        SetQuote(q);
+        feed->SetMinuteKBarsText(MinuteText(Walk(5, 50, 0.1f)));
+        frame->LoadKBars();
+        chart->LoadData();
+    }
+};
+
+TEST_F(FightingStockChangeTest, TheLegendKeepsNoneOfThePreviousStocksLevels)
+{
+    for (bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "the stock change" : "the data cleared, the next stock's data arriving");
+        Fight* chart = OpenFirstStock();
+        std::vector<std::string> before;
+        for (int i = 0; i < Fight::kLegendEntries; ++i)
+            before.push_back(chart->GetLegendEntry(i).text);
+        ASSERT_EQ(before[Fight::kSeries + 2], "H1: 36.95");
+        ASSERT_EQ(before[Fight::kSeries + 4], "L2: 34.65");
+        ChangeStock(chart, reload, true);
+        ASSERT_FALSE(chart->GetRecords().empty());
+        // The next stock's heaviest minute is its VP; it has no daily closes
+        // and so no high or low levels: their entries say nothing.
+        EXPECT_EQ(chart->GetLegendEntry(Fight::kSeries).text, "VP: " + chart->PriceText(chart->GetLevel(0).value));
+        for (int i = Fight::kSeries + 1; i < Fight::kLegendEntries; ++i) {
+            EXPECT_EQ(chart->GetLegendEntry(i).text, "") << i << ", before: " << before[static_cast<size_t>(i)];
+            EXPECT_EQ(chart->GetLevel(i - Fight::kSeries).valueText, "");
+        }
+        chart->Close();
+        frame->Close();
+    }
+}
+
+TEST_F(FightingStockChangeTest, EveryTextOfThePageIsEmptiedOfThePreviousStocksFigures)
+{
+    // What the page shows of no stock at all is no stock's figure.
+    frame = new ViewPageframeUI;
+    ASSERT_TRUE(frame->Open(false));
+    Fight* empty = OpenChart<Fight>();
+    const std::set<std::string> none = Figures(PageTexts(empty));
+    empty->Close();
+    frame->Close();
+
+    struct Case {
+        const char* what;
+        bool reload;
+        bool arrive;
+    } const cases[] = {
+        {"the data cleared", false, false},
+        {"the stock changed", true, false},
+        {"the stock changed and its data in", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fight* chart = OpenFirstStock();
+        std::set<std::string> first;
+        for (const std::string& f : Figures(PageTexts(chart)))
+            if (!none.count(f))
+                first.insert(f);
+        // The levels, the series, the read-outs and the scale are all there to be left.
+        for (const char* f : {"37.45", "36.95", "35.15", "34.65", "36.75", "188"})
+            ASSERT_TRUE(first.count(f)) << f << [&] { std::string a; for (const auto& x : PageTexts(chart)) a += "[" + x + "]"; return a; }();
+        ChangeStock(chart, c.reload, c.arrive);
+        const std::vector<std::string> after = PageTexts(chart);
+        for (const std::string& text : after)
+            for (const std::string& f : Figures({text}))
+                EXPECT_FALSE(first.count(f)) << "\"" << text << "\" still shows " << f;
+        chart->Close();
+        frame->Close();
+    }
 }
 
 TEST_F(FightingViewTest, BadInputNeitherCrashesNorBlows)
