@@ -10,7 +10,6 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/bitpanel.h"
-#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
@@ -36,7 +35,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 
 namespace {
