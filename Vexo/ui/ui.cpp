@@ -97,6 +97,13 @@ bool ReadPair(MarkupNode& node, const char* name, Point* value)
     return true;
 }
 
+// A screen shown modal and still on show: one that keeps the screens under
+// it from input.
+bool IsOpenModal(const UI* ui)
+{
+    return ui->IsModal() && ui->IsVisible() && ui->IsLoaded() && !ui->IsClosing();
+}
+
 } // namespace
 
 UI::UI(const std::string& name)
@@ -248,13 +255,19 @@ void UI::SetVisible(bool visible)
     if (!parent_)
         return;
     // A modal sibling still open (a box the parent raised over its own
-    // dialog) keeps the parent and its ancestors disabled and takes the
+    // dialog) keeps the parent and its ancestors disabled, gets its input
+    // back unless a modal screen of its own is still over it, and takes the
     // activation back, so keys keep going to it.
     UI* openSibling = nullptr;
     if (!parent_->closing_)
         for (UI* sibling : parent_->children_->Snapshot())
-            if (sibling != this && sibling->modal_ && sibling->visible_ && sibling->loaded_ && !sibling->closing_)
+            if (sibling != this && IsOpenModal(sibling))
                 openSibling = sibling;
+    if (openSibling && !openSibling->enabled_) {
+        const std::vector<UI*> own = openSibling->children_->Snapshot();
+        if (std::none_of(own.begin(), own.end(), IsOpenModal))
+            openSibling->SetEnabled(true);
+    }
     if (openSibling) {
         openSibling->BringToFront(nullptr);
         manager_->SetActiveUI(openSibling, true);
@@ -278,6 +291,13 @@ void UI::ShowModal(bool disableAncestors)
     if (disableAncestors) {
         for (UI* ancestor = parent_; ancestor; ancestor = ancestor->parent_)
             ancestor->SetEnabled(false);
+        // A dialog of the parent still open under this one (the parent's box
+        // over it) takes no keys or clicks, and keeps no focused widget,
+        // until this one goes (SetVisible).
+        if (parent_)
+            for (UI* sibling : parent_->children_->Snapshot())
+                if (sibling != this && IsOpenModal(sibling))
+                    sibling->SetEnabled(false);
     }
     modal_ = true;
     result_ = kResultNone;

@@ -4,6 +4,7 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/html/htmlviewervscrollbar.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
@@ -326,6 +327,20 @@ void CMessageBoxUI::OnEvent(const UIEvent& event, bool* handled)
         default: break;
         }
         if (Control* button = Role(answer))
+            OnControlClick(button);
+        *handled = true;
+        return;
+    }
+    if (event.id == RTContext::kEventKeyDown && event.value == kKeyReturn) {
+        // Enter answers as the first button does (Ok, or Yes). Not in the
+        // frame the box came up in: the Enter that raised it (typed into a
+        // dialog under it) reaches it afterwards and would answer it unseen.
+        const CreateContext& context = GetCreateContext();
+        const int mode = GetRequest().mode;
+        YRObject* answer =
+            mode == MessageBoxRequest::kYesNo || mode == MessageBoxRequest::kYesNoCancel ? context.Yes : context.Ok;
+        Control* button = Role(answer);
+        if (!IsFirstFrame() && button && button->Visible)
             OnControlClick(button);
         *handled = true;
         return;

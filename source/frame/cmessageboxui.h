@@ -16,7 +16,8 @@ class UI_FadeCtrl;
 // laid out by "messageboxui.xml" (designed at 1920 x 1024 and scaled on each
 // axis by itself). It fades in at 8.0 and out at 5.0; the answer reaches the
 // owner once the fade-out has hidden it. Escape answers Ok (mode 0), Cancel
-// (modes 1 and 3) or No (mode 2).
+// (modes 1 and 3) or No (mode 2); Enter answers Ok (modes 0 and 1) or Yes
+// (modes 2 and 3), once the box has been on screen a frame.
 //
 // The text is HTML: texts that come from elsewhere (servers, file names)
 // go through EscapeMarkup before they are shown. A parentless box (one per

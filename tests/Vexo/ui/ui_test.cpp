@@ -393,25 +393,63 @@ TEST_F(ModalTest, ModalChainsReenableUpToTheNextModalAncestor)
     EXPECT_TRUE(parent->IsEnabled());
 }
 
-// A box the parent shows while its own modal dialog is open: when the box
-// closes, the parent stays disabled and the dialog is the active one again.
+// A box the parent shows while its own modal dialog is open: the box is
+// over the dialog too, which takes no input and keeps no focused widget
+// while the box is up; when the box closes, the parent stays disabled and
+// the dialog, enabled again with its widgets as they were, is the active one.
 TEST_F(ModalTest, ABoxOverAnOpenDialogGivesTheActivationBackToTheDialog)
 {
     dialog->ShowModal(true);
+    Control* cancel = ControlNamed(dialog, "CancelButton");
+    cancel->SetEnabled(false);
+    ControlNamed(dialog, "OkButton")->SetFocusable(true);
+    ControlNamed(dialog, "OkButton")->SetFocus();
+    ASSERT_EQ(manager->GetControlManager().GetFocused(), ControlNamed(dialog, "OkButton"));
     TestUI* box = Make("Box", {{"OkButton", 600, 600, 50, 20}}, {{"Ok", "OkButton"}});
     parent->GetChildren().Add(box);
     box->ShowModal(true);
     EXPECT_EQ(manager->GetFocusedUI(), box);
     EXPECT_FALSE(parent->IsEnabled());
+    EXPECT_FALSE(dialog->IsEnabled());
+    EXPECT_FALSE(ControlNamed(dialog, "OkButton")->Enabled);
+    EXPECT_EQ(manager->GetControlManager().GetFocused(), nullptr);
     Click(ControlNamed(box, "OkButton"));
     EXPECT_TRUE(Has(Take(), "Parent:OnChildClosed(Box,1)"));
     EXPECT_FALSE(parent->IsEnabled());
     EXPECT_TRUE(dialog->IsEnabled());
+    EXPECT_TRUE(ControlNamed(dialog, "OkButton")->Enabled);
+    EXPECT_FALSE(cancel->Enabled);
     EXPECT_EQ(manager->GetFocusedUI(), dialog);
     // The dialog's own answer then re-enables the parent and activates it.
     Click(ControlNamed(dialog, "OkButton"));
     EXPECT_TRUE(parent->IsEnabled());
     EXPECT_EQ(manager->GetFocusedUI(), parent);
+}
+
+// The parent's box leaves alone what it did not lock: a dialog already
+// locked under a box of its own stays locked once the parent's box goes,
+// until its own box goes; a screen that is no sibling is never locked by it.
+TEST_F(ModalTest, ABoxUnlocksOnlyTheDialogsItLocked)
+{
+    dialog->ShowModal(true);
+    TestUI* inner = Make("Inner", {{"OkButton", 600, 600, 50, 20}}, {{"Ok", "OkButton"}});
+    dialog->GetChildren().Add(inner);
+    inner->ShowModal(true);
+    TestUI* loose = Make("Loose", {{"Field", 0, 700, 50, 20}});
+    TestUI* box = Make("Box", {{"OkButton", 700, 600, 50, 20}}, {{"Ok", "OkButton"}});
+    parent->GetChildren().Add(box);
+    box->ShowModal(true);
+    EXPECT_FALSE(dialog->IsEnabled());
+    EXPECT_TRUE(inner->IsEnabled());
+    EXPECT_TRUE(loose->IsEnabled());
+    Click(ControlNamed(box, "OkButton"));
+    EXPECT_FALSE(dialog->IsEnabled()) << "its own box is still up";
+    EXPECT_FALSE(parent->IsEnabled());
+    Click(ControlNamed(inner, "OkButton"));
+    EXPECT_TRUE(dialog->IsEnabled());
+    EXPECT_FALSE(parent->IsEnabled());
+    Click(ControlNamed(dialog, "OkButton"));
+    EXPECT_TRUE(parent->IsEnabled());
 }
 
 TEST_F(ScreenTest, DeactivatingADialogActivatesTheFrontmostOtherDialog)

@@ -1,10 +1,11 @@
 // The program's message box on its own layout (media/messageboxui.xml):
-// queueing, answers by button and by Escape, text sizing and scrolling,
+// queueing, answers by button, by Escape and by Enter, text sizing and scrolling,
 // rescaling, escaping of outside texts, and layouts with parts missing.
 #include "screensfixture.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/html/htmlviewervscrollbar.h"
+#include "Vexo/ui/keycodes.h"
 #include "source/frame/appevents.h"
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/ui_fadectrl.h"
@@ -75,6 +76,35 @@ TEST_F(CMessageBoxTest, EscapeAnswersByMode)
         EXPECT_FALSE(Box()->IsVisible());
         EXPECT_EQ(host->answers, (std::vector<std::string>{"ask:" + std::to_string(c.answer)})) << c.mode;
     }
+}
+
+// Enter answers as the first button does, but not in the frame the box came
+// up in: the Enter that raised the box (typed into a dialog under it) must
+// not answer it unseen. It is the box's in either case.
+TEST_F(CMessageBoxTest, EnterAnswersTheFirstButtonOnceTheBoxIsOnScreen)
+{
+    const struct {
+        int mode;
+        int answer;
+    } cases[] = {
+        {MessageBoxRequest::kOk, UI::kResultOk},
+        {MessageBoxRequest::kOkCancel, UI::kResultOk},
+        {MessageBoxRequest::kYesNo, UI::kResultYes},
+    };
+    const UIEvent enter(RTContext::kEventKeyDown, kKeyReturn, 0, nullptr);
+    for (const auto& c : cases) {
+        host->answers.clear();
+        ASSERT_TRUE(host->ShowMessageBox("Go on?", "ask", c.mode, 0, true));
+        EXPECT_TRUE(manager->SendEvent(enter));
+        EXPECT_EQ(Box()->GetFadeCtrl()->GetRunningSpeed(), 8.0f) << "answered in its first frame, mode " << c.mode;
+        Run(0.05f);
+        EXPECT_TRUE(manager->SendEvent(enter));
+        EXPECT_EQ(Box()->GetFadeCtrl()->GetRunningSpeed(), 5.0f);
+        Run(0.25f);
+        EXPECT_FALSE(Box()->IsVisible());
+        EXPECT_EQ(host->answers, (std::vector<std::string>{"ask:" + std::to_string(c.answer)})) << c.mode;
+    }
+    EXPECT_FALSE(manager->SendEvent(enter)) << "a hidden box takes no Enter";
 }
 
 TEST_F(CMessageBoxTest, ShortTextAreaIsAQuarterOfTheBoxWidthAndCentred)

@@ -3,18 +3,21 @@
 // the futures cell (name, value and change) reads whole on its one line,
 // also on a day of five-digit values and the widest change a day allows.
 // The wall's new-chart dialog, after a box it raised (a stock already on the
-// wall) is answered, takes the keys again: one Escape closes it.
+// wall) is answered, takes the keys again: one Escape closes it, and the wall
+// takes its input back.
 #include "support/windowtexts.h"
 
 #include "Vexo/base/clock.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/messageboxui.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/uilist.h"
 #include "Vexo/widgets/edit.h"
 #include "platform/windowevent.h"
+#include "source/dialogs/rowpickui.h"
 #include "source/dialogs/viewnewui.h"
 #include "source/frame/appevents.h"
 #include "source/market/gamecenter.h"
@@ -28,6 +31,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -294,6 +298,136 @@ TEST_F(ChartWallFitTest, AfterABoxOverItIsAnsweredTheNewChartDialogClosesWithOne
             EXPECT_EQ(wall->GetCells().Count(), cells) << "the Escape closed the wall's cells";
             EXPECT_FALSE(dialog->IsVisible()) << "one Escape left the dialog open";
             EXPECT_TRUE(wall->IsEnabled()) << "the wall stays locked behind the closed dialog";
+            CloseWindow();
+        }
+}
+
+// Typed text, one character at a time, as the window hands it over.
+void TypeText(RTContext& context, const std::string& text)
+{
+    for (char c : text) {
+        WindowEvent event;
+        event.type = WindowEvent::Type::Char;
+        event.text[0] = c;
+        context.HandleWindowEvent(event);
+    }
+}
+
+// The wall's new-chart dialog walked as a person walks it: opened with the
+// wall's button, a stock the wall holds already typed and confirmed (OK
+// clicked, or Enter in the edit), so the wall's own box comes up over the
+// dialog. While the box is up it alone takes the input: the dialog under it
+// is locked too, with no focused edit left to eat the keys. However the box
+// is answered (OK clicked, Escape, Enter), the dialog is the active screen
+// again and takes input, the wall stays locked under it; one Escape closes
+// the dialog, after which the wall takes input again and its column button
+// opens the column picker.
+TEST_F(ChartWallFitTest, TheNewChartDialogGetsItsInputBackFromTheWallsBoxAndThenTheWallItsOwn)
+{
+    constexpr int kEnter = 13;
+    constexpr int kEscape = 27;
+    const struct {
+        const char* how;
+        std::function<void(RTContext&, ViewNewUI&)> confirm;
+    } confirms[] = {
+        {"OK clicked",
+         [](RTContext& context, ViewNewUI& dialog) {
+             const Control* ok = dialog.GetWidget("OkButton");
+             ASSERT_NE(ok, nullptr);
+             ASSERT_TRUE(ok->Visible);
+             ClickOn(context, *ok);
+         }},
+        {"Enter in the edit", [](RTContext& context, ViewNewUI&) { PressKey(context, kEnter); }},
+    };
+    const struct {
+        const char* how;
+        std::function<void(RTContext&, UI&)> answer;
+    } answers[] = {
+        {"its OK clicked",
+         [](RTContext& context, UI& box) {
+             const Control* ok = box.ControlOf(box.GetCreateContext().Ok);
+             ASSERT_NE(ok, nullptr);
+             ClickOn(context, *ok);
+         }},
+        {"Escape", [](RTContext& context, UI&) { PressKey(context, kEscape); }},
+        {"Enter", [](RTContext& context, UI&) { PressKey(context, kEnter); }},
+    };
+    Clock::SetManual(true);
+    const auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Clock::Advance(50);
+            Frames(1);
+        }
+    };
+    auto* group = new GameCenter::StockGroup;
+    group->id = "g1";
+    group->name = "Mine";
+    auto* member = new GameCenter::Stock;
+    member->stock_no = "2330";
+    group->stockList.Append(member);
+    group->Renumber();
+    GameCenter::StockGroups().Append(group);
+    for (const auto& c : confirms)
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(c.how) + ", the box answered by " + a.how);
+            OpenWindow({1536, 864});
+            if (HasFatalFailure())
+                return;
+            frame->ShowPageByName("ViewBlockUI", true);
+            run(3);
+            MainFrameUI::PageEntry* entry = frame->FindPage("ViewBlockUI");
+            auto* wall = entry ? dynamic_cast<ViewBlockUI*>(entry->page) : nullptr;
+            ASSERT_NE(wall, nullptr);
+            ASSERT_TRUE(wall->IsVisible());
+            UIManager* manager = context->GetUIManager();
+            const size_t cells = wall->GetCells().Count();
+            ASSERT_NE(wall->GetWidget("NewButton"), nullptr);
+            ClickOn(*context, *wall->GetWidget("NewButton"));
+            run(3);
+            ViewNewUI* dialog = nullptr;
+            for (UI* child : wall->GetChildren().Snapshot())
+                if (!dialog)
+                    dialog = dynamic_cast<ViewNewUI*>(child);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(dialog->IsVisible());
+            ASSERT_NE(dialog->GetEdit(), nullptr);
+            // The start of the stock's number typed: its one match fills the edit.
+            ClickOn(*context, *dialog->GetEdit());
+            TypeText(*context, "2");
+            run(2);
+            ASSERT_EQ(dialog->GetEdit()->GetText().substr(0, 4), "2330");
+            c.confirm(*context, *dialog);
+            run(10);
+            UI* box = wall->GetMessageBoxUI();
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(box->IsVisible()) << "no box for a stock the wall holds";
+            EXPECT_TRUE(box->IsActive());
+            EXPECT_FALSE(dialog->IsEnabled()) << "the dialog under the box takes input";
+            EXPECT_FALSE(wall->IsEnabled());
+            EXPECT_EQ(manager->GetControlManager().GetFocused(), nullptr) << "a widget under the box keeps the focus";
+            a.answer(*context, *box);
+            run(20);
+            ASSERT_FALSE(box->IsVisible()) << "the box was not answered";
+            ASSERT_TRUE(dialog->IsVisible()) << "the dialog went with the box";
+            EXPECT_TRUE(dialog->IsActive()) << "the keys go to "
+                                            << (manager->GetFocusedUI() ? manager->GetFocusedUI()->GetClassName()
+                                                                        : "no screen");
+            EXPECT_TRUE(dialog->IsEnabled()) << "the dialog stays locked after the box";
+            EXPECT_FALSE(wall->IsEnabled()) << "the wall takes input under the dialog";
+            PressKey(*context, kEscape);
+            run(3);
+            EXPECT_FALSE(dialog->IsVisible()) << "one Escape left the dialog open";
+            EXPECT_TRUE(wall->IsVisible()) << "the Escape went to the wall under the dialog";
+            EXPECT_EQ(wall->GetCells().Count(), cells) << "the Escape closed the wall's cells";
+            EXPECT_TRUE(wall->IsEnabled()) << "the wall stays locked behind the closed dialog";
+            EXPECT_TRUE(wall->IsActive());
+            Control* columns = wall->GetWidget("ColumnButton");
+            ASSERT_NE(columns, nullptr);
+            ClickOn(*context, *columns);
+            run(3);
+            RowPickUI* picker = wall->GetColumnPicker();
+            ASSERT_NE(picker, nullptr) << "the column button opened nothing";
+            EXPECT_TRUE(picker->IsVisible()) << "the column button opened nothing";
             CloseWindow();
         }
 }
