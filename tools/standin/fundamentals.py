@@ -654,7 +654,7 @@ class FundamentalsService:
                                                3 if path == "api/realtime/sectorShortRanking" else 20,
                                                -1 if short else 1, minute, "%s/%s" % (word, date))})
         if futures_volume:
-            return _json({"data": futuresquotes.volume_ranking(rng)})
+            return _json({"data": futuresquotes.volume_ranking()})
         if path in ("api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline"):
             return _json(self.up_down(path, rng))
         if path.startswith("api/stock/preOpen"):

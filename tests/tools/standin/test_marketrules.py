@@ -281,6 +281,8 @@ class MarketRulesTest(LiveMarketCase):
         got["futures_ranking"] = self.get("api/kestrova/stockFuturesVolumeRanking")["data"]
         got["futures_ranking_quotes"] = self.get("api/futures/stockFuturesMatch", "POST", {
             "codes": [row["symbol"][:-2] for row in got["futures_ranking"]]})["data"]
+        got["every_stock_future"] = self.get("api/futures/stockFuturesMatch", "POST", {
+            "codes": [row["Code"] for row in tool("futuresquotes").stock_futures()]})["data"]
         got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS + ("all",)}
         got["spot_history"] = self.get("api/data/BU1-10003a/GB999/12")["Data"]
         got["branch_tops"] = [self.get("api/broker/latestTop10?brokerId=" + urllib.parse.quote(branch), "POST")
@@ -1712,6 +1714,18 @@ class MarketRulesTest(LiveMarketCase):
                 for row in rows:
                     stamp = datetime.datetime.strptime(row[-1][:16], "%Y-%m-%dT%H:%M")
                     self.assertLessEqual(stamp, now, (symbol, row))
+        self.at_every_time(check)
+
+    def test_the_stock_futures_ranking_is_the_top_of_every_quoted_contract(self):
+        # The futures list ranks every stock future the snapshot quotes, not some of
+        # them: its twenty are the largest day volumes of all the quotes of the same
+        # moment, in their order (ties by symbol), each with its quote's volume.
+        def check(name, got):
+            quoted = [(item["symbol"], int(item["volume"])) for item in got["every_stock_future"]]
+            self.assertGreater(len(quoted), 20, name)
+            top = sorted(quoted, key=lambda pair: (-pair[1], pair[0]))[:20]
+            ranked = [(row["symbol"], int(row["volume"])) for row in got["futures_ranking"]]
+            self.assertEqual(ranked, top, name)
         self.at_every_time(check)
 
     def test_a_branchs_net_is_a_part_of_the_days_volume(self):
