@@ -14,10 +14,11 @@ night session (15:00 .. 05:00 the next morning) for TXFF.
 
 The day is today in Taiwan with the rows up to the present while the session runs
 (at least its first five minutes), the whole session otherwise; a fixed day
-(YYYYMMDD, through the feed's market control) gives that whole day. In the live
-market (LIVE) a futures session's bars run to the minute now trading and no further:
-its first trade is at the open second, so from 08:45:00 (15:00:00 at night) on the
-open minute's bar is there, and a bar of a minute still to come never is.
+(YYYYMMDD, through the feed's market control) gives that whole day. A futures
+session's bars run to the minute now trading and no further: its first trade is at
+the open second, so from 08:45:00 (15:00:00 at night) on the open minute's bar is
+there, and a bar of a minute still to come never is; before the open, and on a day
+without trading, the last session is shown whole.
 """
 
 import base64
@@ -192,25 +193,17 @@ def index_content(destination, first, fixed_day=None):
 
 
 def _session(night, fixed_day):
-    """The session's first minute as a datetime, and how many of its minutes have run."""
+    """The session's first minute as a datetime, and how many of its minutes have run:
+    a fixed day's session whole, else the session the screens show by the clock
+    (marketclock.futures_session): the one trading now up to the minute trading now,
+    or the last one whole, never a minute the clock has not reached."""
     length = 840 if night else 300
     if fixed_day:
         day = datetime.datetime.strptime(fixed_day, "%Y%m%d")
         start = day + (datetime.timedelta(hours=15) if night else datetime.timedelta(hours=8, minutes=45))
         return start, length
-    if LIVE:
-        start, run, _ = marketclock.futures_session(night)
-        return start, run
-    now = taiwan_now()
-    today = now.replace(hour=0, minute=0, second=0, microsecond=0)
-    if night:
-        start = today + datetime.timedelta(hours=15)
-        if now < start:
-            start -= datetime.timedelta(days=1)
-    else:
-        start = today + datetime.timedelta(hours=8, minutes=45)
-    run = int((now - start).total_seconds() // 60) + 1
-    return start, length if run <= 0 or run > length else max(run, 5)
+    start, run, _ = marketclock.futures_session(night)
+    return start, run
 
 
 # A futures minute's contracts average 250.
