@@ -271,6 +271,16 @@ class KeptSchoolFiguresTest(KeptFolderCase):
 
     FIGURE = staticmethod(schoolwatch._figure_before)
 
+    def setUp(self):
+        super().setUp()
+        # Held, so that the lists read at each start are of one moment: while the
+        # market trades, a start a few seconds later has other prices.
+        clock.set_now(clock.taiwan_now().strftime("%Y/%m/%d %H:%M:%S"), held=True)
+
+    def tearDown(self):
+        clock.set_now(None)
+        super().tearDown()
+
     def fresh_start(self):
         with schoolwatch._figured_lock:
             schoolwatch._kept.clear()
