@@ -17,6 +17,7 @@ import random
 
 import breadth
 import indexday
+import marketclock
 from marketlists import FEED_CONTROL, listed_stocks
 
 # The stock table's market of each index: listed ("1") and OTC ("2"); the index's number.
@@ -75,7 +76,8 @@ def heaviest(listed, count):
 def live_items(market):
     listed, number = MARKETS[market]
     weights = _weights(listed)
-    level = indexday.BASES.get(number, 1000.0)
+    # The index's level: its previous close on the day on show.
+    level = indexday.previous_close(number, marketclock.stock_day()[0].strftime("%Y%m%d"))
     quotes = breadth.live_quotes(list(weights))
     rows = []
     for symbol, (price, reference, _) in quotes.items():

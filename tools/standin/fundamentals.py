@@ -654,7 +654,7 @@ class FundamentalsService:
                                                3 if path == "api/realtime/sectorShortRanking" else 20,
                                                -1 if short else 1, minute, "%s/%s" % (word, date))})
         if futures_volume:
-            return _json({"data": futuresquotes.volume_ranking(rng)})
+            return _json({"data": futuresquotes.volume_ranking()})
         if path in ("api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline"):
             return _json(self.up_down(path, rng))
         if path.startswith("api/stock/preOpen"):
@@ -804,25 +804,28 @@ class FundamentalsService:
     def up_down(self, path, rng):
         """The rise/fall bands of the market at the clock's minute (breadth.py): the
         counts, each band's counts from 09:00 to now, and the stocks of each band of
-        those whose day is at hand (breadth.live_changes), the farthest first."""
+        those whose day is at hand (breadth.live_changes), the farthest first, no more
+        than the band counts."""
         date, minute = breadth.now()
         entries = list(UPDOWN_LABELS)
+        counts = breadth.counts(date, minute)[0]
+        if not getattr(self.state, "live_market", False):
+            # The quiet market's limit counts are fixed: its far bands hold them.
+            counts = breadth.hold_limits(counts, int(school.QUIET_MARKET["UpCount"]),
+                                         int(school.QUIET_MARKET["DownCount"]))
         if path.endswith("Count"):
-            bands = breadth.counts(date, minute)[0]
-            if not getattr(self.state, "live_market", False):
-                # The quiet market's limit counts are fixed: its far bands hold them.
-                bands = breadth.hold_limits(bands, int(school.QUIET_MARKET["UpCount"]),
-                                            int(school.QUIET_MARKET["DownCount"]))
-            entries += [str(count) for count in bands]
+            entries += [str(count) for count in counts]
         elif path.endswith("Trendline"):
             entries += breadth.trend(date, minute)
         else:
+            # A band's list names no more stocks than the band counts.
             bands = [[] for _ in UPDOWN_LABELS]
             for symbol, (change, _) in self.live_changes().items():
                 bands[breadth.band_of(change)].append((change, symbol))
             for band, members in enumerate(bands):
                 members.sort(reverse=band >= UPDOWN_LABELS.index("+0"))
-                entries.append([{"symbol": symbol} for _, symbol in members[:UPDOWN_LIST_MOST]])
+                most = min(UPDOWN_LIST_MOST, counts[band])
+                entries.append([{"symbol": symbol} for _, symbol in members[:most]])
         # A bare array: the 24 entries in order, lists kept whole.
         return entries
 

@@ -14,6 +14,7 @@ gets a quote from a seed of its code, so the same contract always gets the same 
 """
 
 import random
+import threading
 
 
 def _seeded_reference(code):
@@ -149,19 +150,34 @@ def stock_futures():
     return _STOCK_FUTURES
 
 
-def volume_ranking(rng, count=20, day=None):
-    """The ranking's stock futures (drawn by rng), each with the day volume its quote
-    carries at the clock's time, largest first (ties by code), so that the ranking's
-    order is the one the quotes give the list: contract symbols are the code and a
-    month ("ABCL6"). day is the trading date YYYYMMDD a contract without a stock of
-    the table quotes on, as in the snapshot."""
+# The ranking last worked out: (moment to the second, day, count) and its rows.
+_RANKING = (None, None)
+_RANKING_LOCK = threading.Lock()
+
+
+def volume_ranking(count=20, day=None):
+    """The `count` stock futures of the table whose quotes carry the largest day volumes
+    at the clock's second, largest first (ties by symbol), each with that volume: every
+    contract the snapshot quotes is ranked, so the list's order is the one the quotes
+    give it. Contract symbols are the code and a month ("ABCL6"). day is the trading
+    date YYYYMMDD a contract without a stock of the table quotes on, as in the
+    snapshot. Quoting every contract takes a while, so the ranking of a second is kept
+    for the requests of that second."""
     if day is None:
         import flowrows
         day = flowrows.candle_day(0)
-    chosen = rng.sample(stock_futures(), min(count, len(stock_futures())))
+    import marketclock
+    key = (marketclock.taiwan_now().replace(microsecond=0), day, count)
+    global _RANKING
+    with _RANKING_LOCK:
+        if _RANKING[0] == key:
+            return [dict(row) for row in _RANKING[1]]
     rows = []
-    for f in chosen:
+    for f in stock_futures():
         match = quote_members(f["Code"], day)["match"].split(",")
         rows.append({"symbol": f["Code"] + "L6", "stock": f["StockNo"], "volume": int(match[2])})
     rows.sort(key=lambda row: (-row["volume"], row["symbol"]))
-    return rows
+    rows = rows[:count]
+    with _RANKING_LOCK:
+        _RANKING = (key, rows)
+    return [dict(row) for row in rows]

@@ -6,23 +6,29 @@ rows so far, compressed ("details"): one row every 5 seconds from 09:00:00 to
 14:00:00 without new volume; every 400th row has five fields only, which clients
 skip. A row is [stamp "YYYYMMDDhhmmss", price, volume, "1", the day's total, n].
 Each message carries the latest row as its "data" ("price,volume,1,total,stamp,
-previous close") with the day's open, high, low and previous close.
+previous close") with the day's open, high, low and previous close. A day's rows start
+from the close of the trading day before and end at the day's own close
+(close_level), so one day follows on from the other; its daily candle is its rows'
+open, high, low and close (day_figures), and its minute bars are made of its rows.
 
 A futures topic (/topic/futures.current.<code>) gets with its first message the
 session's minute K-bars so far: the day session (08:45 .. 13:45) for TXF, the
 night session (15:00 .. 05:00 the next morning) for TXFF.
 
-The day is today in Taiwan with the rows up to the present while the session runs
-(at least its first five minutes), the whole session otherwise; a fixed day
-(YYYYMMDD, through the feed's market control) gives that whole day. In the live
-market (LIVE) a futures session's bars run to the minute now trading and no further:
-its first trade is at the open second, so from 08:45:00 (15:00:00 at night) on the
-open minute's bar is there, and a bar of a minute still to come never is.
+The day is the one the market's clock shows (marketclock.stock_day): today with the
+rows up to the present from the open on, none later than the clock; before the open
+and on a day without trading the last trading day, whole. A fixed day (YYYYMMDD,
+through the feed's market control) gives that whole day. A futures
+session's bars run to the minute now trading and no further: its first trade is at
+the open second, so from 08:45:00 (15:00:00 at night) on the open minute's bar is
+there, and a bar of a minute still to come never is; before the open, and on a day
+without trading, the last session is shown whole.
 """
 
 import base64
 import datetime
 import json
+import math
 import random
 import zlib
 
@@ -41,13 +47,6 @@ BASES = {"1": 17000.0, "101": 240.0}
 AMOUNT_PER_UNIT = {"1": 5e5, "101": 1.2e5}
 
 _days = {}
-# The living demo market (livemarket.py) shows what a trading day shows at the
-# clock's hour: before the open the previous session, whole.
-LIVE = False
-
-
-def taiwan_now():
-    return marketclock.taiwan_now()
 
 
 SECONDS = list(range(OPEN, CLOSE + 1, STEP)) + list(CLOSING_ROWS)
@@ -69,6 +68,50 @@ def amount_per_unit(number):
     return AMOUNT_PER_UNIT.get(number, 1e5)
 
 
+# The slow swings of an index's closes: (share of the level, period in days); with a
+# day's own part (CLOSE_NOISE either way) a day closes some tenths of a percent from
+# the day before, and the index stays within a few percent of its base.
+CLOSE_SWINGS = ((0.025, 97.0), (0.012, 31.0), (0.005, 9.0))
+CLOSE_NOISE = 0.003
+
+
+def _date_of(date):
+    return datetime.date(int(date[:4]), int(date[4:6]), int(date[6:8]))
+
+
+def close_level(number, date):
+    """The index's close of the day `date` (YYYYMMDD): a level of that day alone, so
+    that a day's rows can start at the close of the trading day before without a walk
+    through all the days before it."""
+    phases = random.Random("index-swings/%s" % number)
+    t = _date_of(date).toordinal()
+    swing = sum(share * math.sin(2 * math.pi * t / period + phases.uniform(0, 2 * math.pi))
+                for share, period in CLOSE_SWINGS)
+    swing += random.Random("index-close/%s/%s" % (number, date)).uniform(-CLOSE_NOISE, CLOSE_NOISE)
+    return round(BASES.get(number, 1000.0) * math.exp(swing), 2)
+
+
+def previous_close(number, date):
+    """The close of the trading day before `date`: the day's previous close."""
+    before = marketclock.previous_trading_day(_date_of(date))
+    return close_level(number, before.strftime("%Y%m%d"))
+
+
+def _prices(number, date):
+    """(previous close, the price of each row of SECONDS) of the day `date`: a walk
+    from the close of the trading day before, bent evenly towards the day's own close
+    (close_level), so that its last row is that close and the days follow on from one
+    another."""
+    rng = random.Random("index/%s/%s" % (number, date)).random
+    previous = previous_close(number, date)
+    price, walk = previous, []
+    for _ in SECONDS:
+        price = max(1.0, price * (1 + (rng() * 2 - 1) * 0.0006))
+        walk.append(price)
+    bend = (close_level(number, date) - walk[-1]) / len(walk)
+    return previous, [round(max(1.0, p + bend * (n + 1)), 2) for n, p in enumerate(walk)]
+
+
 def _index_day(number, date):
     """Every row of the day: (seconds of the day, price, volume, total), cached."""
     key = (number, date)
@@ -76,13 +119,10 @@ def _index_day(number, date):
         return _days[key]
     if len(_days) >= 16:
         _days.clear()
-    rng = random.Random("index/%s/%s" % (number, date))
-    previous = BASES.get(number, 1000.0)
-    price, raw, prices = previous, [], []
-    for _ in SECONDS:
-        price = round(max(1.0, price * (1 + rng.uniform(-0.0006, 0.0006))), 2)
-        prices.append(price)
-        raw.append(rng.randint(1, 400))
+    previous, prices = _prices(number, date)
+    price = prices[-1]
+    rng = random.Random("index-rows/%s/%s" % (number, date))
+    raw = [rng.randint(1, 400) for _ in SECONDS]
     # The rows' volumes in their drawn proportions, scaled to the day's units: the
     # running total of row i is the scaled running total of the drawn ones, so the
     # last row's total is the day's units exactly.
@@ -93,6 +133,22 @@ def _index_day(number, date):
     rows.append((LATE_ROW, price, 0, total))
     _days[key] = (previous, rows)
     return _days[key]
+
+
+_figures = {}
+
+
+def day_figures(number, date):
+    """(open, high, low, close) of the whole day `date` (YYYYMMDD): its daily candle."""
+    key = (number, date)
+    figures = _figures.get(key)
+    if figures is None:
+        prices = _prices(number, date)[1]
+        figures = (prices[0], max(prices), min(prices), prices[-1])
+        if len(_figures) >= 4096:
+            _figures.clear()
+        _figures[key] = figures
+    return figures
 
 
 def minute_units(number, date):
@@ -109,12 +165,12 @@ def minute_units(number, date):
 
 
 def held_until(second, now=None):
-    """The last second of the rows the live market has sent by the second `second` of
-    the day on show (the day's first five minutes at the least). After the close the
-    closing rows and the late row come as the clock reaches them: on the clock's own
-    day (`now`) none is later than it."""
+    """The last second of the rows the market has sent by the second `second` of the
+    day on show: none later than the clock. After the close the closing rows and the
+    late row come as the clock reaches them: on the clock's own day (`now`) none is
+    later than it."""
     if second < CLOSE:
-        return max(second, OPEN + 300)
+        return second
     now = now or marketclock.taiwan_now()
     if marketclock.stock_day(now)[0] == now.date():
         return max(CLOSE, min(LATE_ROW, marketclock.seconds_of_day(now)))
@@ -126,9 +182,10 @@ def minute_bars(number, date, until, interval):
     `until`, as the data centre sends them ({"date", "hhmm", "open", "high", "low",
     "close", "volume", "price" (turnover, NT$), "avgPrice"}, each named by its end; the
     last one ends at 13:30): the same prices and volumes as the day's feed."""
-    previous, rows = _index_day(number, date)
+    # The first bar opens at the day's first row, the open the feed gives.
+    rows = _index_day(number, date)[1]
     per_unit = amount_per_unit(number)
-    out, span, open_ = [], [], previous
+    out, span, open_ = [], [], rows[0][1]
     first_end = OPEN // 60 + interval
     for n, (second, price, volume, _) in enumerate(rows):
         if second > until or second > CLOSE_ROWS_END:
@@ -163,15 +220,10 @@ def index_content(destination, first, fixed_day=None):
     number = destination.rsplit(".", 1)[-1]
     if fixed_day:
         date, until = fixed_day, LATE_ROW
-    elif LIVE:
+    else:
         day, second = marketclock.stock_day()
         date = day.strftime("%Y%m%d")
         until = held_until(second)
-    else:
-        now = taiwan_now()
-        date = now.strftime("%Y%m%d")
-        second = now.hour * 3600 + now.minute * 60 + now.second
-        until = LATE_ROW if not OPEN <= second <= CLOSE else max(second, OPEN + 300)
     previous, rows = _index_day(number, date)
     held = [r for r in rows if r[0] <= until]
     last = held[-1]
@@ -192,25 +244,17 @@ def index_content(destination, first, fixed_day=None):
 
 
 def _session(night, fixed_day):
-    """The session's first minute as a datetime, and how many of its minutes have run."""
+    """The session's first minute as a datetime, and how many of its minutes have run:
+    a fixed day's session whole, else the session the screens show by the clock
+    (marketclock.futures_session): the one trading now up to the minute trading now,
+    or the last one whole, never a minute the clock has not reached."""
     length = 840 if night else 300
     if fixed_day:
         day = datetime.datetime.strptime(fixed_day, "%Y%m%d")
         start = day + (datetime.timedelta(hours=15) if night else datetime.timedelta(hours=8, minutes=45))
         return start, length
-    if LIVE:
-        start, run, _ = marketclock.futures_session(night)
-        return start, run
-    now = taiwan_now()
-    today = now.replace(hour=0, minute=0, second=0, microsecond=0)
-    if night:
-        start = today + datetime.timedelta(hours=15)
-        if now < start:
-            start -= datetime.timedelta(days=1)
-    else:
-        start = today + datetime.timedelta(hours=8, minutes=45)
-    run = int((now - start).total_seconds() // 60) + 1
-    return start, length if run <= 0 or run > length else max(run, 5)
+    start, run, _ = marketclock.futures_session(night)
+    return start, run
 
 
 # A futures minute's contracts average 250.

@@ -1453,14 +1453,20 @@ class LiveMarket:
 
 def index_daily_rows(symbol, rows):
     """An index's daily candles on the market's trading days: the data centre's rows
-    (prices and all) moved onto the days before the one the screens show, which the
-    client makes of the index's quote, each with the volume and turnover of its day's
-    feed."""
+    moved onto the days before the one the screens show, which the client makes of the
+    index's quote, each with the prices, volume and turnover of its day's feed (and
+    the averages of those closes)."""
     day, _ = marketclock.stock_day()
     keys = [_key(d) for d in marketclock.trading_days_back(marketclock.previous_trading_day(day), len(rows))]
+    number = candles.INDEX_NUMBERS[symbol]
     for row, key in zip(rows, keys):
         row[0] = key
+        # The day's open, high, low and close are its feed's, which its minute bars show.
+        row[3:7] = ["%.2f" % v for v in indexday.day_figures(number, key)]
         candles.index_volume("BU1-10001a", symbol, row, 0)
+    for row, averages in zip(rows, flowrows.moving_averages([float(row[6]) for row in rows])):
+        for column, value in zip(candles.DAILY_AVERAGE_COLUMNS, averages):
+            row[column] = "%.2f" % value
     return rows
 
 
@@ -1518,7 +1524,6 @@ def register(table, state):
         table.replace(service_module.TRADING_DAY_PATH, _trading_day_wrapper(original, management))
         management.add_start_groups(DEMO_ACCOUNT_MEMBER, demo_groups())
         management.add_start_groups(service_module.DEFAULT_GROUPS_MEMBER, default_groups())
-    indexday.LIVE = True
     flowrows.LIVE = True
     school_host = getattr(table.find("/schoolWebSocket/"), "__self__", None)
     if school_host is not None and hasattr(school_host, "_answer"):

@@ -1,5 +1,6 @@
 """The data centre's price history and quote details of one instrument."""
 
+import datetime
 import json
 import unittest
 
@@ -95,6 +96,41 @@ class CandlesTest(ServerCase):
         self.assertEqual(self.call("GET", "api/stock/match", token)[0], 405)
         # The per-stock sell/buy reply stays with its own service.
         self.assertEqual(self.call("GET", "api/stock/sellBuy/2330", token)[0], 200)
+
+    def test_a_futures_session_holds_what_has_traded_by_the_clock(self):
+        # The market page's minute histories of the index futures end with the
+        # session the clock is in, up to the minute trading now (its bar is named by
+        # its first minute), or with the last session whole: never a minute still to
+        # come, nor one of a day without trading or outside the session's hours.
+        token = self.token()
+        sessions = {"txfMkHistory": ((8 * 60 + 45, 13 * 60 + 45),),
+                    "txfMkAfterHoursHistory": ((15 * 60, 24 * 60), (0, 5 * 60))}
+        # clock, the last bar of the day session's history, of the night's
+        cases = [("2026/12/14 08:30:00", "202612111344", "202612120459"),
+                 ("2026/12/14 10:30:00", "202612141030", "202612120459"),
+                 ("2026/12/14 13:35:00", "202612141335", "202612120459"),
+                 ("2026/12/14 20:00:00", "202612141344", "202612142000"),
+                 ("2026/12/13 12:00:00", "202612111344", "202612120459")]
+        try:
+            for now, day_last, night_last in cases:
+                self.standin.control("POST", "market/clock", {"now": now, "held": True})
+                clock_now = datetime.datetime.strptime(now, "%Y/%m/%d %H:%M:%S")
+                for name, last in (("txfMkHistory", day_last), ("txfMkAfterHoursHistory", night_last)):
+                    with self.subTest(clock=now, history=name):
+                        status, body = self.call("GET", "api/futures/%s/1" % name, token)
+                        self.assertEqual(status, 200)
+                        bars = json.loads(body)
+                        self.assertEqual(bars[-1]["date"] + bars[-1]["hhmm"], last)
+                        for bar in bars:
+                            stamp = datetime.datetime.strptime(bar["date"] + bar["hhmm"], "%Y%m%d%H%M")
+                            self.assertLessEqual(stamp, clock_now, bar)
+                            minute = stamp.hour * 60 + stamp.minute
+                            self.assertTrue(any(a <= minute < b for a, b in sessions[name]), bar)
+                            # A night's minutes after midnight belong to the day it opened.
+                            opened = stamp.date() - datetime.timedelta(days=1 if minute < 5 * 60 else 0)
+                            self.assertLess(opened.weekday(), 5, bar)
+        finally:
+            self.standin.control("POST", "market/clock", {"now": None})
 
     def test_the_futures_histories_follow_the_day_the_feed_trades(self):
         # With the feed's day fixed, it trades that day's sessions whole, and the

@@ -271,6 +271,16 @@ class KeptSchoolFiguresTest(KeptFolderCase):
 
     FIGURE = staticmethod(schoolwatch._figure_before)
 
+    def setUp(self):
+        super().setUp()
+        # Held, so that the lists read at each start are of one moment: while the
+        # market trades, a start a few seconds later has other prices.
+        clock.set_now(clock.taiwan_now().strftime("%Y/%m/%d %H:%M:%S"), held=True)
+
+    def tearDown(self):
+        clock.set_now(None)
+        super().tearDown()
+
     def fresh_start(self):
         with schoolwatch._figured_lock:
             schoolwatch._kept.clear()
@@ -741,8 +751,16 @@ class LiveMarketServerTest(LiveMarketCase):
     def test_an_index_history_stays_near_the_level_its_feed_trades_at(self):
         # The market page draws the index's day candles and minute histories on the
         # scale of its live quotes: a history at a stock's price would squash the day.
-        for symbol, level in (("TAIEX", 17000.0), ("TPEX", 240.0)):
+        # The last candle closes at the feed's previous close.
+        for symbol, number, level in (("TAIEX", "1", 17000.0), ("TPEX", "101", 240.0)):
             with self.subTest(symbol=symbol):
+                sock, buffer = self.open_feed("/kez2-realtime/portfolio/websocket")
+                try:
+                    self.subscribe(sock, "sub-i", "/topic/securitiesIndex." + number)
+                    _, body = next(self.messages(sock, buffer))
+                finally:
+                    sock.close()
+                previous = float(json.loads(json.loads(body)["content"])["previousClose"])
                 rows = self.api("api/data/BU1-10001a/%s/999" % symbol)["Data"]
                 days = [[float(v) for v in row[3:7]] for row in rows]
                 bars = self.api("api/stock/mkHistory/3/%s" % symbol)
@@ -750,7 +768,7 @@ class LiveMarketServerTest(LiveMarketCase):
                 bars += self.api("api/stock/mk/%s" % symbol)
                 minutes = [[float(b[k]) for k in ("open", "high", "low", "close")] for b in bars]
                 self.assertTrue(days and minutes)
-                self.assertAlmostEqual(days[-1][3], level, delta=level * 0.001)
+                self.assertEqual(days[-1][3], previous)
                 # Amounts come in millions of NT$; the client shows a hundredth of
                 # them in hundreds of millions, a few thousand for a busy day.
                 amounts = [float(row[22]) * 0.01 for row in rows]

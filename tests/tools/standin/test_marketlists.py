@@ -69,6 +69,30 @@ class IndexTurnoverTest(unittest.TestCase):
             amounts = [float(r[4]) for r in rows]
             self.assertEqual(amounts, sorted(amounts))
 
+    def test_an_index_feed_sends_the_day_the_clock_shows_and_no_row_ahead_of_it(self):
+        # The rows so far of the day on show: from the open on, today's up to the
+        # clock (the closing rows and the late one as the clock reaches them);
+        # before the open and at the weekend, Friday's whole.
+        import base64
+        import zlib
+        import indexday
+        import marketclock
+        cases = [("2026/12/14 08:59:59", "20261211140000"), ("2026/12/14 09:00:00", "20261214090000"),
+                 ("2026/12/14 09:02:32", "20261214090230"), ("2026/12/14 13:30:30", "20261214133005"),
+                 ("2026/12/14 13:50:00", "20261214133100"), ("2026/12/14 20:00:00", "20261214140000"),
+                 ("2026/12/13 12:00:00", "20261211140000")]
+        try:
+            for now, last in cases:
+                with self.subTest(now=now):
+                    marketclock.set_now(now, held=True)
+                    inner = json.loads(indexday.index_content("/topic/securitiesIndex.1", True))
+                    rows = json.loads(zlib.decompress(base64.b64decode(inner["details"])))
+                    self.assertEqual(rows[-1][0], last)
+                    self.assertEqual(inner["data"].split(",")[4], last)
+                    self.assertEqual({row[0][:8] for row in rows}, {last[:8]})
+        finally:
+            marketclock.set_now(None)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -281,6 +281,8 @@ class MarketRulesTest(LiveMarketCase):
         got["futures_ranking"] = self.get("api/kestrova/stockFuturesVolumeRanking")["data"]
         got["futures_ranking_quotes"] = self.get("api/futures/stockFuturesMatch", "POST", {
             "codes": [row["symbol"][:-2] for row in got["futures_ranking"]]})["data"]
+        got["every_stock_future"] = self.get("api/futures/stockFuturesMatch", "POST", {
+            "codes": [row["Code"] for row in tool("futuresquotes").stock_futures()]})["data"]
         got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS + ("all",)}
         got["spot_history"] = self.get("api/data/BU1-10003a/GB999/12")["Data"]
         got["branch_tops"] = [self.get("api/broker/latestTop10?brokerId=" + urllib.parse.quote(branch), "POST")
@@ -312,6 +314,11 @@ class MarketRulesTest(LiveMarketCase):
         got["futures_minutes"] = {"%s/%d" % (name, interval): self.get("api/futures/%s/%d" % (name, interval))
                                   for name in FUTURES_HISTORIES for interval in (1, 3, 5)}
         got["txf_chips"] = self.get("api/data/BU1-10012a/TXF/20")["Data"]
+        # The market page's index: its minute bars of the day on show, of the days
+        # before, and its daily candles.
+        got["index_minutes"] = self.get("api/stock/mk/TAIEX")
+        got["index_history"] = self.get("api/stock/mkHistory/1/TAIEX")
+        got["index_candles"] = self.get("api/data/BU1-10001a/TAIEX/10")["Data"]
         codes = [row[0] for row in self.get("api/data/E4-13028b")["Data"][:4]]
         got["stock_futures"] = {"codes": codes,
                                 "quotes": self.get("api/futures/stockFuturesMatch", "POST", {"codes": codes})["data"]}
@@ -1143,6 +1150,55 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertEqual(drawn, fed, (name, what))
         self.at_every_time(check)
 
+    def test_the_index_feed_is_its_minute_history_and_candles_at_the_clock(self):
+        # The index's feed, minute bars and daily candles tell one day at a time: the
+        # feed's last trade is the minute history's last close on the day on show (the
+        # session so far, or the last one whole), its open, high and low that history's;
+        # each day before has the candle its minutes make; the previous close is the
+        # last candle's close, the day before the day on show.
+        shown = {"monday 08:30": "20261211", "monday 10:30": "20261214", "monday 13:35": "20261214",
+                 "monday 20:00": "20261214", "sunday": "20261211"}
+
+        def check(name, got):
+            inner = json.loads(json.loads(got["feeds"]["/topic/securitiesIndex.1"][0])["content"])
+            price, _, _, amount, stamp, previous = inner["data"].split(",")
+            self.assertEqual(stamp[:8], shown[name])
+            self.assertLessEqual(datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S"), got["now"])
+            self.assertEqual(inner["previousClose"], previous)
+            minutes = got["index_minutes"]
+            self.assertEqual({bar["date"] for bar in minutes}, {shown[name]})
+            self.assertEqual(float(minutes[-1]["close"]), float(price))
+            self.assertAlmostEqual(sum(float(bar["price"]) for bar in minutes), float(amount), delta=1)
+            self.assertEqual(_day_figures(minutes), tuple(float(inner[k]) for k in ("open", "high", "low")) + (
+                float(price),))
+            days = {}
+            for bar in got["index_history"]:
+                days.setdefault(bar["date"], []).append(bar)
+            self.assertEqual(max(days), shown[name])
+            self.assertEqual(days[shown[name]], minutes)
+            candles = {row[0]: row for row in got["index_candles"]}
+            keys = sorted(candles)
+            self.assertEqual(keys[-1], max(key for key in days if key < shown[name]))
+            self.assertEqual(float(candles[keys[-1]][6]), float(previous))
+            for key in sorted(days)[:-1]:
+                figures = tuple(float(v) for v in candles[key][3:7])
+                self.assertEqual(figures, _day_figures(days[key]), key)
+        self.at_every_time(check)
+        # The feed moves while the session trades and stands still at the last trade
+        # otherwise: before Monday's open it is Friday's close, as on the Sunday; after
+        # the close what the evening shows is the close's.
+        def figures(name):
+            inner = json.loads(json.loads(self.seen[name]["feeds"]["/topic/securitiesIndex.1"][0])["content"])
+            values = inner["data"].split(",")
+            return [values[0], values[3], values[5]] + [inner[k] for k in ("open", "high", "low", "previousClose")]
+        self.assertEqual(figures("monday 08:30"), figures("sunday"))
+        self.assertEqual(figures("monday 13:35"), figures("monday 20:00"))
+        self.assertNotEqual(figures("monday 10:30"), figures("monday 10:30 later"))
+        # So do the index futures: before Monday's day session opens, both sessions
+        # on show are Friday's, whole, as on the Sunday.
+        for topic in FUTURES_HISTORIES.values():
+            self.assertEqual(self.seen["monday 08:30"]["feeds"][topic[0]], self.seen["sunday"]["feeds"][topic[0]])
+
     def test_the_order_book_and_the_lists_stand_still_when_nothing_trades(self):
         for name, (first, second) in {"night": ("2026/12/14 20:00:00", "2026/12/14 20:00:40"),
                                       "sunday": ("2026/12/13 12:00:00", "2026/12/13 12:00:40"),
@@ -1714,6 +1770,18 @@ class MarketRulesTest(LiveMarketCase):
                     self.assertLessEqual(stamp, now, (symbol, row))
         self.at_every_time(check)
 
+    def test_the_stock_futures_ranking_is_the_top_of_every_quoted_contract(self):
+        # The futures list ranks every stock future the snapshot quotes, not some of
+        # them: its twenty are the largest day volumes of all the quotes of the same
+        # moment, in their order (ties by symbol), each with its quote's volume.
+        def check(name, got):
+            quoted = [(item["symbol"], int(item["volume"])) for item in got["every_stock_future"]]
+            self.assertGreater(len(quoted), 20, name)
+            top = sorted(quoted, key=lambda pair: (-pair[1], pair[0]))[:20]
+            ranked = [(row["symbol"], int(row["volume"])) for row in got["futures_ranking"]]
+            self.assertEqual(ranked, top, name)
+        self.at_every_time(check)
+
     def test_a_branchs_net_is_a_part_of_the_days_volume(self):
         # The broker page's branch lists: each stock's net (shares) of the latest day
         # whose branch figures are out is within what the stock traded that day.
@@ -2110,6 +2178,12 @@ def shares_shown(symbol, volume):
     """The shares of a feed volume as the program counts them: the lots it shows (the
     volume divided by lot_size) of a thousand shares."""
     return int(volume) * SHARES_PER_LOT / lot_size(symbol)
+
+
+def _day_figures(bars):
+    """(open, high, low, close) of a day's minute bars."""
+    return (float(bars[0]["open"]), max(float(bar["high"]) for bar in bars), min(float(bar["low"]) for bar in bars),
+            float(bars[-1]["close"]))
 
 
 def _picked(body):
