@@ -277,6 +277,13 @@ class KeptSchoolFiguresTest(KeptFolderCase):
 
     FIGURE = staticmethod(schoolwatch._figure_before)
 
+    def setUp(self):
+        super().setUp()
+        # The lists carry the prices of the moment: held still in the session, the
+        # two starts answer at the same one (the real clock may move on between them).
+        clock.set_now(MONDAY + " 10:30:00", held=True)
+        self.addCleanup(clock.set_now, None)
+
     def fresh_start(self):
         with schoolwatch._figured_lock:
             schoolwatch._kept.clear()

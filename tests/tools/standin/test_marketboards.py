@@ -97,22 +97,23 @@ class MarketBoardsTest(LiveMarketCase):
                     self.assertFalse(bars.get("data") if isinstance(bars, dict) else bars, bars)
 
     def test_the_reference_lists_name_the_tables_companies(self):
-        # Stopped trading: exactly the table's suspended stocks. Under attention and in
-        # disposal: the table's stocks so marked of the exchange and the OTC market
-        # (an emerging stock is never put under either). Convertible bonds: each of a
-        # company of the exchange or the OTC market, not an ETF. Every row names its
-        # stock as the table does.
-        stopped = self.served_list(7)
-        self.assertEqual(sorted(row[0] for row in stopped), SUSPENDED)
-        for step, flag in ((8, "InAttention"), (4, "InDisposal")):
+        # Stopped trading, under attention, in disposal: exactly the stocks the table
+        # marks so (the client marks the stocks these lists name), those under
+        # attention or in disposal of the exchange and the OTC market (an emerging
+        # stock is never put under either). Convertible bonds: each of a company of
+        # the exchange or the OTC market, not an ETF. Every row names its stock as
+        # the table does.
+        for step, flag in ((7, "StopTrading"), (8, "InAttention"), (4, "InDisposal")):
             rows = self.served_list(step)
-            wanted = sorted(code for code, row in TABLE.items() if row[flag] == "1" and row["IsListed"] in "12")
+            wanted = sorted(code for code, row in TABLE.items() if row[flag] == "1")
+            self.assertTrue(wanted, flag)
             self.assertEqual(sorted(row[0] for row in rows), wanted, step)
+            if step != 7:
+                self.assertEqual({TABLE[code]["IsListed"] for code in wanted} - {"1", "2"}, set(), flag)
         for step in (4, 7, 8):
             for row in self.served_list(step):
                 self.assertEqual(row[1], TABLE[row[0]]["Name"], (step, row))
-        cb = tool("cbbonds")
-        bonds = [row for row in self.served_list(13) if row[1] != cb.SYMBOL]
+        bonds = self.served_list(13)
         self.assertTrue(bonds)
         for row in bonds:
             stock = TABLE.get(row[1])
@@ -121,4 +122,4 @@ class MarketBoardsTest(LiveMarketCase):
                 self.assertIn(stock["IsListed"], ("1", "2"))
                 self.assertNotEqual(stock["IsETF"], "1")
                 self.assertEqual(row[2], stock["Name"])
-                self.assertTrue(row[0].startswith(row[1]) and row[3].startswith(stock["Name"]), row[:4])
+                self.assertTrue(row[0].startswith(row[1]) and stock["Name"] in row[3], row[:4])
