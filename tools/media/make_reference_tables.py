@@ -224,10 +224,12 @@ def make_stocks(rng):
             shares, capital, "2026/12/11 08:00:00", market, 1 if etf else 0,
             day_trade_forbidden,
             1 if rng.random() < 0.004 else 0,   # StopTrading
-            1 if rng.random() < 0.03 else 0,    # InAttention
+            # Only the exchange's and the OTC market's stocks are put under attention
+            # or disposal (the draws are made all the same, so the rows after keep theirs).
+            1 if rng.random() < 0.03 and market in (1, 2) else 0,    # InAttention
             1 if rng.random() < 0.008 else 0,   # FullDelivery
             in_split, split_minutes,
-            1 if in_split or rng.random() < 0.005 else 0,  # InDisposal
+            1 if (in_split or rng.random() < 0.005) and market in (1, 2) else 0,  # InDisposal
             "%g" % eps, "%g" % per, "%g" % dividend_yield,
             0 if rng.random() < 0.05 else 1,    # AllowBuyFirst
             0 if rng.random() < 0.15 else 1,    # AllowSellFirst

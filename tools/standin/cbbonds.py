@@ -1,12 +1,13 @@
-"""Convertible bonds of stock 2330, dated against its daily candles (candles.py,
-api/data/BU1-10001a/2330/<n>, one row per calendar day back from flowrows.NEWEST), so
-that the bond chart has dates to mark:
+"""Convertible bonds of stock 2553, an OTC company of the stock table, coded with its
+code and a digit and named after it as the table names it, dated against its daily
+candles (candles.py, api/data/BU1-10001a/2553/<n>, one row per calendar day back from
+flowrows.NEWEST), so that the bond chart has dates to mark:
 
 - the newest bond: every date on a loaded bar, the maturity past the newest bar;
 - an older bond: approval on the first of 999 bars, receipt two bars later (its span
   clamped at the first bar), conversion ending on the day before the newest bar (its
   span clamped at the last bar);
-- a bond whose dates are not dates and whose name is markup.
+- a bond whose dates are not dates and whose name is wrapped in markup.
 
 Rows have the 24 values of the reference-data list's step 13 (refdata.py); the six
 date values (12, 15, 16, 17, 18, 21) are written year/month/day as the rest of that
@@ -17,7 +18,9 @@ import datetime
 
 import flowrows
 
-SYMBOL = "2330"
+# A company of the OTC market (an emerging stock has no convertible bonds on the
+# exchanges) whose table row names no bond of its own.
+SYMBOL = "2553"
 DATE_VALUES = (12, 15, 16, 17, 18, 21)
 
 
@@ -41,11 +44,17 @@ def business_day(text):
     return day.strftime("%Y/%m/%d")
 
 
-def _row(code, name, dates, extra=None):
+def company_name():
+    """The stock's name in the stock table."""
+    import refdata  # it reads this module as it loads
+    return next((row["Name"] for row in refdata.read_table("stock.txt") if row["StockNo"] == SYMBOL), SYMBOL)
+
+
+def _row(number, name, dates, extra=None):
     row = [""] * 24
-    row[0] = code
+    row[0] = "%s%d" % (SYMBOL, number)
     row[1] = SYMBOL
-    row[2] = "2330"
+    row[2] = company_name()
     row[3] = name
     row[5] = "50000"
     row[6] = "42000"
@@ -63,9 +72,10 @@ def _row(code, name, dates, extra=None):
 def rows(live=False):
     maturity = business_day((flowrows.NEWEST + datetime.timedelta(days=3 * 365)).strftime("%Y/%m/%d"))
     on = lambda back: date(back, live)
+    name = company_name()
     return [
-        _row("23303", "湛瑄三", [on(200), on(150), on(120), on(90), on(10), maturity]),
-        _row("23302", "湛瑄二", [on(998), on(996), on(900), on(800), on(1), "2025/12/31"]),
-        _row("23301", "<b>湛瑄</b>&一", ["soon", "2026/02/30x", "", "later", "", "2025/01/31"],
+        _row(3, name + "三", [on(200), on(150), on(120), on(90), on(10), maturity]),
+        _row(2, name + "二", [on(998), on(996), on(900), on(800), on(1), "2025/12/31"]),
+        _row(1, "<b>%s</b>&一" % name, ["soon", "2026/02/30x", "", "later", "", "2025/01/31"],
              {20: "<script>x</script>"}),
     ]

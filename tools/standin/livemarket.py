@@ -33,8 +33,10 @@ A stock's day: its reference is the previous trading day's close; from the open 
 price runs minute by minute (270 minutes, 09:00 .. 13:30; an emerging stock's 360,
 09:00 .. 15:00) to the day's close, on the
 stock's tick grid, a tick inside its limits (reference +-10 %) but on its limit days
-(limit_days: a few of the most quoted stocks a day), when it runs to its limit by a
-minute of the session and stays locked there to the close. Within a minute the price
+(limit_days: a few of the most quoted stocks at each limit every day), when it runs to
+its limit by a minute of the session and stays locked there to the close. The
+emerging market has no limits: its quotes carry NO_LIMIT_UP and NO_LIMIT_DOWN in
+their place, and a day of it may move more than 10 %. Within a minute the price
 moves every five seconds between the minute's low and high. Daily closes come from one
 walk per stock from ANCHOR, so the candles, the minute bars, the trades and the quotes
 of a day are the same figures.
@@ -116,6 +118,19 @@ def limits(reference):
     up = round(math.floor(up / tick(up) + 1e-9) * tick(up), 2)
     down = round(math.ceil(down / tick(down) - 1e-9) * tick(down), 2)
     return up, down
+
+
+# The emerging market has no price limits: its quotes carry these in their place (a
+# limit up of 9990 or more is read as none).
+NO_LIMIT_UP, NO_LIMIT_DOWN = 9999.95, 0.01
+
+
+def day_limits(symbol, reference):
+    """(limit up, limit down) of the stock's day: limits(reference), or for a stock of
+    the emerging market, which has none, (NO_LIMIT_UP, NO_LIMIT_DOWN)."""
+    if share_counted(symbol):
+        return NO_LIMIT_UP, NO_LIMIT_DOWN
+    return limits(reference)
 
 
 def inner_limits(reference):
@@ -339,18 +354,26 @@ def _limits_of(price):
 
 
 # ---- limit days ----
-# The stocks the demo market quotes most (breadth.pool), ETFs aside, are its
-# speculative part: from LIMIT_FROM on, on a day whose drawn move lies far out (one
-# day in about eighty each way) such a stock runs to its limit, locks there at a
-# minute of the session and closes there. No other day of any stock touches a
-# limit, so which stocks stand at their limits at any minute follows from the draws
+# The stocks the demo market quotes most (breadth.pool), ETFs and suspended stocks
+# aside, are its speculative part: from LIMIT_FROM on, such a stock runs to its limit
+# on a day whose drawn move lies far out (one day in about eighty each way), locks
+# there at a minute of the session and closes there. Every trading day has at least
+# LIMIT_FLOOR of them on each side (stocks picked by the day make up the rest), and
+# on each side one locks within the first EARLY_LOCK minutes, so that the limit lists
+# are never empty while the market trades. No other day of any stock touches a
+# limit, so which stocks stand at their limits at any minute follows from the day
 # alone (limit_days), and every reply that counts or names them names the same ones.
 # The days before keep the closes they had: years of limit days would carry a walk
 # far from its stock's price (and the terms set from it, a warrant's strike).
 
 LIMIT_FROM = datetime.date(2026, 12, 1)
 LIMIT_ODDS_Z = 2.25  # the draw's distance in standard deviations that makes a limit day
+LIMIT_FLOOR = 3      # stocks at least at each limit on a day
+EARLY_LOCK = 30      # the minutes by which the first stock of each side has locked
 MOVE_MEAN, MOVE_SIGMA = 0.0003, 0.018
+# From LIMIT_FROM on, an emerging stock's far-out day moves this many times its draw
+# (some 14 % and more), beyond where the listed markets' limits would stop it.
+EMERGING_WIDE = 3.5
 
 
 @functools.lru_cache(maxsize=1)
@@ -358,7 +381,7 @@ def limit_symbols():
     """The stocks that have limit days (a frozen set)."""
     import breadth  # here: breadth reaches this module back
     return frozenset(s for s in breadth.pool() if (stock_row(s) or {}).get("IsETF") != "1" and s not in _warrants
-                     and not share_counted(s))
+                     and not share_counted(s) and suspended_from(s) is None)
 
 
 def _side_of(move):
@@ -379,16 +402,35 @@ def limit_days(day):
     """{symbol: (side: 1 up or -1 down, the minute it locks at)} of the stocks whose
     `day` is a limit day."""
     out = {}
-    if day < LIMIT_FROM:
+    if day < LIMIT_FROM or not marketclock.is_trading_day(day):
         return out
     rng = random.Random()
     key = _key(day)
-    for symbol in sorted(limit_symbols()):
+    symbols = sorted(limit_symbols())
+    for symbol in symbols:
         rng.seed("close/%s/%s" % (symbol, key))
         side = _side_of(rng.gauss(MOVE_MEAN, MOVE_SIGMA))
         if side:
             out[symbol] = (side, limit_minute(symbol, day))
+    picker = random.Random("limits/" + key)
+    spare = [s for s in symbols if s not in out]
+    picker.shuffle(spare)
+    for side in (1, -1):
+        have = [s for s, (s_side, _) in out.items() if s_side == side]
+        while len(have) < LIMIT_FLOOR and spare:
+            symbol = spare.pop()
+            out[symbol] = (side, limit_minute(symbol, day))
+            have.append(symbol)
+        if have:
+            first = min(have, key=lambda s: (out[s][1], s))
+            if out[first][1] >= EARLY_LOCK:
+                out[first] = (side, picker.randrange(EARLY_LOCK))
     return out
+
+
+def limit_side(symbol, day):
+    """1 when `day` is the stock's limit-up day, -1 its limit-down day, else 0."""
+    return limit_days(day).get(symbol, (0, 0))[0]
 
 
 # ---- walks kept on disk between starts ----
@@ -523,13 +565,19 @@ def close_of(symbol, day):
             rng = random.Random()
             prefix = "close/%s/" % symbol
             limited = symbol in limit_symbols()
+            unlimited = share_counted(symbol)
             for i in range(start, end):
                 rng.seed(prefix + _walk_keys[i])
                 up, down, top, bottom = _limits_of(price)
                 move = rng.gauss(MOVE_MEAN, MOVE_SIGMA)
-                side = _side_of(move) if limited and _walk_days[i] >= LIMIT_FROM else 0
+                side = limit_side(symbol, _walk_days[i]) if limited and _walk_days[i] >= LIMIT_FROM else 0
                 if side:
                     price = up if side > 0 else down
+                elif unlimited and _walk_days[i] >= LIMIT_FROM:
+                    # No limits hold an emerging stock: a far-out day moves it further.
+                    if _side_of(move):
+                        move *= EMERGING_WIDE
+                    price = max(LOWEST_PRICE, on_grid(price * (1 + max(-0.5, min(0.5, move)))))
                 else:
                     move = max(-0.085, min(0.085, move))
                     price = min(top, max(bottom, on_grid(price * (1 + move))))
@@ -575,10 +623,13 @@ class DayPath:
         self.count, self.end = session_minutes(symbol), session_end(symbol)
         self.reference = reference_of(symbol, day)
         self.close = close_of(symbol, day)
-        self.up, self.down = limits(self.reference)
+        self.up, self.down = day_limits(symbol, self.reference)
         # Until it locks at its limit on a limit day, and on every other day, a
-        # stock trades inside its limits.
-        self.top, self.bottom = inner_limits(self.reference)
+        # stock trades inside its limits (an emerging stock anywhere above nought).
+        if share_counted(symbol):
+            self.top, self.bottom = self.up, self.down
+        else:
+            self.top, self.bottom = inner_limits(self.reference)
         self.side, lock = limit_days(day).get(symbol, (0, self.count))
         self.suspended = suspended_on(symbol, day)
         if self.suspended:
@@ -729,7 +780,7 @@ def traded_bar(symbol, day, until=WHOLE_DAY, newest=None):
     if suspended_on(symbol, day):
         return reference, reference, reference, reference, 0
     rng = random.Random("candle/%s/%s" % (symbol, _key(day)))
-    up, down = limits(reference)
+    up, down = day_limits(symbol, reference)
     open_ = min(up, max(down, on_grid(reference * (1 + rng.uniform(-0.01, 0.01)))))
     high = min(up, on_grid(max(open_, close) * (1 + rng.uniform(0, 0.012))))
     low = max(down, on_grid(min(open_, close) * (1 - rng.uniform(0, 0.012))))
@@ -863,10 +914,14 @@ def quote(symbol, now=None):
 
 def five_price(symbol, rng=None, now=None):
     """The order book topic's depth around the live quote: five bids from the bid down and
-    five asks from the ask up, one tick apart, inside the day's limits. The sizes follow
+    five asks from the ask up, one tick apart, inside the day's limits (none for a
+    suspended stock). The sizes follow
     the quote's trade: the book moves when the market trades and stands still when it
     is shut (`rng` is not used)."""
     now = now or marketclock.taiwan_now()
+    if suspended_on(symbol, now.date() if marketclock.pre_open(now) else stock_day(symbol, now)[0]):
+        # A suspended stock takes no orders: its book is empty.
+        return {"depthBuy": "", "depthSell": ""}
     match = quote(symbol, now)["match"].split(",")
     rng = random.Random("book/%s/%s/%s" % (symbol, match[4], match[7]))
     bid, ask = float(match[5]), float(match[6])

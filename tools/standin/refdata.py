@@ -144,6 +144,12 @@ def _picked(stocks, every, offset):
     return [s for i, s in enumerate(stocks) if i % every == offset]
 
 
+def _flagged(stocks, flag):
+    """The stocks of the exchange and the OTC market the table marks with `flag`: only
+    they are put under attention or disposal."""
+    return [s for s in stocks if s.get(flag) == "1" and s["IsListed"] in ("1", "2")]
+
+
 def _slash(day):
     return day.strftime("%Y/%m/%d")
 
@@ -276,7 +282,7 @@ def dated_lists(live, now=None):
                           _yn(s["AllowBuyFirst"] == "1"), _yn(s["AllowSellFirst"] == "1"),
                           _yn(s["DayTradingForbidden"] == "1")] for s in stocks]}
     lists[4] = {"Data": []}
-    for s in _picked(stocks, 97, 3):
+    for s in _flagged(stocks, "InDisposal"):
         first, last = _measure(rng, day)
         lists[4]["Data"].append([s["StockNo"], s["Name"], _slash(first), _slash(last), "reason",
                                  str(rng.choice((5, 20)))])
@@ -310,8 +316,11 @@ def build_lists(live=False, now=None):
     lists[3] = {"Data": [[f["Code"], f["StockNo"], f["StockName"], f["Name"]] for f in futures]}
     picked = lambda every, offset: _picked(stocks, every, offset)
     lists[6] = {"Data": [[s["StockNo"], s["Name"]] for s in picked(101, 7)]}
-    lists[7] = {"Data": [[s["StockNo"], s["Name"]] for s in picked(211, 11)]}
-    lists[8] = {"Data": [[s["StockNo"], s["Name"]] for s in picked(53, 13)]}
+    # The suspended stocks are those the table marks StopTrading (the market trades
+    # none of them, livemarket.suspended_on), the stocks under attention those it marks
+    # InAttention: the client's table marks the stocks these lists name.
+    lists[7] = {"Data": [[s["StockNo"], s["Name"]] for s in stocks if s["StopTrading"] == "1"]}
+    lists[8] = {"Data": [[s["StockNo"], s["Name"]] for s in _flagged(stocks, "InAttention")]}
     lists[9] = {"Data": [[s["StockNo"], s["Name"]] for s in picked(71, 17)]}
     lists.update(dated_lists(live, now))
     lists[11] = {"data": [b["Keyword"] for b in brokers]}
@@ -321,7 +330,9 @@ def build_lists(live=False, now=None):
         groups.append({"name": group_names.get(1801 + g, ""), "brokers": codes})
     lists[12] = {"data": groups}
     bonds = []
-    for i, s in enumerate(picked(37, 1)):
+    # Convertible bonds are a listed company's: of the exchange or the OTC market, not an ETF.
+    companies = [s for s in stocks if s["IsListed"] in ("1", "2") and s["IsETF"] != "1"]
+    for i, s in enumerate(_picked(companies, 37, 1)):
         running = i % 5 != 4
         for k in range(2 if i % 3 == 0 else 1):
             row = [""] * 24
@@ -344,7 +355,7 @@ def build_lists(live=False, now=None):
     # the three marks stand apart on the chart), convertible from three months
     # after listing until a month before it matures, five years after listing.
     with_bond = {b[1] for b in bonds}
-    for s in stocks:
+    for s in companies:
         if not s.get("CBCode") or s["StockNo"] in with_bond:
             continue
         try:

@@ -20,16 +20,20 @@ namespace {
 
 constexpr const char* kBondTable = "/kez2-api/api/data/BU1-10037b";
 
-class AnalyseCBServiceTest : public FlowServiceTest<AnalyseCBInductionUI> {
+// An OTC company of the demo stock table (an emerging stock, as 2330 is, has no
+// convertible bonds on the exchanges) with three bonds of the stand-in's.
+constexpr char kBondStock[] = "2553";
+
+class AnalyseCBServiceTest : public FlowServiceTest<AnalyseCBInductionUI, kBondStock> {
 protected:
     void SetUp() override
     {
         PresetRefresh::Reset();
-        FlowServiceTest<AnalyseCBInductionUI>::SetUp();
+        FlowServiceTest<AnalyseCBInductionUI, kBondStock>::SetUp();
     }
     void TearDown() override
     {
-        FlowServiceTest<AnalyseCBInductionUI>::TearDown();
+        FlowServiceTest<AnalyseCBInductionUI, kBondStock>::TearDown();
         PresetRefresh::Reset();
     }
     size_t BondRequests() { return services->Requests(kBondTable).size(); }
@@ -66,15 +70,15 @@ protected:
 TEST_F(AnalyseCBServiceTest, ServedBondsAreMarkedOnTheServedCandles)
 {
     page->SetVisible(true);
-    ASSERT_EQ(page->GetCode(), "2330");
+    ASSERT_EQ(page->GetCode(), kBondStock);
     ASSERT_TRUE(Settle([this] { return !page->GetBonds().empty() && !page->GetBars().empty(); }));
     ASSERT_TRUE(Settle([this] { return !page->GetSpanMarkers().empty(); }));
     EXPECT_EQ(BondRequests(), 1u);
     auto* list = dynamic_cast<ListBox*>(page->GetWidget("GroupListBox"));
     ASSERT_EQ(list->Items.size(), 3u);
     // Latest receipt first; the one whose receipt is not a date sorts as text.
-    EXPECT_EQ(page->GetBonds()[0]->bondCode, "23303");
-    EXPECT_EQ(page->GetBonds()[2]->bondCode, "23302");
+    EXPECT_EQ(page->GetBonds()[0]->bondCode, "25533");
+    EXPECT_EQ(page->GetBonds()[2]->bondCode, "25532");
     std::set<std::string> labels;
     for (const auto& marker : page->GetSpanMarkers())
         labels.insert(marker.label);
@@ -108,7 +112,7 @@ TEST_F(AnalyseCBServiceTest, ServedBondsAreMarkedOnTheServedCandles)
     std::string text;
     for (const std::string& line : info->Document.Lines())
         text += line;
-    EXPECT_EQ(text.find("<b>湛瑄"), std::string::npos);
+    EXPECT_EQ(text.find("<b>韶弘電腦"), std::string::npos);
     EXPECT_EQ(text.find("<script>"), std::string::npos);
     EXPECT_NE(text.find("&lt;script&gt;"), std::string::npos);
 }

@@ -1,4 +1,4 @@
-"""The bonds of 2330 as the bond chart reads them: dated on the daily candles' days
+"""The bonds of 2553 (an OTC company) as the bond chart reads them: dated on the daily candles' days
 (on loaded bars, on the first bar, past the newest), one still running, and one whose
 dates are not dates."""
 
@@ -24,27 +24,27 @@ class ConvertibleBondsTest(ServerCase):
         return json.loads(body)["Data"]
 
     def test_bond_dates_fall_on_the_daily_candles(self):
-        days = [r[0] for r in self.rows("api/data/BU1-10001a/2330/999")]
-        bonds = {b[0]: b for b in self.rows("api/data/BU1-10037b") if b[1] == "2330"}
-        self.assertEqual(sorted(bonds), ["23301", "23302", "23303"])
+        days = [r[0] for r in self.rows("api/data/BU1-10001a/2553/999")]
+        bonds = {b[0]: b for b in self.rows("api/data/BU1-10037b") if b[1] == "2553"}
+        self.assertEqual(sorted(bonds), ["25531", "25532", "25533"])
         key = lambda text: text.replace("/", "")
-        newest = bonds["23303"]
+        newest = bonds["25533"]
         for value in DATES[:-1]:
             self.assertIn(key(newest[value]), days[1:], value)
         self.assertGreater(key(newest[21]), days[-1])
-        older = bonds["23302"]
+        older = bonds["25532"]
         self.assertEqual(key(older[12]), days[0])
         self.assertEqual(key(older[15]), days[2])
         self.assertEqual(key(older[18]), days[-2])
-        odd = bonds["23301"]
+        odd = bonds["25531"]
         self.assertTrue(odd[15])
         self.assertIn("<", odd[3])
         # Only the newest is still running at the end of the synthetic year.
-        self.assertEqual([c for c, b in bonds.items() if b[21] >= "2026/12/31"], ["23303"])
+        self.assertEqual([c for c, b in bonds.items() if b[21] >= "2026/12/31"], ["25533"])
 
     def test_every_bond_row_carries_its_six_dates(self):
         for bond in self.rows("api/data/BU1-10037b"):
-            if bond[1] == "2330":
+            if bond[1] == "2553":
                 continue
             for value in DATES:
                 self.assertRegex(bond[value], r"^\d{4}/\d{2}/\d{2}$", (bond[0], value))
@@ -56,7 +56,7 @@ class ConvertibleBondsTest(ServerCase):
         import livemarket
 
         for bond in self.rows("api/data/BU1-10037b"):
-            if bond[1] == "2330":
+            if bond[1] == "2553":
                 continue
             with self.subTest(bond=bond[0]):
                 issued, outstanding = int(bond[5]), int(bond[6])

@@ -93,14 +93,20 @@ class PriceHistoryTest(unittest.TestCase):
         # The stocks with limit days lock at their limit at the minute limit_days names
         # and close there; before it, and on every other day of every stock, the
         # price stays a tick inside its limits (so the stocks at their limits are
-        # limit_days' and nothing else's). Each day has a few of them, not many.
-        days = clock.trading_days_back(datetime.date(2026, 12, 14), 6)
+        # limit_days' and nothing else's). Each day has a few of them on each side, not
+        # many, and on each side one has locked by 09:30: the limit lists are never
+        # empty while the market trades.
+        days = clock.trading_days_back(datetime.date(2026, 12, 18), 14)
         # Beside them an ETF of the most quoted and two stocks not among them.
         symbols = sorted(market.limit_symbols()) + ["00126", "2330", "1101"]
         for day in days:
             locked = market.limit_days(day)
             with self.subTest(day=day):
-                self.assertTrue(1 <= len(locked) <= 20, locked)
+                self.assertTrue(len(locked) <= 20, locked)
+                for side in (1, -1):
+                    locks = [lock for s, lock in locked.values() if s == side]
+                    self.assertGreaterEqual(len(locks), 2, (side, locked))
+                    self.assertLess(min(locks), 30, (side, locked))
                 for symbol in symbols:
                     path = market.day_path(symbol, day)
                     side, lock = locked.get(symbol, (0, path.count))
@@ -273,13 +279,10 @@ class KeptSchoolFiguresTest(KeptFolderCase):
 
     def setUp(self):
         super().setUp()
-        # Held, so that the lists read at each start are of one moment: while the
-        # market trades, a start a few seconds later has other prices.
-        clock.set_now(clock.taiwan_now().strftime("%Y/%m/%d %H:%M:%S"), held=True)
-
-    def tearDown(self):
-        clock.set_now(None)
-        super().tearDown()
+        # The lists carry the prices of the moment: held still in the session, the
+        # two starts answer at the same one (the real clock may move on between them).
+        clock.set_now(MONDAY + " 10:30:00", held=True)
+        self.addCleanup(clock.set_now, None)
 
     def fresh_start(self):
         with schoolwatch._figured_lock:

@@ -1339,7 +1339,8 @@ class MarketRulesTest(LiveMarketCase):
     def test_the_limit_and_new_high_counts_are_the_stocks_their_lists_name(self):
         # The overview's 漲停, 跌停, 創新高 and 創新低 counts (the School's market call) are
         # the numbers of stocks the lists they open name (HL 10, 11, 0 and 5). A few
-        # stocks stand at their limits on every day shown: the market's limit counts
+        # stocks stand at each limit on every day shown, in the session too (the
+        # rise/fall page opens on the limit-up list): the market's limit counts
         # beside the rise/fall bands hold them, the far bands hold those, and the far
         # bands' lists name them; their day's candle closes at the limit.
         def check(name, got):
@@ -1349,7 +1350,7 @@ class MarketRulesTest(LiveMarketCase):
                 self.assertEqual(int(counts[key]), len(lists["HL%d" % kind]), (name, key))
             up = {row["stockNo"] for row in lists["HL10"]}
             down = {row["stockNo"] for row in lists["HL11"]}
-            self.assertTrue(up or down, name)
+            self.assertTrue(up and down, (name, up, down))
             bands = got["bands"]
             labels = [v for v in bands if isinstance(v, str) and v[:1] in "+-"]
             band_counts = [int(v) for v in bands[len(labels):]]
