@@ -23,6 +23,7 @@
 #include "source/market/stringpreset.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -37,6 +38,17 @@ RTContext* OpenWindow(int width, int height, const std::string& title)
 CustomViewStockUI* ListViewOf(ViewPageframeUI* frame)
 {
     return frame ? dynamic_cast<CustomViewStockUI*>(frame->GetListView()) : nullptr;
+}
+
+// Whether every row of the list is one of the group's stocks.
+bool GroupHoldsRows(const GameCenter::StockGroup& group, const CustomViewStockUI& list)
+{
+    const std::vector<std::string> symbols = group.GetSymbols();
+    const std::unordered_set<std::string> codes(symbols.begin(), symbols.end());
+    for (const auto& row : list.GetRows())
+        if (!codes.count(row->code))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -183,8 +195,16 @@ void CustomStockFrameUI::SizeGroupList()
 void CustomStockFrameUI::SelectGroup(GameCenter::StockGroup* group, bool userPicked)
 {
     if (group != currentGroup_.Get()) {
+        CustomViewStockUI* list = ListViewOf(GetPageFrame());
+        // A refresh (each showing, the groups' reply, a save) hands back the
+        // group on show as a new object. Its rows stay when it still holds
+        // every one of them: dropping them would restart every feed of the
+        // window to drop subscriptions no row gave up, and the rows' quotes
+        // and School figures would go blank until the feeds send them again.
+        const bool keepRows = group && list && !selectedGroupId_.empty() && group->id == selectedGroupId_ &&
+                              GroupHoldsRows(*group, *list);
         currentGroup_ = RefPtr<GameCenter::StockGroup>(group);
-        if (CustomViewStockUI* list = ListViewOf(GetPageFrame()))
+        if (list && !keepRows)
             list->ClearRows();
     }
     if (!group) {

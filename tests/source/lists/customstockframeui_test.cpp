@@ -21,6 +21,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -748,6 +749,56 @@ TEST_F(WatchListPageTest, APickIgnoresTheFramesStockAndARefreshDoesNot)
     EXPECT_EQ(list->flags, (std::vector<bool>{true, false}));
     EXPECT_EQ(page->GetSelectedGroupId(), "b");
     RegisterListPages();
+}
+
+// A refresh hands the page its groups as new objects. The group on show keeps
+// its rows (their quotes and School figures) while it still holds every one
+// of them; a group that lost a stock, or another group, starts on new rows.
+TEST_F(WatchListPageTest, ARefreshKeepsTheRowsWhileTheGroupStillHoldsThem)
+{
+    FillGroups(GameCenter::StockGroups(), {{"a", "A", 1, {kListed, kEtf}}, {"b", "B", 2, {kListed}}});
+    CustomStockFrameUI* page = OpenPage(0);
+    auto* list = dynamic_cast<ViewStockUI*>(page->GetPageFrame()->GetListView());
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char* name;
+        std::vector<GroupSpec> groups;
+        const char* pick;  // the group picked after the refresh, or null
+        std::vector<std::string> codes;
+        bool kept;
+    } steps[] = {
+        {"the same group again", {{"a", "A", 1, {kListed, kEtf}}, {"b", "B", 2, {kListed}}}, nullptr,
+         {kListed, kEtf}, true},
+        {"the group gained a stock", {{"a", "A", 1, {kWithBond, kListed, kEtf}}, {"b", "B", 2, {kListed}}}, nullptr,
+         {kWithBond, kListed, kEtf}, true},
+        {"the group lost a stock", {{"a", "A", 1, {kWithBond, kListed}}, {"b", "B", 2, {kListed}}}, nullptr,
+         {kWithBond, kListed}, false},
+        {"another group picked", {{"a", "A", 1, {kWithBond, kListed}}, {"b", "B", 2, {kListed}}}, "b", {kListed},
+         false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const auto& row : list->GetRows())
+            static_cast<ViewStockUI::MyStockInfo&>(*row).stateText = "before";
+        FillGroups(GameCenter::StockGroups(), step.groups);
+        UIEvent reply;
+        reply.id = CustomStockFrameUI::kEventGroupsReply;
+        page->OnEvent(reply, nullptr);
+        if (step.pick) {
+            ListBox* groups = List(page, "GroupListBox");
+            groups->RowIndex = step.pick[0] - 'a';
+            page->OnGroupListDown(groups, 0, 1, 1);
+        }
+        std::vector<std::string> codes;
+        list->GetSymbols(codes);
+        std::sort(codes.begin(), codes.end());
+        std::vector<std::string> expected = step.codes;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(codes, expected);
+        auto* row = dynamic_cast<ViewStockUI::MyStockInfo*>(list->FindRow(kListed));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->stateText == "before", step.kept);
+    }
 }
 
 } // namespace

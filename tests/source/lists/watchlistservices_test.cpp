@@ -2,7 +2,9 @@
 // member with twenty groups signs in, the page asks for the member's or the
 // default groups, the editor renames, reorders and adds a stock, the service
 // records exactly what was saved, every window hears of it and the page
-// shows the new order; a refused save keeps the editor open.
+// shows the new order; a refused save keeps the editor open. The rows of the
+// group on show keep their School figures when the page is shown again, the
+// groups' reply comes and the window is resized.
 #include "source/frame/appevents.h"
 #include "support/memberservicefixture.h"
 
@@ -12,6 +14,7 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/frame/customuimanager.h"
+#include "source/frame/pagejumps.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/groupeditui.h"
 #include "source/lists/listpages.h"
@@ -22,9 +25,15 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
+#include "source/net/schoolstomp.h"
+#include "support/fakeinternet.h"
 #include "support/stringtable.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -183,6 +192,192 @@ TEST_F(WatchListServicesTest, TheEditorSavesExactlyWhatItShowsAndThePageFollows)
     EXPECT_EQ(names.front(), "自選A");
     EXPECT_EQ(names.back(), "Group02");
     EXPECT_EQ(page->GetCurrentGroup()->GetSymbols().front(), added);
+}
+
+// The window's main frame as far as the watch-list page needs it: the content
+// area it fits into, and the restart of the feeds a list asks for when it
+// drops its rows, made as the program makes it (every feed client drops its
+// connection and its topics; the screens of this window hear nothing of it).
+class RestartingFrame : public PageJumps {
+public:
+    CustomUI* GetFrameScreen() override { return nullptr; }
+    ShapeRect GetContentRect() const override { return content; }
+    void ReshowActivePage() override {}
+    void ShowPageByName(const std::string&, bool) override {}
+    void ShowCurrentPage(bool) override {}
+    void ShowStock(const std::string&, bool) override {}
+    void ShowBrowse(const std::string&, const std::vector<std::string>&) override {}
+    void ShowMarketTab(int) override {}
+    void ShowNewHighLow(int) override {}
+    void ShowRiseFall(const std::string&) override {}
+    void ShowTopLegal(int) override {}
+    void ShowIndustry(const std::string&) override {}
+    void ShowIndustryOfStock(const std::string&) override {}
+    void ShowClassification(const std::string&) override {}
+    void RestartFeeds() override
+    {
+        ++restarts;
+        if (school)
+            school->Disconnect();
+    }
+    const std::string& GetSymbol() const override { return symbol; }
+    void ClearSymbol() override {}
+    const std::string& GetClassification() const override { return symbol; }
+    const std::string& GetBlockGroup() const override { return symbol; }
+    void ClearIndustry() override {}
+
+    ShapeRect content;
+    SchoolStomp* school = nullptr;
+    int restarts = 0;
+    std::string symbol;
+};
+
+// The page with the School feed of the stand-in running: the client ticks
+// with the screens, the market serves its topics and its clock stands still,
+// so a topic's figure is the same at every look.
+class WatchListSchoolTest : public WatchListServicesTest {
+protected:
+    void SetUp() override
+    {
+        WatchListServicesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ViewStockUI::CurrentMode = 0;
+        SchoolStomp::SetInternetState(&internet);
+        school = std::make_unique<SchoolStomp>(connection.get());
+        frame.school = school.get();
+        frame.content = ShapeRect(0, 40, 1280, 760);
+        MainFrameHost::SetCurrent(&frame);
+        std::string reply;
+        ASSERT_EQ(services->Control("POST", "market/clock", R"({"now": "2026/12/16 10:30:00", "held": true})", reply),
+                  200)
+            << reply;
+        ASSERT_EQ(services->Control("POST", "feed/market", R"({"enabled": true, "rate": 1})", reply), 200) << reply;
+    }
+    void TearDown() override
+    {
+        std::string reply;
+        if (services) {
+            services->Control("POST", "feed/market", R"({"enabled": false})", reply);
+            services->Control("POST", "market/clock", R"({"now": null})", reply);
+        }
+        if (context)
+            context->Shutdown();
+        MainFrameHost::Leave(&frame);
+        WatchListServicesTest::TearDown();
+        SchoolStomp::SetInternetState(nullptr);
+    }
+    // Once no worker runs a connection of it any more.
+    void TearDownClients() override
+    {
+        frame.school = nullptr;
+        school.reset();
+    }
+    void Frame(float dt) override
+    {
+        WatchListServicesTest::Frame(dt);
+        if (school)
+            school->Tick(dt);
+    }
+
+    // What a row shows of its School topics: the watch and battery digits,
+    // the fork and the robot; empty parts are figures it lacks.
+    static std::string Figures(const StockInfo& info)
+    {
+        const auto& row = static_cast<const ViewStockUI::MyStockInfo&>(info);
+        using Row = ViewStockUI::MyStockInfo;
+        return row.watchText + " " + row.batteryText + " " + row.signalCells[Row::kFork].text + " " +
+               row.signalCells[Row::kRobot].text;
+    }
+    static bool Complete(const StockInfo& info)
+    {
+        const auto& row = static_cast<const ViewStockUI::MyStockInfo&>(info);
+        return !row.watchText.empty() && !row.batteryText.empty() && SchoolStomp::Instance() &&
+               SchoolStomp::Instance()->GetDeathCross(row.code);
+    }
+    static std::map<std::string, std::string> Shown(const ViewStockUI& list)
+    {
+        std::map<std::string, std::string> shown;
+        for (const auto& row : list.GetRows())
+            shown[row->code] = Figures(*row);
+        return shown;
+    }
+
+    RestartingFrame frame;
+    std::unique_ptr<SchoolStomp> school;
+};
+
+TEST_F(WatchListSchoolTest, TheRowsKeepTheirSchoolFiguresWhenThePageIsShownAgainAndResized)
+{
+    SignIn();
+    auto* page = new CustomStockFrameUI(0);
+    ASSERT_TRUE(page->Open(false));
+    page->SetVisible(true);
+    page->Relayout();
+    ASSERT_TRUE(Pump([&] { return page->GetGroups().size() == 20u; }));
+    ViewStockUI* list = dynamic_cast<ViewStockUI*>(page->GetPageFrame()->GetListView());
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->GetRows().empty());
+    // Every row's topics have answered, and the rows have shown it for a
+    // while (a topic's message is drawn at the list's next refresh).
+    std::map<std::string, std::string> first;
+    int still = 0;
+    ASSERT_TRUE(Pump([&] {
+        const bool complete = std::all_of(list->GetRows().begin(), list->GetRows().end(),
+                                          [](const auto& row) { return Complete(*row); });
+        const std::map<std::string, std::string> now = Shown(*list);
+        still = complete && now == first ? still + 1 : 0;
+        first = now;
+        return still >= 60;
+    }));
+    const int restarts = frame.restarts;
+
+    // Every frame from the moment the page shows again shows the same rows
+    // with the same figures: through the groups' reply, which refreshes the
+    // page once more, and through a resize of the window.
+    struct Step {
+        const char* name;
+        std::function<void()> make;
+    } steps[] = {
+        {"shown again after another page",
+         [&] {
+             page->SetVisible(false);
+             for (int i = 0; i < 10; ++i)
+                 Frame(0.016f);
+             seen.clear();
+             page->SetVisible(true);
+             page->Relayout();
+         }},
+        {"resized to 1920x1080",
+         [&] {
+             seen.clear();
+             frame.content = ShapeRect(0, 50, 1920, 1040);
+             page->Relayout();
+             context->GetUIManager()->PostMessage(UIEvent(GameCenter::kMsgStockGroups, 0, 0, nullptr));
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.make();
+        int frames = 0;
+        std::string differs;
+        // Until the groups' reply (or the message standing for it) has been
+        // handled, and a while after.
+        ASSERT_TRUE(Pump([&] {
+            if (differs.empty() && Shown(*list) != first) {
+                differs = "frame " + std::to_string(frames) + ":";
+                for (const auto& [code, figures] : Shown(*list))
+                    if (first.count(code) && first.at(code) != figures)
+                        differs += " " + code + " [" + first.at(code) + "] -> [" + figures + "]";
+            }
+            ++frames;
+            return Last(GameCenter::kMsgStockGroups) != nullptr && frames > 60;
+        }));
+        EXPECT_EQ(differs, "");
+        EXPECT_EQ(Shown(*list), first);
+        EXPECT_EQ(frame.restarts, restarts);
+    }
+    page->SetVisible(false);
 }
 
 } // namespace
