@@ -25,10 +25,13 @@ there, and a bar of a minute still to come never is; before the open, and on a d
 without trading, the last session is shown whole.
 """
 
+import array
 import base64
 import datetime
+import itertools
 import json
 import math
+import operator
 import random
 import zlib
 
@@ -97,19 +100,25 @@ def previous_close(number, date):
     return close_level(number, before.strftime("%Y%m%d"))
 
 
-def _prices(number, date):
-    """(previous close, the price of each row of SECONDS) of the day `date`: a walk
-    from the close of the trading day before, bent evenly towards the day's own close
-    (close_level), so that its last row is that close and the days follow on from one
+def _walk(number, date):
+    """(previous close, the day's walk of SECONDS' rows, its bend): a walk from the close
+    of the trading day before; bent evenly, row n (from 1) by n times the bend, its last
+    row comes to the day's own close (close_level), so the days follow on from one
     another."""
-    rng = random.Random("index/%s/%s" % (number, date)).random
+    # The steps drawn at once, 32 bits each: a whole history of days is quick to make.
+    count = len(SECONDS)
+    bits = random.Random("index/%s/%s" % (number, date)).getrandbits(32 * count)
+    scale = 2 * 0.0006 / 2 ** 32
+    steps = [0.9994 + v * scale for v in array.array("I", bits.to_bytes(4 * count, "little"))]
     previous = previous_close(number, date)
-    price, walk = previous, []
-    for _ in SECONDS:
-        price = max(1.0, price * (1 + (rng() * 2 - 1) * 0.0006))
-        walk.append(price)
-    bend = (close_level(number, date) - walk[-1]) / len(walk)
-    return previous, [round(max(1.0, p + bend * (n + 1)), 2) for n, p in enumerate(walk)]
+    walk = list(itertools.accumulate(steps, operator.mul, initial=previous))[1:]
+    return previous, walk, (close_level(number, date) - walk[-1]) / len(walk)
+
+
+def _prices(number, date):
+    """(previous close, the price of each row of SECONDS) of the day `date`."""
+    previous, walk, bend = _walk(number, date)
+    return previous, [round(p + bend * n, 2) for n, p in enumerate(walk, 1)]
 
 
 def _index_day(number, date):
@@ -143,8 +152,11 @@ def day_figures(number, date):
     key = (number, date)
     figures = _figures.get(key)
     if figures is None:
-        prices = _prices(number, date)[1]
-        figures = (prices[0], max(prices), min(prices), prices[-1])
+        # Rounded as the rows are (rounding keeps the order, so the highest row's
+        # price is the rounded highest of the walk).
+        _, walk, bend = _walk(number, date)
+        bent = [p + bend * n for n, p in enumerate(walk, 1)]
+        figures = tuple(round(v, 2) for v in (bent[0], max(bent), min(bent), bent[-1]))
         if len(_figures) >= 4096:
             _figures.clear()
         _figures[key] = figures
