@@ -782,7 +782,9 @@ TEST_F(KezFeedTest, MarketSimulatorFeedsEverySubscribedKind)
     ASSERT_TRUE(TickUntil(index, [&] { return index.Subscribe("/topic/securitiesIndex.1", id); }));
     ASSERT_TRUE(ServerHas(index, kRealtime, "/topic/securitiesIndex.1"));
     ASSERT_TRUE(SubscribeBook(books, "2330"));
-    ASSERT_TRUE(feed.Post("market", R"({"enabled": true, "rate": 20})"));
+    // A whole trading day, so that the index's first message holds its rows
+    // whatever the hour: just after the open the day has only a row or two.
+    ASSERT_TRUE(feed.Post("market", R"({"enabled": true, "rate": 20, "day": "20261216"})"));
     ASSERT_TRUE(TickUntil(index, [&] {
         books.Tick(0.0f);
         return events.Count(61) >= 3 && events.Count(63) >= 3;
