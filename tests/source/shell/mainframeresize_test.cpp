@@ -9,9 +9,12 @@
 // pixel on the screen when the stock changes or the day resets. Through a
 // walk of resizes the browse page's chart and books fill its right half again
 // and the warrant page keeps below the stock frame's page buttons, with a
-// warrant's two intraday halves tiling its frame's page area.
+// warrant's two intraday halves tiling its frame's page area; from each
+// window size, the warrant's frame keeps its controls within reach over the
+// page buttons and its header's line inside its box.
 // Pictures of a few steps go to /tmp/mainframeresize-*.png.
 
+#include "Vexo/display/shapedisplay.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlline.h"
 #include "Vexo/html/htmlviewer.h"
@@ -23,6 +26,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/button.h"
 #include "Vexo/widgets/panel.h"
 #include "platform/headlessgl.h"
 #include "platform/windowevent.h"
@@ -62,6 +66,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -78,6 +83,7 @@ protected:
     static constexpr const char* kStock = "2330";
     static constexpr const char* kBondStock = "1194";
     static constexpr const char* kEtf = "00126";
+    static constexpr const char* kWarrant = "733094";
     static constexpr int kMaxW = 1920;
     static constexpr int kMaxH = 1080;
 
@@ -102,8 +108,11 @@ protected:
                                  "11944\t2026/02/11\n";
         const std::string etf = "3\t2\t" + std::string(kEtf) + "\t沐霆科技ETF\tTWSE\t32\t其他\tC08\t機器人\t\t1000\t"
                                 "10000\t2026/12/11 08:00:00\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\t0\t4\t1\t1\t\t\n";
+        // A warrant of the listed stock, with a name of the usual length.
+        const std::string warrant = "4\t2\t" + std::string(kWarrant) + "\t珩璞電子群益02購02\tOTC\t21\t其他\tC03\t低軌衛星\t\t1000\t"
+                                       "10000\t2026/12/11 08:00:00\t2\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t1\t\t\n";
         StockPreset::Table().Clear();
-        ASSERT_TRUE(LoadStockPresetFile(folder.Write("stock.txt", header + row + bond + etf)));
+        ASSERT_TRUE(LoadStockPresetFile(folder.Write("stock.txt", header + row + bond + etf + warrant)));
         RegisterProgramPages();
         ViewPageframeUI::SetRememberedPage(0);
         center = std::make_unique<GameCenter>(nullptr);
@@ -281,10 +290,10 @@ protected:
         WarrantChartFrameUI* frame = nullptr;
     };
     static constexpr int kWarrantListPage = 19;
-    WarrantPages ShowWarrantPage()
+    WarrantPages ShowWarrantPage(WindowSize size = {1536, 864})
     {
         WarrantPages shown;
-        OpenWindow({1536, 864});
+        OpenWindow(size);
         if (HasFatalFailure())
             return shown;
         frame->ShowStock(kStock, false);
@@ -313,6 +322,104 @@ protected:
         warrantFrame->SetVisible(true);
         warrantFrame->BringToFront(nullptr);
         Frames(2);
+    }
+
+    // What a person would find wrong with the warrant's frame on show over
+    // the stock frame: the frame off the main frame's content area; a
+    // visible control of the frame, of a page it shows or of a page's book
+    // drawn under a page button of the stock frame it overlaps, or a
+    // clickable one that a click at its centre does not reach; the header's
+    // line wrapped, or a text of it cut by the header's box (beyond the
+    // room its line leaves above and below the letters).
+    std::vector<std::string> WarrantFrameFaults(ViewPageframeUI* pages, WarrantChartFrameUI* warrantFrame)
+    {
+        std::vector<std::string> out;
+        UIManager* manager = context->GetUIManager();
+        ControlManager& controls = manager->GetControlManager();
+        const ShapeRect content = frame->GetContentRect();
+        const Point at = warrantFrame->GetPosition(), size = warrantFrame->GetClientSize();
+        if (at.x != content.left || at.y != content.top || size.x != content.Width() || size.y != content.Height())
+            out.push_back("the frame lies at " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+                          std::to_string(size.x) + "x" + std::to_string(size.y) + ", not over the content area");
+        std::set<const UI*> mine = {warrantFrame};
+        for (CustomUI* page : {static_cast<CustomUI*>(warrantFrame->GetWarrantPage()),
+                               static_cast<CustomUI*>(warrantFrame->GetUnderlyingPage()),
+                               static_cast<CustomUI*>(warrantFrame->GetKLinePage())})
+            if (page) {
+                mine.insert(page);
+                for (UI* child : page->GetChildren().Snapshot())
+                    mine.insert(child);
+            }
+        std::vector<const Control*> buttons;
+        for (int i = 0; i < pages->GetPageButtonCount(); ++i)
+            if (const Control* b = pages->GetPageButton(i); b && b->Visible)
+                buttons.push_back(b);
+        if (buttons.empty())
+            out.push_back("the stock frame shows no page button");
+        // Front first, as drawn back to front.
+        std::map<const Control*, size_t> depth;
+        const std::vector<Control*> front = controls.GetControls();
+        for (size_t i = 0; i < front.size(); ++i)
+            depth[front[i]] = i;
+        for (const UI* ui : mine) {
+            if (!ui->IsVisible())
+                continue;
+            const YRProject& project = ui->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                const std::string name = std::string(ui->GetClassName()) + "." + project.GetObject(i)->GetName();
+                Control* c = project.GetObject(i)->GetControl();
+                if (!c || !c->Visible || c->Width <= 0 || c->Height <= 0)
+                    continue;
+                for (const Control* b : buttons) {
+                    const bool overlaps = c->Left < b->Left + b->Width && b->Left < c->Left + c->Width &&
+                                          c->Top < b->Top + b->Height && b->Top < c->Top + c->Height;
+                    if (overlaps && !(depth.count(c) && depth.count(b) && depth[c] < depth[b])) {
+                        out.push_back(name + " lies under the page button at " + std::to_string(b->Left) + "," +
+                                      std::to_string(b->Top));
+                        break;
+                    }
+                }
+                if (!c->handlers.onClick || !c->Pickable || !c->Enabled)
+                    continue;
+                Control* hit = controls.ControlAtPoint(c->Left + c->Width / 2, c->Top + c->Height / 2);
+                if (hit && hit != c && !c->IsOrContains(hit) && !hit->IsOrContains(c) &&
+                    !mine.count(manager->FindUIOfControl(hit))) {
+                    const UI* owner = manager->FindUIOfControl(hit);
+                    out.push_back("a click on " + name + " reaches " + (owner ? owner->GetClassName() : "no screen"));
+                }
+            }
+        }
+        HTMLViewer* header = warrantFrame->GetDescriptionViewer();
+        if (!header || !header->GetDocument()) {
+            out.push_back("no header");
+            return out;
+        }
+        if (header->GetDocument()->GetLines().size() != 1)
+            out.push_back("the header takes " + std::to_string(header->GetDocument()->GetLines().size()) + " lines");
+        std::vector<ShapeDisplay::DrawnText> texts;
+        ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+        context->RequestFrame();
+        context->Tick();
+        ShapeDisplay::SetTextObserver(nullptr);
+        int drawn = 0;
+        for (const ShapeDisplay::DrawnText& t : texts) {
+            const ShapeRect& clip = t.clip;
+            if (!t.clipping || t.text.find_first_not_of(' ') == std::string::npos || clip.left < header->Left - 1 ||
+                clip.top < header->Top - 1 || clip.right > header->Left + header->Width + 1 ||
+                clip.bottom > header->Top + header->Height + 1)
+                continue;
+            ++drawn;
+            // A line's box runs a little above and below its letters.
+            const int room = std::max(2, t.box.Height() / 4);
+            if (t.box.top < clip.top - room || t.box.bottom > clip.bottom + room || t.box.right > clip.right + 1)
+                out.push_back("the header's \"" + t.text + "\" (rows " + std::to_string(t.box.top) + " to " +
+                              std::to_string(t.box.bottom) + ", type " + std::to_string(t.size) +
+                              ") is cut by its box (rows " + std::to_string(clip.top) + " to " +
+                              std::to_string(clip.bottom) + ")");
+        }
+        if (drawn == 0)
+            out.push_back("the header draws no text");
+        return out;
     }
 
     // Near-white pixels of the last frame in the window's rectangle.
@@ -1003,4 +1110,102 @@ TEST_F(MainFrameResizeTest, TheWarrantHalvesTileThePageAreaAfterEachResize)
     }
 }
 
+// The warrant's frame through the resize walk from each window size, in
+// both directions, on show at each resize or hidden behind its list then:
+// at each size the frame covers the content area with its charts' and
+// books' controls within reach, none of them under the stock frame's row of
+// page buttons that the frame's page area lies over; and its header shows a
+// long warrant's line whole, inside its box, as at a fresh window of that
+// size. The header's line is of several lengths: one the smaller window
+// shrinks to the very type size the larger window's layout gives.
+TEST_F(MainFrameResizeTest, TheWarrantFrameKeepsItsControlsAndHeaderThroughTheResizeWalks)
+{
+    // What is on show at each resize: the warrant's frame, the list behind
+    // it (the frame hidden with its back button), another tab of the stock
+    // frame, or another page of the menu (with the frame left open).
+    enum class AtResize { kFrame, kList, kOtherTab, kOtherMenuPage };
+    const struct {
+        WindowSize start;
+        std::vector<WindowSize> walk;
+        AtResize shown;
+        const char* what;
+    } cases[] = {
+        {{1536, 864}, {{1280, 800}, {1920, 1080}, {1536, 864}}, AtResize::kFrame, "the frame on show"},
+        {{1536, 864}, {{1280, 800}, {1920, 1080}, {1536, 864}}, AtResize::kList, "the list on show"},
+        {{1280, 800}, {{1920, 1080}, {1536, 864}, {1280, 800}}, AtResize::kOtherTab, "another tab on show"},
+        {{1920, 1080}, {{1536, 864}, {1280, 800}, {1920, 1080}}, AtResize::kOtherMenuPage,
+         "another menu page on show"},
+        {{1280, 800}, {{1920, 1080}, {1536, 864}, {1280, 800}}, AtResize::kFrame, "the frame on show"},
+        {{1920, 1080}, {{1536, 864}, {1280, 800}, {1920, 1080}}, AtResize::kList, "the list on show"},
+    };
+    // The header's change and volume: the longer ones take a smaller type to
+    // keep the line on one line.
+    const std::vector<std::string> volumes = {"9840 張", "9840 張 ［低軌衛］", "9840 張 ［低軌衛星］［其他電子業］"};
+    for (const auto& c : cases) {
+        std::string named = "from " + Named(c.start);
+        for (WindowSize size : c.walk)
+            named += " to " + Named(size);
+        SCOPED_TRACE(named + ", " + c.what + " at each resize");
+        const WarrantPages shown = ShowWarrantPage(c.start);
+        if (!shown.frame)
+            return;
+        ViewPageframeUI* pages = shown.pages;
+        WarrantChartFrameUI* warrantFrame = shown.frame;
+        Control* warrantButton = nullptr;
+        Control* otherButton = nullptr;
+        for (int i = 0; i < pages->GetPageButtonCount(); ++i) {
+            if (pages->GetPageOfButton(i) == kWarrantListPage)
+                warrantButton = pages->GetPageButton(i);
+            else if (!otherButton && pages->GetPageButton(i)->Visible)
+                otherButton = pages->GetPageButton(i);
+        }
+        ASSERT_NE(warrantButton, nullptr);
+        ASSERT_NE(otherButton, nullptr);
+        RefPtr<GameCenter::WarrantItem> warrant = RefPtr<GameCenter::WarrantItem>::Adopt(new GameCenter::WarrantItem);
+        warrant->key = kWarrant;
+        // The warrant's frame on show with the header's line of the volume.
+        auto open = [&](const std::string& volume) {
+            if (!warrantFrame->IsVisible())
+                OpenWarrant(warrantFrame, warrant.Get());
+            StockInfo* stock = warrantFrame->GetStock();
+            ASSERT_NE(stock, nullptr);
+            stock->changeText = "<font color=#ff3e27>2.83 +0.35(+14.11%)▲</font>";
+            stock->volumeText = volume;
+            warrantFrame->UpdateDescription();
+            Frames(2);
+        };
+        for (const std::string& volume : volumes) {
+            SCOPED_TRACE(volume);
+            open(volume);
+            for (const std::string& fault : WarrantFrameFaults(pages, warrantFrame))
+                ADD_FAILURE() << "at " << Named(c.start) << ": " << fault;
+            for (WindowSize size : c.walk) {
+                if (c.shown == AtResize::kList || c.shown == AtResize::kOtherTab) {
+                    Click(warrantFrame->GetWidget("BackButton"));
+                    Frames(2);
+                    ASSERT_FALSE(warrantFrame->IsVisible());
+                }
+                if (c.shown == AtResize::kOtherTab)
+                    Click(otherButton);
+                if (c.shown == AtResize::kOtherMenuPage)
+                    Click(frame->GetMenuButton(1));
+                Frames(2);
+                ResizeWindow(size);
+                if (c.shown == AtResize::kOtherMenuPage)
+                    Click(frame->GetMenuButton(0));
+                if (c.shown == AtResize::kOtherTab)
+                    Click(warrantButton);
+                Frames(2);
+                ASSERT_EQ(pages->GetActivePage(), shown.list);
+                open(volume);
+                for (const std::string& fault : WarrantFrameFaults(pages, warrantFrame))
+                    ADD_FAILURE() << "resized to " << Named(size) << ": " << fault;
+            }
+        }
+        CloseWindow();
+    }
+}
+
 } // namespace
+
+
