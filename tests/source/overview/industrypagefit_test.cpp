@@ -634,3 +634,38 @@ TEST_F(IndustryPageFitTest, PriceReadOutKeepsToItsLinesAtEachSize)
         CloseWindow();
     }
 }
+
+// The sector list's change figures end clear of what stands at their
+// column's right: the rising column's the line between the columns, the
+// falling column's the list's scroll bar, whose top button would otherwise
+// sit on the first row's figure.
+TEST_F(IndustryPageFitTest, ChangeFiguresStayClearOfTheScrollBarAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        IndustryPageframeUI* page = ShowIndustry();
+        ASSERT_NE(page, nullptr);
+        FillSectors(*page);
+        const Control* bar = page->GetWidget("ScrollBar3");
+        const Control* divider = page->GetWidget("VLinePanel");
+        const Control* list = page->GetWidget("IndustryListPanel");
+        ASSERT_TRUE(bar && divider && list);
+        std::map<std::string, bool> falling;
+        for (const auto& row : page->GetRows())
+            if (row->height > 0)
+                falling[row->changeText] = row->x > 0;
+        int seen = 0;
+        for (const ShapeDisplay::DrawnText& t : TextsIn(AreaOf(*list), [&falling](const std::string& s) {
+                 return falling.count(s) > 0;
+             })) {
+            const int edge = falling[t.text] ? bar->Left : divider->Left;
+            EXPECT_LE(t.box.right, edge - 2) << t.text << " ends at " << t.box.right << " by the edge at " << edge;
+            ++seen;
+        }
+        EXPECT_EQ(seen, static_cast<int>(falling.size()));
+        CloseWindow();
+    }
+}
