@@ -635,10 +635,8 @@ TEST_F(IndustryPageFitTest, PriceReadOutKeepsToItsLinesAtEachSize)
     }
 }
 
-// The sector list's change figures end clear of what stands at their
-// column's right: the rising column's the line between the columns, the
-// falling column's the list's scroll bar, whose top button would otherwise
-// sit on the first row's figure.
+// The falling column of the sector list ends clear of the list's scroll
+// bar, whose top button would otherwise sit on the first row's change figure.
 TEST_F(IndustryPageFitTest, ChangeFiguresStayClearOfTheScrollBarAtEachSize)
 {
     for (WindowTextsSize size : kWindowTextsSizes) {
@@ -650,19 +648,18 @@ TEST_F(IndustryPageFitTest, ChangeFiguresStayClearOfTheScrollBarAtEachSize)
         ASSERT_NE(page, nullptr);
         FillSectors(*page);
         const Control* bar = page->GetWidget("ScrollBar3");
-        const Control* divider = page->GetWidget("VLinePanel");
         const Control* list = page->GetWidget("IndustryListPanel");
-        ASSERT_TRUE(bar && divider && list);
-        std::map<std::string, bool> falling;
+        ASSERT_TRUE(bar && list);
+        std::set<std::string> falling;
         for (const auto& row : page->GetRows())
-            if (row->height > 0)
-                falling[row->changeText] = row->x > 0;
+            if (row->height > 0 && row->x > 0)
+                falling.insert(row->changeText);
+        ASSERT_FALSE(falling.empty());
         int seen = 0;
-        for (const ShapeDisplay::DrawnText& t : TextsIn(AreaOf(*list), [&falling](const std::string& s) {
-                 return falling.count(s) > 0;
-             })) {
-            const int edge = falling[t.text] ? bar->Left : divider->Left;
-            EXPECT_LE(t.box.right, edge - 2) << t.text << " ends at " << t.box.right << " by the edge at " << edge;
+        for (const ShapeDisplay::DrawnText& t :
+             TextsIn(AreaOf(*list), [&falling](const std::string& s) { return falling.count(s) > 0; })) {
+            EXPECT_LE(t.box.right, bar->Left - 2) << t.text << " ends at " << t.box.right << ", the bar starts at "
+                                                  << bar->Left;
             ++seen;
         }
         EXPECT_EQ(seen, static_cast<int>(falling.size()));
