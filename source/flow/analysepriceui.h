@@ -120,6 +120,11 @@ public:
     // The 1-day level under a screen point, or null.
     PriceLevel* FindDayLevelAt(int sx, int sy) const;
     void UpdateInfo();
+    // Lays the read-out's lines out in its box: a size or a few smaller
+    // where a line would wrap or the lines would run below the box (a
+    // narrow or low page area), never below three quarters of the laid-out
+    // size.
+    void LoadReadOut();
     void ClearBands();
     void ClearDayLevels();
 
@@ -203,6 +208,10 @@ private:
     Label* numLabel_ = nullptr;
     Button* dateButtons_[kPeriods] = {};
     HTMLViewer* description_ = nullptr;
+    // The read-out's type as the layout's fit gave it, and as last shrunk to
+    // keep its lines: a size other than the shrunk one is a new fit.
+    int readOutFittedSize_ = 0;
+    int readOutShrunkSize_ = 0;
     HTMLViewer* groupHTML_ = nullptr;
     Control* fivePricePanel_ = nullptr;
     Button* viewButtons_[kViewButtons] = {};

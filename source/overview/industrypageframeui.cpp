@@ -367,6 +367,7 @@ void IndustryPageframeUI::ArrangeRows()
         return;
     const int rowHeight = rowLine_ ? rowLine_->Top - listPanel_->Top : 0;
     const int fullBar = listPanel_->Width / 4;
+    const int column = ColumnWidth();
     SortRows();
     // The bars show the amounts written on them, on one scale, whatever the
     // sort; the sort only places the rows.
@@ -391,7 +392,7 @@ void IndustryPageframeUI::ArrangeRows()
             row->y = left;
             left += rowHeight;
         } else {
-            row->x = listPanel_->Width / 2;
+            row->x = column;
             row->y = right;
             right += rowHeight;
         }
@@ -406,6 +407,20 @@ void IndustryPageframeUI::ArrangeRows()
     scroller->SetFriction(2.0f);
     scroller->SetBounceRange(TruncInt(0.2 * GetClientSize().y));
     scroller->Attach(scrollBar_, false, true);
+}
+
+int IndustryPageframeUI::ColumnWidth() const
+{
+    if (!listPanel_)
+        return 0;
+    // The scroll bar stands at the list's right edge, and a fitted size may
+    // round the two onto the same pixel: the columns share what lies left of
+    // it, less the bar's width, so the falling column's figures, ranged
+    // right, end half a bar short of its top button.
+    int room = listPanel_->Width;
+    if (scrollBar_ && scrollBar_->Visible && scrollBar_->Left > listPanel_->Left)
+        room = std::min(room, scrollBar_->Left - listPanel_->Left - scrollBar_->Width);
+    return std::max(0, room) / 2;
 }
 
 void IndustryPageframeUI::FillStockList()
@@ -560,7 +575,7 @@ IndustryPageframeUI::SectorRow* IndustryPageframeUI::RowAt(int x, int y)
     if (!listPanel_)
         return nullptr;
     const int p = scrollBar_ ? scrollBar_->Position : 0;
-    const int half = listPanel_->Width / 2;
+    const int half = ColumnWidth();
     for (auto& row : rows_) {
         if (row->height <= 0)
             continue;

@@ -60,6 +60,9 @@ public:
     void FillStockList();
     void DrawRows(Control* panel);
     void DrawHeatMap(Control* panel);
+    // The width of each of the list's two columns: the falling column
+    // starts this far right of the list's left edge.
+    int ColumnWidth() const;
     // The row at a window point in the list (null when none).
     SectorRow* RowAt(int x, int y);
     // The row of the heat-map cell at a point relative to the map (null when none).

@@ -11,17 +11,21 @@
 #include "Vexo/widgets/checkbox.h"
 #include "source/charts/analysekui.h"
 
+#include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/stringids.h"
+#include "source/flow/analysepriceui.h"
 #include "source/fundamentals/analyseshareholderui.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/customviewstockui.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecentermarket.h"
+#include "source/market/markethelpers.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/overview/industrypageframeui.h"
@@ -577,6 +581,88 @@ TEST_F(IndustryPageFitTest, OrderBooksKeepTheirTypeBesideTheHeatMap)
             for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
                 ADD_FAILURE() << fault;
         }
+        CloseWindow();
+    }
+}
+
+// The price-volume page beside the heat map: its read-out of a minute, as
+// wide as a four-digit price near its limit and a large volume make it, and
+// the level line under it read in full on their own two lines, at each size
+// and after the window was resized, not wrapped onto a third line that the
+// chart below cuts off.
+TEST_F(IndustryPageFitTest, PriceReadOutKeepsToItsLinesAtEachSize)
+{
+    const struct {
+        WindowTextsSize open;
+        WindowTextsSize resized;  // 0 x 0: not resized
+    } cases[] = {
+        {{1280, 800}, {0, 0}},
+        {{1536, 864}, {0, 0}},
+        {{1920, 1080}, {0, 0}},
+        {{1280, 800}, {1920, 1080}},
+        {{1920, 1080}, {1536, 864}},
+    };
+    const float reference = 987.0f;
+    const std::string minute = StringPreset::GetString(
+        StringId::kPriceMinuteLine, "13:25", FormatPriceChange(reference, 1085.0f, true, true, true, false), 98765,
+        FormatPriceChange(reference, 1076.5f, false, true, true, false));
+    const std::string level = StringPreset::GetString(
+        StringId::kPriceLevelLine, FormatPriceChange(reference, 1080.0f, false, false, true, false), 54321, 12.34);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WindowTextsName(c.open) + (c.resized.width ? " resized to " + WindowTextsName(c.resized) : ""));
+        OpenWindow(c.open);
+        if (HasFatalFailure())
+            return;
+        if (c.resized.width) {
+            context->Resize(c.resized.width, c.resized.height, false);
+            Frames(3);
+        }
+        auto* price = dynamic_cast<AnalysePriceUI*>(ShowPageOf(ShowIndustry(), "價量"));
+        ASSERT_NE(price, nullptr);
+        auto* readOut = dynamic_cast<HTMLViewer*>(price->GetWidget("Description"));
+        ASSERT_NE(readOut, nullptr);
+        readOut->Document.Clear();
+        readOut->Document.Add(minute);
+        readOut->Document.Add(level);
+        price->LoadReadOut();
+        ASSERT_NE(readOut->GetDocument(), nullptr);
+        EXPECT_EQ(readOut->GetDocument()->GetLines().size(), 2u) << "the read-out is " << readOut->Width << " wide";
+        const auto texts = TextsIn(AreaOf(*readOut), [](const std::string&) { return true; });
+        EXPECT_FALSE(texts.empty());
+        for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+            ADD_FAILURE() << fault;
+        CloseWindow();
+    }
+}
+
+// The falling column of the sector list ends clear of the list's scroll
+// bar, whose top button would otherwise sit on the first row's change figure.
+TEST_F(IndustryPageFitTest, ChangeFiguresStayClearOfTheScrollBarAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        IndustryPageframeUI* page = ShowIndustry();
+        ASSERT_NE(page, nullptr);
+        FillSectors(*page);
+        const Control* bar = page->GetWidget("ScrollBar3");
+        const Control* list = page->GetWidget("IndustryListPanel");
+        ASSERT_TRUE(bar && list);
+        std::set<std::string> falling;
+        for (const auto& row : page->GetRows())
+            if (row->height > 0 && row->x > 0)
+                falling.insert(row->changeText);
+        ASSERT_FALSE(falling.empty());
+        int seen = 0;
+        for (const ShapeDisplay::DrawnText& t :
+             TextsIn(AreaOf(*list), [&falling](const std::string& s) { return falling.count(s) > 0; })) {
+            EXPECT_LE(t.box.right, bar->Left - 2) << t.text << " ends at " << t.box.right << ", the bar starts at "
+                                                  << bar->Left;
+            ++seen;
+        }
+        EXPECT_EQ(seen, static_cast<int>(falling.size()));
         CloseWindow();
     }
 }

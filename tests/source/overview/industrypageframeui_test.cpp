@@ -112,7 +112,10 @@ TEST_F(IndustryPageTest, RowsTakeTheirColumnsBarsAndWeights)
     EXPECT_EQ(up->y, 0);
     EXPECT_EQ(up->height, rowHeight);
     EXPECT_FLOAT_EQ(up->barLength, static_cast<float>(fullBar));
-    EXPECT_EQ(down->x, list->Width / 2);
+    // The falling column starts half-way across what the scroll bar leaves,
+    // less the bar's width.
+    const Control* bar = Widget("ScrollBar3");
+    EXPECT_EQ(down->x, (bar->Left - list->Left - bar->Width) / 2);
     EXPECT_EQ(down->y, 0);
     EXPECT_FLOAT_EQ(down->ratio, 0.48f);
     EXPECT_FLOAT_EQ(down->barLength, fullBar * 0.48f);
@@ -129,7 +132,7 @@ TEST_F(IndustryPageTest, RowsTakeTheirColumnsBarsAndWeights)
         for (int x = list->Left; x < list->Left + list->Width; x += 7)
             EXPECT_NE(page->RowAt(x, y), flat);
     EXPECT_EQ(page->RowAt(list->Left + 10, list->Top + rowHeight / 2), up);
-    EXPECT_EQ(page->RowAt(list->Left + list->Width / 2 + 10, list->Top + rowHeight / 2), down);
+    EXPECT_EQ(page->RowAt(list->Left + down->x + 10, list->Top + rowHeight / 2), down);
     EXPECT_EQ(page->RowAt(list->Left + 10, list->Top + rowHeight + rowHeight / 2), nullptr);
 }
 
