@@ -243,6 +243,54 @@ TEST_F(AnalyseChipsPixelsTest, EachBranchRowsNetTakesTheColourOfItsSign)
     }
 }
 
+// The chosen branch's daily nets under its detail: a day it bought more
+// stands on the middle line in red, a day it sold more hangs below it in
+// green, and a day of no net draws nothing on either side.
+TEST_F(AnalyseChipsPixelsTest, TheBranchsDailyNetsStandRedAboveAndHangGreenBelowTheMiddle)
+{
+    frame->SelectStock(kListed);
+    FillChips(40);
+    SetTop15(1, {MakeRow("A", "A", 5000, 0)}, {MakeRow("C", "C", 0, 5000)});
+    struct Day {
+        int daysBack;
+        unsigned bought, sold;
+    } const days[] = {{1, 7000, 2000}, {2, 1000, 4000}, {3, 3000, 3000}, {4, 2000, 0}, {5, 0, 5000}};
+    // The newest day lies under the date window's band: it is given a net
+    // but not read back.
+    std::vector<GameCenter::BrokerTradeRow> rows = {MakeRow("A", "A", 6000, 1000, 10, 11, DayKey(0))};
+    for (const Day& d : days)
+        rows.push_back(MakeRow("A", "A", d.bought, d.sold, 10, 11, DayKey(d.daysBack)));
+    AnalyseChipsUI* page = OpenChips();
+    ASSERT_EQ(page->GetChosenBroker(), "A");
+    SetDaily("A", rows);
+    Send(page, GameCenter::kMsgBrokerDaily);
+    ASSERT_EQ(page->GetNetMax(), 5);
+    page->SelectFunction(page->GetWidget("FuncButton1"));
+    ASSERT_EQ(page->GetNetMax(), 5);
+    Draw();
+    Control* panel = page->GetWidget("DetailNetPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->Visible);
+    const uint32_t kFall = Rgb(0x31, 0xa9, 0x31);
+    const int middle = panel->Top + panel->Height / 2;
+    const size_t count = page->GetBars().size();
+    for (const Day& d : days) {
+        SCOPED_TRACE(d.daysBack);
+        const int bar = static_cast<int>(count) - 1 - d.daysBack;
+        ASSERT_EQ(page->GetBrokerDays()[static_cast<size_t>(bar)].net,
+                  static_cast<int>(d.bought) - static_cast<int>(d.sold));
+        const int x = panel->Left + static_cast<int>(std::lround(page->BarCentre(bar)));
+        ASSERT_GT(x, panel->Left + 2);
+        ASSERT_LT(x, panel->Left + panel->Width - 2);
+        const uint32_t above = Pixel(x, middle - 3), below = Pixel(x, middle + 3);
+        const bool bought = d.bought > d.sold, sold = d.sold > d.bought;
+        EXPECT_EQ(Near(above, kRise), bought) << std::hex << above;
+        EXPECT_EQ(Near(below, kFall), sold) << std::hex << below;
+        EXPECT_FALSE(Near(above, kFall)) << std::hex << above;
+        EXPECT_FALSE(Near(below, kRise)) << std::hex << below;
+    }
+}
+
 }  // namespace
 
 namespace {
