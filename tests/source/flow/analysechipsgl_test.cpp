@@ -65,9 +65,12 @@ TEST_F(AnalyseChipsPixelsTest, TheStrengthBarSplitsAtTheBuyersShare)
         const char* what;
         std::vector<GameCenter::BrokerTradeRow> buys, sells;
         float ratio;
+        const char* buyShare;   // the buyers' and the sellers' shares read beside the bar
+        const char* sellShare;
     } const cases[] = {
-        {"6 against 9", {MakeRow("A", "A", 6000, 0)}, {MakeRow("C", "C", 0, 9000)}, 0.4f},
-        {"both 0", {MakeRow("A", "A", 1000, 1000)}, {MakeRow("C", "C", 2000, 2000)}, 0.5f},
+        {"6 against 9", {MakeRow("A", "A", 6000, 0)}, {MakeRow("C", "C", 0, 9000)}, 0.4f, "40.00%", "60.00%"},
+        {"both 0", {MakeRow("A", "A", 1000, 1000)}, {MakeRow("C", "C", 2000, 2000)}, 0.5f, "50.00%", "50.00%"},
+        {"9 against 3", {MakeRow("A", "A", 9000, 0)}, {MakeRow("C", "C", 0, 3000)}, 0.75f, "75.00%", "25.00%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,8 +82,8 @@ TEST_F(AnalyseChipsPixelsTest, TheStrengthBarSplitsAtTheBuyersShare)
         const int y = bar->Top + bar->Height / 2;
         EXPECT_TRUE(Near(Pixel(split - 3, y), kRise)) << std::hex << Pixel(split - 3, y);
         EXPECT_TRUE(Near(Pixel(split + 3, y), kStrengthFall)) << std::hex << Pixel(split + 3, y);
-        const std::string half = c.ratio == 0.5f ? "50.00%" : "40.00%";
-        EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("BuyLabel"))->Caption, half);
+        EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("BuyLabel"))->Caption, c.buyShare);
+        EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("SellLabel"))->Caption, c.sellShare);
         page->Close();
     }
 }
