@@ -17,6 +17,9 @@
 #include "source/frame/pagefactory.h"
 #include "source/market/stockmatch.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 class SearchTest : public WatchListFixture {

@@ -17,6 +17,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
