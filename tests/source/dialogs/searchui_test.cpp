@@ -17,6 +17,9 @@
 #include "source/frame/pagefactory.h"
 #include "source/market/stockmatch.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 class SearchTest : public WatchListFixture {
@@ -194,6 +197,50 @@ TEST_F(SearchTest, ALongListIsCappedAndKeepsTheSelectedRowInView)
     for (int i = 0; i < 38; ++i)
         Key(kKeyUp);
     EXPECT_EQ(bar->Position, 0);
+}
+
+// The view moves only when the chosen row would leave it: stepping back up
+// from the end keeps the rows already in view where they stand, and at each
+// step the chosen row is wholly visible.
+TEST_F(SearchTest, TheDropDownScrollsOnlyWhenTheChosenRowWouldLeaveTheView)
+{
+    for (int i = 0; i < 40; ++i)
+        AddStock(100 + i, "8" + std::to_string(100 + i), "測試" + std::to_string(i), 2);
+    dialog->ShowModal(true);
+    Type("8");
+    ASSERT_EQ(Drop()->Items.size(), 40u);
+    ScrollBar* bar = Drop()->GetVScrollBar();
+    ASSERT_NE(bar, nullptr);
+    const int rowHeight = Drop()->ItemHeight;
+    const int height = Drop()->Height;
+    ASSERT_GT(rowHeight, 0);
+    ASSERT_GT(height, 2 * rowHeight) << "the test needs several rows in view";
+    for (int i = 0; i < 39; ++i)
+        Key(kKeyDown);
+    ASSERT_EQ(Drop()->RowIndex, 38);
+    int expected = bar->Position;
+    for (int step = 0; step < 38; ++step) {
+        Key(kKeyUp);
+        const int row = Drop()->RowIndex;
+        ASSERT_EQ(row, 37 - step);
+        const int top = row * rowHeight;
+        // Above the view: its top edge becomes the view's top; otherwise nothing moves.
+        expected = std::min(expected, top);
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(bar->Position, expected);
+        EXPECT_GE(top, bar->Position);
+        EXPECT_LE(top + rowHeight, bar->Position + height);
+    }
+    // And down again from the top: the view stays until the row passes its bottom.
+    expected = bar->Position;
+    for (int step = 0; step < 38; ++step) {
+        Key(kKeyDown);
+        const int row = Drop()->RowIndex;
+        const int bottom = (row + 1) * rowHeight;
+        expected = std::max(expected, bottom - height);
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(bar->Position, expected);
+    }
 }
 
 TEST_F(SearchTest, ConfirmingAKnownCodeRecordsItAndClosesWithResultOne)

@@ -65,9 +65,12 @@ TEST_F(AnalyseChipsPixelsTest, TheStrengthBarSplitsAtTheBuyersShare)
         const char* what;
         std::vector<GameCenter::BrokerTradeRow> buys, sells;
         float ratio;
+        const char* buyShare;   // the buyers' and the sellers' shares read beside the bar
+        const char* sellShare;
     } const cases[] = {
-        {"6 against 9", {MakeRow("A", "A", 6000, 0)}, {MakeRow("C", "C", 0, 9000)}, 0.4f},
-        {"both 0", {MakeRow("A", "A", 1000, 1000)}, {MakeRow("C", "C", 2000, 2000)}, 0.5f},
+        {"6 against 9", {MakeRow("A", "A", 6000, 0)}, {MakeRow("C", "C", 0, 9000)}, 0.4f, "40.00%", "60.00%"},
+        {"both 0", {MakeRow("A", "A", 1000, 1000)}, {MakeRow("C", "C", 2000, 2000)}, 0.5f, "50.00%", "50.00%"},
+        {"9 against 3", {MakeRow("A", "A", 9000, 0)}, {MakeRow("C", "C", 0, 3000)}, 0.75f, "75.00%", "25.00%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,8 +82,8 @@ TEST_F(AnalyseChipsPixelsTest, TheStrengthBarSplitsAtTheBuyersShare)
         const int y = bar->Top + bar->Height / 2;
         EXPECT_TRUE(Near(Pixel(split - 3, y), kRise)) << std::hex << Pixel(split - 3, y);
         EXPECT_TRUE(Near(Pixel(split + 3, y), kStrengthFall)) << std::hex << Pixel(split + 3, y);
-        const std::string half = c.ratio == 0.5f ? "50.00%" : "40.00%";
-        EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("BuyLabel"))->Caption, half);
+        EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("BuyLabel"))->Caption, c.buyShare);
+        EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("SellLabel"))->Caption, c.sellShare);
         page->Close();
     }
 }
@@ -240,6 +243,54 @@ TEST_F(AnalyseChipsPixelsTest, EachBranchRowsNetTakesTheColourOfItsSign)
                 if (other != shown)
                     EXPECT_EQ(count(r, other), 0) << c.side << " row " << r << " " << std::hex << other;
         }
+    }
+}
+
+// The chosen branch's daily nets under its detail: a day it bought more
+// stands on the middle line in red, a day it sold more hangs below it in
+// green, and a day of no net draws nothing on either side.
+TEST_F(AnalyseChipsPixelsTest, TheBranchsDailyNetsStandRedAboveAndHangGreenBelowTheMiddle)
+{
+    frame->SelectStock(kListed);
+    FillChips(40);
+    SetTop15(1, {MakeRow("A", "A", 5000, 0)}, {MakeRow("C", "C", 0, 5000)});
+    struct Day {
+        int daysBack;
+        unsigned bought, sold;
+    } const days[] = {{1, 7000, 2000}, {2, 1000, 4000}, {3, 3000, 3000}, {4, 2000, 0}, {5, 0, 5000}};
+    // The newest day lies under the date window's band: it is given a net
+    // but not read back.
+    std::vector<GameCenter::BrokerTradeRow> rows = {MakeRow("A", "A", 6000, 1000, 10, 11, DayKey(0))};
+    for (const Day& d : days)
+        rows.push_back(MakeRow("A", "A", d.bought, d.sold, 10, 11, DayKey(d.daysBack)));
+    AnalyseChipsUI* page = OpenChips();
+    ASSERT_EQ(page->GetChosenBroker(), "A");
+    SetDaily("A", rows);
+    Send(page, GameCenter::kMsgBrokerDaily);
+    ASSERT_EQ(page->GetNetMax(), 5);
+    page->SelectFunction(page->GetWidget("FuncButton1"));
+    ASSERT_EQ(page->GetNetMax(), 5);
+    Draw();
+    Control* panel = page->GetWidget("DetailNetPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->Visible);
+    const uint32_t kFall = Rgb(0x31, 0xa9, 0x31);
+    const int middle = panel->Top + panel->Height / 2;
+    const size_t count = page->GetBars().size();
+    for (const Day& d : days) {
+        SCOPED_TRACE(d.daysBack);
+        const int bar = static_cast<int>(count) - 1 - d.daysBack;
+        ASSERT_EQ(page->GetBrokerDays()[static_cast<size_t>(bar)].net,
+                  static_cast<int>(d.bought) - static_cast<int>(d.sold));
+        const int x = panel->Left + static_cast<int>(std::lround(page->BarCentre(bar)));
+        ASSERT_GT(x, panel->Left + 2);
+        ASSERT_LT(x, panel->Left + panel->Width - 2);
+        const uint32_t above = Pixel(x, middle - 3), below = Pixel(x, middle + 3);
+        const bool bought = d.bought > d.sold, sold = d.sold > d.bought;
+        EXPECT_EQ(Near(above, kRise), bought) << std::hex << above;
+        EXPECT_EQ(Near(below, kFall), sold) << std::hex << below;
+        EXPECT_FALSE(Near(above, kFall)) << std::hex << above;
+        EXPECT_FALSE(Near(below, kRise)) << std::hex << below;
     }
 }
 

@@ -7,7 +7,10 @@
 
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "platform/headlessgl.h"
+
+#include <GLES/gl.h>
 
 namespace {
 
@@ -73,6 +76,36 @@ TEST_F(CalendarPixels, PastRowsTheirLinesAndTheLastRowWithoutOne)
     EXPECT_EQ(Count(line->Left, belowDot, line->Width, rowTop + h - belowDot, mark), 0);
     EXPECT_GT(Count(line->Left, belowDot - h, line->Width, rowTop - (belowDot - h), mark), 0)
         << "the row before has its line there";
+}
+
+// The timeline scrolls: with the bar moved down by whole rows, the row drawn
+// at the top is the one scrolled to, and the rows above it are not drawn.
+TEST_F(CalendarPixels, AScrolledTimelineDrawsTheRowsScrolledTo)
+{
+    FillCalendar({{kYesterday, "past"}, {kToday, "today"}, {kTomorrow, "later"}, {kTomorrow, "later too"}});
+    page->BuildEvents();
+    auto* bar = Widget<ScrollBar>("ScrollBar");
+    ASSERT_NE(bar, nullptr);
+    const uint32_t past = Packed(Widget<Label>("DownLabel0")->Font.textColor);
+    const uint32_t text = Packed(Widget<Label>("DownLabel1")->Font.textColor);
+    const Control* time = Widget("TimeLabel");
+    const int h = time->Height;
+    ASSERT_GT(h, 0);
+    struct Case {
+        int rows;      // scrolled by
+        bool topPast;  // the top row is the past one
+    } const cases[] = {{0, true}, {1, false}, {2, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        bar->Position = c.rows * h;
+        ShapeDisplay::SetCurrent(&glDisplay);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ShapeDisplay::SetCurrent(&display);
+        PaintTimeline();
+        EXPECT_EQ(CountIn(time, 0, past) > 0, c.topPast);
+        EXPECT_EQ(CountIn(time, 0, text) > 0, !c.topPast);
+    }
 }
 
 } // namespace

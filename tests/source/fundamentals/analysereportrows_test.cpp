@@ -351,6 +351,40 @@ TEST_F(AnalyseReportRowsFixture, ExpenditureAndNetValueMarkWhatCannotBeComputed)
     EXPECT_EQ(AnalyseReportUI::NumberOrMissing(99999998.0), Number(99999998.0));
 }
 
+// A year's capital expenditure is money paid out: its amount (in hundred
+// thousands) and its share of the year's operating cash flow read negative
+// for a positive spend, its growth is against the year before.
+TEST_F(AnalyseReportRowsFixture, ExpenditureIsAnOutflowWithItsGrowthAndShare)
+{
+    Select(kListed);
+    Show();
+    AddKeys({"202304", "202204"}, {{33, 1000000}});
+    struct Year {
+        const char* key;
+        float spent;
+        const char* amount;  // what the amount column reads
+        double growth, share;
+    } const years[] = {{"2023", 300000, "-3", 50, -30}, {"2022", 200000, "-2", 100, -20}, {"2021", 100000, "-1", 0, 0}};
+    for (const Year& y : years) {
+        auto* spending = new GameCenter::CapitalExpenditure;
+        spending->key = y.key;
+        spending->value1 = y.spent;
+        center->CapitalExpenditureList().Append(spending);
+    }
+    screen->BuildExpendRows();
+    const std::vector<std::string> cells = Items(AnalyseReportUI::kExpend);
+    ASSERT_EQ(cells.size(), 3u * 4);
+    for (size_t i = 0; i < 3; ++i) {
+        const Year& y = years[i];
+        SCOPED_TRACE(y.key);
+        EXPECT_EQ(cells[i * 4 + 1], Number(std::stod(y.amount)));
+        if (i < 2) {
+            EXPECT_EQ(cells[i * 4 + 2], Number(y.growth));
+            EXPECT_EQ(cells[i * 4 + 3], Number(y.share));
+        }
+    }
+}
+
 TEST_F(AnalyseReportRowsFixture, ManagementGrowthComparesWithTheQuarterBefore)
 {
     Select(kListed);

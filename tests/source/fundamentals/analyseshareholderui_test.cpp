@@ -17,6 +17,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -578,6 +579,34 @@ TEST_F(ShareholderPage, HolderCountChangesAreTheNewestWeekLessTheOneBefore)
             EXPECT_EQ(now.change, now.count - before.count);
             EXPECT_EQ(now.colour, now.change > 0 ? "#ff3e27" : "#31a931");
         }
+    }
+}
+
+// The price axis is scaled to the weeks in view: wherever the scroll bar
+// stands, its middle is the middle of those weeks' range and every one of
+// them lies within it.
+TEST_F(ShareholderPage, ThePriceAxisFollowsTheWeeksScrolledIntoView)
+{
+    Fill(Weeks(60));
+    page->SetVisible(true);
+    Frames(2);
+    const int visible = page->GetVisibleWeeks();
+    ASSERT_EQ(visible, 45);
+    auto* bar = Widget<ScrollBar>("ScrollBar");
+    const std::vector<AnalyseShareholderUI::HoldingWeekRow>& rows = page->GetWeekRows();
+    for (int position : {15, 0, 7, 15}) {
+        SCOPED_TRACE(position);
+        bar->Position = position;
+        bar->handlers.onChange(bar);
+        float hi = 0.0f, lo = 1e9f;
+        for (int i = position; i < position + visible; ++i) {
+            hi = std::max(hi, rows[static_cast<size_t>(i)].High);
+            lo = std::min(lo, rows[static_cast<size_t>(i)].Low);
+        }
+        const AnalyseShareholderUI::Axes& axes = page->GetAxes();
+        EXPECT_FLOAT_EQ((axes.PriceTop + axes.PriceBottom) / 2.0f, (hi + lo) / 2.0f);
+        EXPECT_GE(axes.PriceTop, hi);
+        EXPECT_LE(axes.PriceBottom, lo);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
 #include "platform/headlessgl.h"
 #include "source/frame/appevents.h"
 #include "source/market/stockinfo.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,6 +69,48 @@ protected:
         return false;
     }
 };
+
+// Each trade cell is drawn in the colour its side letter names: red for
+// "r", green for "g", neither for "n"; a marked cell ("1") is filled with
+// that colour under white text.
+TEST_F(LadderPixelsTest, TradeCellsTakeTheColourTheirSideLetterNames)
+{
+    Trades(kListed, 100,
+           {Match(100, 3, MatchTime(9, 0, 0), 99.5, 100, 1), Match(101, 25, MatchTime(9, 5, 10), 101, 101.5, 1000),
+            Match(99, 12, MatchTime(9, 5, 20), 98.5, 99, 1001), Match(110, 5, MatchTime(9, 6, 0), 0, -1, 1002)},
+           110, 90);
+    FivePriceViewUI* view = OpenView(kListed);
+    Draw();
+    ListBox* list = view->GetDetailList();
+    ASSERT_NE(list, nullptr);
+    int checked[3] = {0, 0, 0};  // red, green and neither cells seen
+    for (size_t i = 0; i < list->Items.size(); ++i) {
+        const int column = static_cast<int>(i % FivePriceViewUI::kColumns);
+        const std::string& text = list->Items[i];
+        if (column == FivePriceViewUI::kColTime || column == FivePriceViewUI::kColMark || text.size() < 3)
+            continue;
+        ShapeRect cell;
+        ASSERT_TRUE(list->ItemRect(static_cast<int>(i), cell));
+        if (cell.bottom > list->Height || cell.right > list->Width)
+            continue;
+        SCOPED_TRACE("item " + std::to_string(i) + " " + text);
+        const std::vector<uint32_t> pixels =
+            gl.ReadRect(list->Left + cell.left, list->Top + cell.top, cell.right - cell.left, cell.bottom - cell.top - 1);
+        int red = 0, green = 0;
+        for (uint32_t p : pixels) {
+            red += Near(p, kRed) ? 1 : 0;
+            green += Near(p, kGreen) ? 1 : 0;
+        }
+        const char side = text[1];
+        ++checked[side == 'r' ? 0 : side == 'g' ? 1 : 2];
+        EXPECT_EQ(red > 0, side == 'r') << red;
+        EXPECT_EQ(green > 0, side == 'g') << green;
+        if (text[0] == '1')
+            EXPECT_GT(red + green, static_cast<int>(pixels.size()) / 2) << "a marked cell is filled";
+    }
+    for (int n : checked)
+        EXPECT_GT(n, 0);
+}
 
 TEST_F(LadderPixelsTest, TheSplitBarDividesByTheSellShare)
 {
