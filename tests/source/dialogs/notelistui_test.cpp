@@ -233,10 +233,12 @@ TEST_F(NoteListTest, TheMoreLinkAsksTheNextPageAndTheColumnGrows)
 {
     NoteListUI* page = ShowPage();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(WaitFilled(page, 1, 11));
+    // Every column's first page is in before the test queues a reply of its
+    // own: a column still asking for its first page would take that reply.
+    for (int column = 0; column < 3; ++column)
+        ASSERT_TRUE(WaitFilled(page, column, 11)) << column;
     ASSERT_TRUE(ClickLink(page, 1, 10, "p2"));
     ASSERT_TRUE(WaitFilled(page, 1, 21));
-    // The other columns' first pages may still be asked after it on a slow machine.
     bool asked = false;
     for (const EnvelopeCall& call : Calls())
         asked = asked || (call.Value("type") == "1" && call.Value("page") == "2");
