@@ -400,7 +400,7 @@ TEST_F(ChartWallFitTest, TheNewChartDialogGetsItsInputBackFromTheWallsBoxAndThen
             run(10);
             UI* box = wall->GetMessageBoxUI();
             ASSERT_NE(box, nullptr);
-            ASSERT_TRUE(box->IsVisible()) << "no box for a stock the wall holds";
+            ASSERT_TRUE(box->IsVisible()) << "no box for a stock the wall holds, or the key that raised it answered it";
             EXPECT_TRUE(box->IsActive());
             EXPECT_FALSE(dialog->IsEnabled()) << "the dialog under the box takes input";
             EXPECT_FALSE(wall->IsEnabled());
