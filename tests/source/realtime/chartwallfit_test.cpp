@@ -93,6 +93,45 @@ protected:
         ASSERT_TRUE(future->ParseBody(body));
     }
 
+    // Time moves only with the frames: a box's fades run their course in the
+    // frames each step gives them, however busy the machine.
+    void RunFrames(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            Clock::Advance(50);
+            Frames(1);
+        }
+    }
+    // A watch-list group holding 2330, the stock the wall's dialog offers again.
+    static void AddGroupHolding2330()
+    {
+        auto* group = new GameCenter::StockGroup;
+        group->id = "g1";
+        group->name = "Mine";
+        auto* member = new GameCenter::Stock;
+        member->stock_no = "2330";
+        group->stockList.Append(member);
+        group->Renumber();
+        GameCenter::StockGroups().Append(group);
+    }
+    // The wall in a fresh 1536x864 window, with its cells.
+    ViewBlockUI* ShowWall()
+    {
+        OpenWindow({1536, 864});
+        if (HasFatalFailure())
+            return nullptr;
+        frame->ShowPageByName("ViewBlockUI", true);
+        RunFrames(3);
+        MainFrameUI::PageEntry* entry = frame->FindPage("ViewBlockUI");
+        auto* wall = entry ? dynamic_cast<ViewBlockUI*>(entry->page) : nullptr;
+        EXPECT_NE(wall, nullptr);
+        if (!wall)
+            return nullptr;
+        EXPECT_TRUE(wall->IsVisible());
+        EXPECT_GT(wall->GetCells().Count(), 0u);
+        return wall;
+    }
+
     std::unique_ptr<KezExponentStompClient> indexes;
     std::unique_ptr<BrisvaneFutureStomp> futures;
 };
@@ -244,39 +283,18 @@ TEST_F(ChartWallFitTest, AfterABoxOverItIsAnsweredTheNewChartDialogClosesWithOne
          }},
         {"Escape", [](RTContext& context, UI&) { PressKey(context, kEscape); }},
     };
-    // Time moves only with the frames: the box's fades run their course in
-    // the frames each step gives them, however busy the machine.
     Clock::SetManual(true);
-    const auto run = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            Clock::Advance(50);
-            Frames(1);
-        }
-    };
-    auto* group = new GameCenter::StockGroup;
-    group->id = "g1";
-    group->name = "Mine";
-    auto* member = new GameCenter::Stock;
-    member->stock_no = "2330";
-    group->stockList.Append(member);
-    group->Renumber();
-    GameCenter::StockGroups().Append(group);
+    AddGroupHolding2330();
     for (const auto& b : boxes)
         for (const auto& a : answers) {
             SCOPED_TRACE(std::string(b.box) + ", " + a.how);
-            OpenWindow({1536, 864});
-            if (HasFatalFailure())
+            ViewBlockUI* wall = ShowWall();
+            if (!wall || HasFailure())
                 return;
-            frame->ShowPageByName("ViewBlockUI", true);
-            run(3);
-            MainFrameUI::PageEntry* entry = frame->FindPage("ViewBlockUI");
-            auto* wall = entry ? dynamic_cast<ViewBlockUI*>(entry->page) : nullptr;
-            ASSERT_NE(wall, nullptr);
-            ASSERT_TRUE(wall->IsVisible());
             const size_t cells = wall->GetCells().Count();
             ASSERT_GT(cells, 0u);
             wall->OpenNewCellDialog();
-            run(3);
+            RunFrames(3);
             ViewNewUI* dialog = nullptr;
             for (UI* child : wall->GetChildren().Snapshot())
                 if (!dialog)
@@ -285,15 +303,15 @@ TEST_F(ChartWallFitTest, AfterABoxOverItIsAnsweredTheNewChartDialogClosesWithOne
             ASSERT_TRUE(dialog->IsVisible());
             ASSERT_NE(dialog->GetEdit(), nullptr);
             UI* box = b.raise(*context, *wall, *dialog);
-            run(10);
+            RunFrames(10);
             ASSERT_NE(box, nullptr);
             ASSERT_TRUE(box->IsVisible()) << "no box";
             a.answer(*context, *box);
-            run(20);
+            RunFrames(20);
             ASSERT_FALSE(box->IsVisible()) << "the box was not answered";
             ASSERT_TRUE(dialog->IsVisible()) << "the dialog went with the box";
             PressKey(*context, kEscape);
-            run(3);
+            RunFrames(3);
             EXPECT_TRUE(wall->IsVisible()) << "the Escape went to the wall under the dialog";
             EXPECT_EQ(wall->GetCells().Count(), cells) << "the Escape closed the wall's cells";
             EXPECT_FALSE(dialog->IsVisible()) << "one Escape left the dialog open";
@@ -353,37 +371,18 @@ TEST_F(ChartWallFitTest, TheNewChartDialogGetsItsInputBackFromTheWallsBoxAndThen
         {"Enter", [](RTContext& context, UI&) { PressKey(context, kEnter); }},
     };
     Clock::SetManual(true);
-    const auto run = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            Clock::Advance(50);
-            Frames(1);
-        }
-    };
-    auto* group = new GameCenter::StockGroup;
-    group->id = "g1";
-    group->name = "Mine";
-    auto* member = new GameCenter::Stock;
-    member->stock_no = "2330";
-    group->stockList.Append(member);
-    group->Renumber();
-    GameCenter::StockGroups().Append(group);
+    AddGroupHolding2330();
     for (const auto& c : confirms)
         for (const auto& a : answers) {
             SCOPED_TRACE(std::string(c.how) + ", the box answered by " + a.how);
-            OpenWindow({1536, 864});
-            if (HasFatalFailure())
+            ViewBlockUI* wall = ShowWall();
+            if (!wall || HasFailure())
                 return;
-            frame->ShowPageByName("ViewBlockUI", true);
-            run(3);
-            MainFrameUI::PageEntry* entry = frame->FindPage("ViewBlockUI");
-            auto* wall = entry ? dynamic_cast<ViewBlockUI*>(entry->page) : nullptr;
-            ASSERT_NE(wall, nullptr);
-            ASSERT_TRUE(wall->IsVisible());
             UIManager* manager = context->GetUIManager();
             const size_t cells = wall->GetCells().Count();
             ASSERT_NE(wall->GetWidget("NewButton"), nullptr);
             ClickOn(*context, *wall->GetWidget("NewButton"));
-            run(3);
+            RunFrames(3);
             ViewNewUI* dialog = nullptr;
             for (UI* child : wall->GetChildren().Snapshot())
                 if (!dialog)
@@ -394,10 +393,10 @@ TEST_F(ChartWallFitTest, TheNewChartDialogGetsItsInputBackFromTheWallsBoxAndThen
             // The start of the stock's number typed: its one match fills the edit.
             ClickOn(*context, *dialog->GetEdit());
             TypeText(*context, "2");
-            run(2);
+            RunFrames(2);
             ASSERT_EQ(dialog->GetEdit()->GetText().substr(0, 4), "2330");
             c.confirm(*context, *dialog);
-            run(10);
+            RunFrames(10);
             UI* box = wall->GetMessageBoxUI();
             ASSERT_NE(box, nullptr);
             ASSERT_TRUE(box->IsVisible()) << "no box for a stock the wall holds, or the key that raised it answered it";
@@ -406,7 +405,7 @@ TEST_F(ChartWallFitTest, TheNewChartDialogGetsItsInputBackFromTheWallsBoxAndThen
             EXPECT_FALSE(wall->IsEnabled());
             EXPECT_EQ(manager->GetControlManager().GetFocused(), nullptr) << "a widget under the box keeps the focus";
             a.answer(*context, *box);
-            run(20);
+            RunFrames(20);
             ASSERT_FALSE(box->IsVisible()) << "the box was not answered";
             ASSERT_TRUE(dialog->IsVisible()) << "the dialog went with the box";
             EXPECT_TRUE(dialog->IsActive()) << "the keys go to "
@@ -415,7 +414,7 @@ TEST_F(ChartWallFitTest, TheNewChartDialogGetsItsInputBackFromTheWallsBoxAndThen
             EXPECT_TRUE(dialog->IsEnabled()) << "the dialog stays locked after the box";
             EXPECT_FALSE(wall->IsEnabled()) << "the wall takes input under the dialog";
             PressKey(*context, kEscape);
-            run(3);
+            RunFrames(3);
             EXPECT_FALSE(dialog->IsVisible()) << "one Escape left the dialog open";
             EXPECT_TRUE(wall->IsVisible()) << "the Escape went to the wall under the dialog";
             EXPECT_EQ(wall->GetCells().Count(), cells) << "the Escape closed the wall's cells";
@@ -424,7 +423,7 @@ TEST_F(ChartWallFitTest, TheNewChartDialogGetsItsInputBackFromTheWallsBoxAndThen
             Control* columns = wall->GetWidget("ColumnButton");
             ASSERT_NE(columns, nullptr);
             ClickOn(*context, *columns);
-            run(3);
+            RunFrames(3);
             RowPickUI* picker = wall->GetColumnPicker();
             ASSERT_NE(picker, nullptr) << "the column button opened nothing";
             EXPECT_TRUE(picker->IsVisible()) << "the column button opened nothing";
