@@ -3,10 +3,10 @@
 // scroll bar, the arrow keys and the feed events every list handles.
 #include "Vexo/ui/keycodes.h"
 #include "listfixture.h"
+#include "support/pagejumpsstub.h"
 
 #include "Vexo/widgets/scrollbar.h"
 #include "source/frame/appevents.h"
-#include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/net/feedbroadcast.h"
@@ -16,34 +16,7 @@ namespace {
 class CustomViewStockTest : public ListFixture {};
 
 // A main frame that only counts its feed restarts.
-class RestartCounter : public PageJumps {
-public:
-    int restarts = 0;
-
-    CustomUI* GetFrameScreen() override { return nullptr; }
-    ShapeRect GetContentRect() const override { return ShapeRect(); }
-    void ReshowActivePage() override {}
-    void ShowPageByName(const std::string&, bool) override {}
-    void ShowCurrentPage(bool) override {}
-    void ShowStock(const std::string&, bool) override {}
-    void ShowBrowse(const std::string&, const std::vector<std::string>&) override {}
-    void ShowMarketTab(int) override {}
-    void ShowNewHighLow(int) override {}
-    void ShowRiseFall(const std::string&) override {}
-    void ShowTopLegal(int) override {}
-    void ShowIndustry(const std::string&) override {}
-    void ShowIndustryOfStock(const std::string&) override {}
-    void ShowClassification(const std::string&) override {}
-    void RestartFeeds() override { ++restarts; }
-    const std::string& GetSymbol() const override { return empty_; }
-    void ClearSymbol() override {}
-    const std::string& GetClassification() const override { return empty_; }
-    const std::string& GetBlockGroup() const override { return empty_; }
-    void ClearIndustry() override {}
-
-private:
-    std::string empty_;
-};
+using RestartCounter = PageJumpsStub;
 
 // Clearing a shown list restarts the feeds to drop its rows' subscriptions;
 // an empty list (the first page picking its group just after signing in)

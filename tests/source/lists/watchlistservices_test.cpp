@@ -7,6 +7,7 @@
 // groups' reply comes and the window is resized.
 #include "source/frame/appevents.h"
 #include "support/memberservicefixture.h"
+#include "support/pagejumpsstub.h"
 
 #include "Vexo/base/textutil.h"
 #include "Vexo/ui/messageboxui.h"
@@ -14,7 +15,6 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/frame/customuimanager.h"
-#include "source/frame/pagejumps.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/groupeditui.h"
 #include "source/lists/listpages.h"
@@ -198,38 +198,16 @@ TEST_F(WatchListServicesTest, TheEditorSavesExactlyWhatItShowsAndThePageFollows)
 // area it fits into, and the restart of the feeds a list asks for when it
 // drops its rows, made as the program makes it (every feed client drops its
 // connection and its topics; the screens of this window hear nothing of it).
-class RestartingFrame : public PageJumps {
+class RestartingFrame : public PageJumpsStub {
 public:
-    CustomUI* GetFrameScreen() override { return nullptr; }
-    ShapeRect GetContentRect() const override { return content; }
-    void ReshowActivePage() override {}
-    void ShowPageByName(const std::string&, bool) override {}
-    void ShowCurrentPage(bool) override {}
-    void ShowStock(const std::string&, bool) override {}
-    void ShowBrowse(const std::string&, const std::vector<std::string>&) override {}
-    void ShowMarketTab(int) override {}
-    void ShowNewHighLow(int) override {}
-    void ShowRiseFall(const std::string&) override {}
-    void ShowTopLegal(int) override {}
-    void ShowIndustry(const std::string&) override {}
-    void ShowIndustryOfStock(const std::string&) override {}
-    void ShowClassification(const std::string&) override {}
     void RestartFeeds() override
     {
-        ++restarts;
+        PageJumpsStub::RestartFeeds();
         if (school)
             school->Disconnect();
     }
-    const std::string& GetSymbol() const override { return symbol; }
-    void ClearSymbol() override {}
-    const std::string& GetClassification() const override { return symbol; }
-    const std::string& GetBlockGroup() const override { return symbol; }
-    void ClearIndustry() override {}
 
-    ShapeRect content;
     SchoolStomp* school = nullptr;
-    int restarts = 0;
-    std::string symbol;
 };
 
 // The page with the School feed of the stand-in running: the client ticks
