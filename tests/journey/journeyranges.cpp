@@ -301,6 +301,17 @@ bool NamesAWarrant(const std::vector<Piece>& pieces, const Piece& p)
     return false;
 }
 
+// An emerging stock trades without day limits: its row carries the emerging
+// market's badge (興) beside or up to two lines above the move.
+bool NamesAnEmergingStock(const std::vector<Piece>& pieces, const Piece& p)
+{
+    const int line = std::max(1, p.box.bottom - p.box.top);
+    for (const Piece& o : pieces)
+        if (&o != &p && o.text == "興" && o.box.bottom >= p.box.top - 2 * line && o.box.top <= p.box.bottom)
+            return true;
+    return false;
+}
+
 // Weekdays from day up to today (today not counted), both at noon.
 int TradingDaysSince(const tm& day, const tm& today)
 {
@@ -547,7 +558,8 @@ void CheckPossibleFigures(JourneyShot& shot, const tm& now)
             break;
         case Quantity::DayMove:
             // Rounding to two places may show 10.01 %.
-            if (p.percent && std::fabs(p.value) > kDayLimitPercent + 0.011 && !warrants && !NamesAWarrant(pieces, p))
+            if (p.percent && std::fabs(p.value) > kDayLimitPercent + 0.011 && !warrants && !NamesAWarrant(pieces, p) &&
+                !NamesAnEmergingStock(pieces, p))
                 shot.findings.push_back({"range", what + ": a day's move past the limits", Where(p.box)});
             break;
         case Quantity::Price:
