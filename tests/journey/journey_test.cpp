@@ -1925,6 +1925,12 @@ protected:
                     continue;
                 Shot(run, prefix + "-" + name + "-" + box->GetClassName());
                 session.Key(kEnter);
+                // A person presses Esc for the dialog once the box has gone,
+                // not while it is still fading out over the dialog.
+                if (!session.RunUntil([&] { return !ScreenSet().count(box); }, kOpenSeconds))
+                    Shot(run, prefix + "-" + name + "-" + box->GetClassName() + "-enter")
+                        .findings.push_back({"stuck", std::string(box->GetClassName()) + " did not close with Enter",
+                                             ScreensNow()});
                 session.Frames(3);
                 break;
             }
