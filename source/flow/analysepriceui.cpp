@@ -940,26 +940,16 @@ void AnalysePriceUI::LoadReadOut()
     HTMLViewer* viewer = description_;
     if (!viewer)
         return;
-    if (viewer->Font.size != readOutShrunkSize_)
-        readOutFittedSize_ = viewer->Font.size;
-    viewer->Font.size = readOutFittedSize_;
-    viewer->LoadDocument();
     // Each entry is a line of its own (the later ones begin with a break).
     const size_t wanted = static_cast<size_t>(std::max(1, viewer->Document.Count()));
-    const int floor = std::max(1, readOutFittedSize_ * 3 / 4);
-    auto overflows = [viewer, wanted] {
+    LoadShrunkToFit(*viewer, readOutSize_, [viewer, wanted] {
         const HTMLDocument* document = viewer->GetDocument();
         if (!document)
             return false;
         const size_t lines = document->GetLines().size();
         return lines > wanted ||
                viewer->LineOffset(static_cast<int32_t>(lines)) + viewer->ClientMargin > viewer->Height;
-    };
-    while (overflows() && viewer->Font.size > floor) {
-        --viewer->Font.size;
-        viewer->LoadDocument();
-    }
-    readOutShrunkSize_ = viewer->Font.size;
+    });
 }
 
 // ---- painting ----

@@ -1,6 +1,7 @@
 #pragma once
 #include "source/frame/childuislot.h"
 #include "source/frame/customui.h"
+#include "source/frame/layoutfitting.h"
 
 #include <cstdint>
 #include <memory>
@@ -210,8 +211,7 @@ private:
     HTMLViewer* description_ = nullptr;
     // The read-out's type as the layout's fit gave it, and as last shrunk to
     // keep its lines: a size other than the shrunk one is a new fit.
-    int readOutFittedSize_ = 0;
-    int readOutShrunkSize_ = 0;
+    ShrunkTypeSize readOutSize_;
     HTMLViewer* groupHTML_ = nullptr;
     Control* fivePricePanel_ = nullptr;
     Button* viewButtons_[kViewButtons] = {};

@@ -383,3 +383,17 @@ void RefitProject(YRProject& project, const LayoutScale& scale)
         FitLayoutObject(*object, scale, nullptr);
     }
 }
+
+void LoadShrunkToFit(HTMLViewer& viewer, ShrunkTypeSize& size, const std::function<bool()>& overflows)
+{
+    if (viewer.Font.size != size.shrunk)
+        size.fitted = viewer.Font.size;
+    viewer.Font.size = size.fitted;
+    viewer.LoadDocument();
+    const int floor = std::max(1, size.fitted * 3 / 4);
+    while (overflows() && viewer.Font.size > floor) {
+        --viewer.Font.size;
+        viewer.LoadDocument();
+    }
+    size.shrunk = viewer.Font.size;
+}

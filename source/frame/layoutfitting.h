@@ -1,7 +1,10 @@
 #pragma once
 #include "Vexo/display/shaperect.h"
 
+#include <functional>
+
 class Control;
+class HTMLViewer;
 class YRObject;
 class YRProject;
 
@@ -61,3 +64,14 @@ int ScaleExtent(int value, float scale);
 int ClampToInt(double value);
 // Held to +-2^24, where layouts stay whatever their design values.
 int ClampToLayout(double value);
+
+// A viewer's type size as the layout's fit gave it, and as last shrunk to
+// make its document fit: a size other than the shrunk one is a new fit.
+struct ShrunkTypeSize {
+    int fitted = 0;
+    int shrunk = 0;
+};
+// Loads the viewer's document at its fitted type size, then a size smaller
+// at a time, down to three quarters of it, while overflows() says the
+// document does not fit.
+void LoadShrunkToFit(HTMLViewer& viewer, ShrunkTypeSize& size, const std::function<bool()>& overflows);

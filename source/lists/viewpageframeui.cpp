@@ -574,20 +574,10 @@ void ViewPageframeUI::LoadDescriptionOnOneLine()
     HTMLViewer* viewer = descriptionViewer_;
     if (!viewer)
         return;
-    if (viewer->Font.size != descriptionShrunkSize_)
-        descriptionFittedSize_ = viewer->Font.size;
-    viewer->Font.size = descriptionFittedSize_;
-    viewer->LoadDocument();
-    const int floor = std::max(1, descriptionFittedSize_ * 3 / 4);
-    auto lines = [viewer] {
+    LoadShrunkToFit(*viewer, descriptionSize_, [viewer] {
         const HTMLDocument* document = viewer->GetDocument();
-        return document ? document->GetLines().size() : 0;
-    };
-    while (lines() > 1 && viewer->Font.size > floor) {
-        --viewer->Font.size;
-        viewer->LoadDocument();
-    }
-    descriptionShrunkSize_ = viewer->Font.size;
+        return document && document->GetLines().size() > 1;
+    });
 }
 
 void ViewPageframeUI::ShowPreOpenDescription()

@@ -1,5 +1,6 @@
 #pragma once
 #include "source/frame/customui.h"
+#include "source/frame/layoutfitting.h"
 #include "source/frame/pageoperations.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/kbar.h"
@@ -263,8 +264,7 @@ private:
     ShapeRect fillRect_;
     // The description's font size as the layout's fit gave it, and as last
     // shrunk to keep one line: a size other than the shrunk one is a new fit.
-    int descriptionFittedSize_ = 0;
-    int descriptionShrunkSize_ = 0;
+    ShrunkTypeSize descriptionSize_;
     CustomUI* listView_ = nullptr;
     CustomUI* addStockDialog_ = nullptr;
     CustomUI* addBatchDialog_ = nullptr;
