@@ -410,6 +410,10 @@ public:
     GCArray<ShareHoldingDistribution>& HoldingDistributionList() { return holdingDistribution_; }
     GCArray<SupervisorData>& SupervisorList() { return supervisors_; }
     GCArray<SupervisorDetail>& SupervisorDetailList() { return supervisorDetails_; }
+    // A new stock is on show: a company-data reply asked for before this
+    // call fills nothing when it lands (its message still goes out), so a
+    // slow reply for the previous stock never refills the emptied lists.
+    void ForgetStockReplies();
     GCArray<ShareHolder>& ShareHolderList() { return shareHolders_; }
     GCArray<PunishData>& PunishList() { return punish_; }
     GCArray<CalendarData>& StockCalendarList() { return stockCalendar_; }
@@ -505,12 +509,19 @@ private:
     bool SendStockChipDataB(const std::string& symbol, RTContext* context);
     bool SendFundamentals(const char* format, const std::string& symbol, int count, bool showBusy, int message,
                           const std::function<void(GameCenter&, MarkupNode&)>& fill, bool needSymbol = true);
+    // The fill, run only while no new stock came on show since the request
+    // was made (see ForgetStockReplies).
+    DataFill ForCurrentStock(DataFill fill);
     bool SendSectorList(int kind, int which);
     static void FillUpDown(GameCenter& self, MarkupNode& reply, bool points);
     // The up/down list or its trend line (points): one reply shape for both.
     bool SendUpDownEntries(const char* path, int message, bool points, bool showBusy);
 
     mutable std::mutex resultLock_;
+    // Bumped by ForgetStockReplies; a company-data fill runs under the lock
+    // after checking it, so none lands between the bump and the emptying.
+    std::mutex stockRepliesLock_;
+    uint64_t stockRepliesEpoch_ = 0;  // under stockRepliesLock_
     GCArray<BasicData> basicData_;
     GCArray<PerformanceData> performance_;
     GCArray<MonthlyRevenue> monthlyRevenue_;

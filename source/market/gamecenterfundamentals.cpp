@@ -72,6 +72,26 @@ void GameCenter::CompleteData(HTTPRequest* request, int message, intptr_t data, 
     Post(request, message, code, data);
 }
 
+void GameCenter::ForgetStockReplies()
+{
+    std::lock_guard<std::mutex> guard(stockRepliesLock_);
+    ++stockRepliesEpoch_;
+}
+
+GameCenter::DataFill GameCenter::ForCurrentStock(DataFill fill)
+{
+    uint64_t epoch = 0;
+    {
+        std::lock_guard<std::mutex> guard(stockRepliesLock_);
+        epoch = stockRepliesEpoch_;
+    }
+    return [epoch, fill = std::move(fill)](GameCenter& self, MarkupNode& reply) {
+        std::lock_guard<std::mutex> guard(self.stockRepliesLock_);
+        if (self.stockRepliesEpoch_ == epoch)
+            fill(self, reply);
+    };
+}
+
 bool GameCenter::SendFundamentals(const char* format, const std::string& symbol, int count, bool showBusy,
                                   int message, const std::function<void(GameCenter&, MarkupNode&)>& fill,
                                   bool needSymbol)
@@ -92,37 +112,49 @@ bool GameCenter::SendFundamentals(const char* format, const std::string& symbol,
 bool GameCenter::RequestBasicData(const std::string& symbol, int count, bool showBusy)
 {
     return SendFundamentals("api/data/BU25-14681a/%s/%d", symbol, count, showBusy, kMsgBasicData,
-                            [](GameCenter& self, MarkupNode& reply) { ReplaceRows(self.basicData_, reply); });
+                            ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+                                ReplaceRows(self.basicData_, reply);
+                            }));
 }
 
 bool GameCenter::RequestPerformanceData(const std::string& symbol, int count, bool showBusy)
 {
     return SendFundamentals("api/data/BU25-15026a/%s/%d", symbol, count, showBusy, kMsgPerformanceData,
-                            [](GameCenter& self, MarkupNode& reply) { ReplaceRows(self.performance_, reply); });
+                            ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+                                ReplaceRows(self.performance_, reply);
+                            }));
 }
 
 bool GameCenter::RequestMonthlyRevenue(const std::string& symbol, int count, bool showBusy)
 {
     return SendFundamentals("api/data/BU25-15027a/%s/%d", symbol, count, showBusy, kMsgMonthlyRevenue,
-                            [](GameCenter& self, MarkupNode& reply) { ReplaceRows(self.monthlyRevenue_, reply); });
+                            ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+                                ReplaceRows(self.monthlyRevenue_, reply);
+                            }));
 }
 
 bool GameCenter::RequestCapitalExpenditure(const std::string& symbol, bool showBusy)
 {
     return SendFundamentals("api/data/BU25-15031a/%s/20", symbol, 0, showBusy, kMsgCapitalExpenditure,
-                            [](GameCenter& self, MarkupNode& reply) { ReplaceRows(self.capitalExpenditure_, reply); });
+                            ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+                                ReplaceRows(self.capitalExpenditure_, reply);
+                            }));
 }
 
 bool GameCenter::RequestSeasonDividends(const std::string& symbol, int count, bool showBusy)
 {
     return SendFundamentals("api/data/BU1-10011a/%s/%d", symbol, count, showBusy, kMsgSeasonDividends,
-                            [](GameCenter& self, MarkupNode& reply) { ReplaceRows(self.seasonDividends_, reply); });
+                            ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+                                ReplaceRows(self.seasonDividends_, reply);
+                            }));
 }
 
 bool GameCenter::RequestETFDividends(const std::string& symbol, int count, bool showBusy)
 {
     return SendFundamentals("api/data/BU1-10028a/%s/%d", symbol, count, showBusy, kMsgETFDividends,
-                            [](GameCenter& self, MarkupNode& reply) { ReplaceRows(self.etfDividends_, reply); });
+                            ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+                                ReplaceRows(self.etfDividends_, reply);
+                            }));
 }
 
 bool GameCenter::RequestCorporateData(const std::string& symbol, int count, bool showBusy)
@@ -150,25 +182,33 @@ bool GameCenter::HoldsCorporateOf(const std::string& symbol) const
 bool GameCenter::RequestIndicatorData(const std::string& symbol, int count, bool showBusy)
 {
     return SendFundamentals("api/data/BU1-12189a/%s/%d", symbol, count, showBusy, kMsgIndicatorData,
-                            [](GameCenter& self, MarkupNode& reply) { ReplaceRows(self.indicators_, reply); });
+                            ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+                                ReplaceRows(self.indicators_, reply);
+                            }));
 }
 
 bool GameCenter::RequestShareHoldingDistribution(const std::string& symbol, int count, bool showBusy)
 {
     return SendFundamentals("api/data/BU1-10013a/%s/%d", symbol, count, showBusy, kMsgHoldingDistribution,
-                            [](GameCenter& self, MarkupNode& reply) { ReplaceRows(self.holdingDistribution_, reply); });
+                            ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+                                ReplaceRows(self.holdingDistribution_, reply);
+                            }));
 }
 
 bool GameCenter::RequestSupervisorData(const std::string& symbol, int count, bool showBusy)
 {
     return SendFundamentals("api/data/BU25-15030a/%s/%d", symbol, count, showBusy, kMsgSupervisorData,
-                            [](GameCenter& self, MarkupNode& reply) { ReplaceRows(self.supervisors_, reply); });
+                            ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+                                ReplaceRows(self.supervisors_, reply);
+                            }));
 }
 
 bool GameCenter::RequestSupervisorDetails(const std::string& symbol, bool showBusy)
 {
     return SendFundamentals("api/data/BU1-10035a/%s/999", symbol, 0, showBusy, kMsgSupervisorDetails,
-                            [](GameCenter& self, MarkupNode& reply) { ReplaceRows(self.supervisorDetails_, reply); });
+                            ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+                                ReplaceRows(self.supervisorDetails_, reply);
+                            }));
 }
 
 // ---- shareholders: B creates the records, A completes them ----
@@ -180,28 +220,27 @@ bool GameCenter::RequestShareHoldersB(const std::string& symbol, bool showBusy)
     HTTPRequest* request = NewDataRequest("api/data/BU1-10016a/" + PathSegment(symbol) + "/10");
     if (!request)
         return false;
-    request->SetCompletionCallback([](HTTPRequest* r) {
-        CompleteData(r, kMsgShareHolders, 1, [](GameCenter& self, MarkupNode& reply) {
-            auto rows = ReadRows<ShareHolder>(reply, "Data", [](ShareHolder& h, MarkupNode& row) { h.FromJsonB(row); });
-            // Rows of one key make one record: the later row's texts win.
-            std::vector<RefPtr<ShareHolder>> merged;
-            for (RefPtr<ShareHolder>& row : rows) {
-                RefPtr<ShareHolder> same;
-                for (RefPtr<ShareHolder>& m : merged)
-                    if (m->key == row->key) {
-                        same = m;
-                        break;
-                    }
-                if (same) {
-                    same->textB4 = row->textB4;
-                    same->textB6 = row->textB6;
-                } else {
-                    merged.push_back(row);
+    DataFill fill = ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+        auto rows = ReadRows<ShareHolder>(reply, "Data", [](ShareHolder& h, MarkupNode& row) { h.FromJsonB(row); });
+        // Rows of one key make one record: the later row's texts win.
+        std::vector<RefPtr<ShareHolder>> merged;
+        for (RefPtr<ShareHolder>& row : rows) {
+            RefPtr<ShareHolder> same;
+            for (RefPtr<ShareHolder>& m : merged)
+                if (m->key == row->key) {
+                    same = m;
+                    break;
                 }
+            if (same) {
+                same->textB4 = row->textB4;
+                same->textB6 = row->textB6;
+            } else {
+                merged.push_back(row);
             }
-            ReplaceWith(self.shareHolders_, merged);
-        });
+        }
+        ReplaceWith(self.shareHolders_, merged);
     });
+    request->SetCompletionCallback([fill](HTTPRequest* r) { CompleteData(r, kMsgShareHolders, 1, fill); });
     return SendOwned(request, showBusy);
 }
 
@@ -212,22 +251,21 @@ bool GameCenter::RequestShareHoldersA(const std::string& symbol, bool showBusy)
     HTTPRequest* request = NewDataRequest("api/data/BU1-10020a/" + PathSegment(symbol) + "/10");
     if (!request)
         return false;
-    request->SetCompletionCallback([](HTTPRequest* r) {
-        CompleteData(r, kMsgShareHolders, 2, [](GameCenter& self, MarkupNode& reply) {
-            auto rows = ReadRows<ShareHolder>(reply, "Data", [](ShareHolder& h, MarkupNode& row) { h.FromJsonA(row); });
-            GCArray<ShareHolder>& list = self.shareHolders_;
-            CS_Lock::Guard guard(list.Lock());
-            for (RefPtr<ShareHolder>& row : rows) {
-                if (RefPtr<ShareHolder> existing = list.FindByKey(row->key)) {
-                    existing->textA4 = row->textA4;
-                    existing->textA6 = row->textA6;
-                    continue;
-                }
-                row->AddRef();  // the list reference
-                list.Append(row.Get());
+    DataFill fill = ForCurrentStock([](GameCenter& self, MarkupNode& reply) {
+        auto rows = ReadRows<ShareHolder>(reply, "Data", [](ShareHolder& h, MarkupNode& row) { h.FromJsonA(row); });
+        GCArray<ShareHolder>& list = self.shareHolders_;
+        CS_Lock::Guard guard(list.Lock());
+        for (RefPtr<ShareHolder>& row : rows) {
+            if (RefPtr<ShareHolder> existing = list.FindByKey(row->key)) {
+                existing->textA4 = row->textA4;
+                existing->textA6 = row->textA6;
+                continue;
             }
-        });
+            row->AddRef();  // the list reference
+            list.Append(row.Get());
+        }
     });
+    request->SetCompletionCallback([fill](HTTPRequest* r) { CompleteData(r, kMsgShareHolders, 2, fill); });
     return SendOwned(request, showBusy);
 }
 
@@ -235,13 +273,14 @@ bool GameCenter::RequestShareHoldersA(const std::string& symbol, bool showBusy)
 
 bool GameCenter::RequestPunishData(const std::string& symbol, bool showBusy)
 {
-    return SendFundamentals(
-        "api/data/BU1-10033a/%s/999", symbol, 0, showBusy, kMsgPunishData,
-        [](GameCenter& self, MarkupNode& reply) {
-            auto rows = ReadRows<PunishData>(reply, "Data", [](PunishData& p, MarkupNode& row) { p.FromJson(row); });
-            ReplaceWith(self.punish_, std::vector<RefPtr<PunishData>>(rows.rbegin(), rows.rend()));
-        },
-        false);
+    DataFill fill = [](GameCenter& self, MarkupNode& reply) {
+        auto rows = ReadRows<PunishData>(reply, "Data", [](PunishData& p, MarkupNode& row) { p.FromJson(row); });
+        ReplaceWith(self.punish_, std::vector<RefPtr<PunishData>>(rows.rbegin(), rows.rend()));
+    };
+    // Without a symbol the list is the market's, of no stock.
+    if (!symbol.empty())
+        fill = ForCurrentStock(std::move(fill));
+    return SendFundamentals("api/data/BU1-10033a/%s/999", symbol, 0, showBusy, kMsgPunishData, fill, false);
 }
 
 bool GameCenter::RequestCalendar(const std::string& symbol, bool showBusy)
@@ -250,14 +289,17 @@ bool GameCenter::RequestCalendar(const std::string& symbol, bool showBusy)
     if (!request)
         return false;
     request->userValues.push_back(symbol);
-    request->SetCompletionCallback([](HTTPRequest* r) {
-        const bool market = r->userValues.empty() || r->userValues[0].empty();
-        CompleteData(r, kMsgCalendar, market ? 1 : 0, [market](GameCenter& self, MarkupNode& reply) {
-            auto rows = ReadRows<CalendarData>(reply, "Data", [](CalendarData& c, MarkupNode& row) { c.FromJson(row); });
-            ReplaceWith(market ? self.marketCalendar_ : self.stockCalendar_,
-                        std::vector<RefPtr<CalendarData>>(rows.rbegin(), rows.rend()));
-        });
-    });
+    const bool market = symbol.empty();
+    DataFill fill = [market](GameCenter& self, MarkupNode& reply) {
+        auto rows = ReadRows<CalendarData>(reply, "Data", [](CalendarData& c, MarkupNode& row) { c.FromJson(row); });
+        ReplaceWith(market ? self.marketCalendar_ : self.stockCalendar_,
+                    std::vector<RefPtr<CalendarData>>(rows.rbegin(), rows.rend()));
+    };
+    // The market's calendar belongs to no stock.
+    if (!market)
+        fill = ForCurrentStock(std::move(fill));
+    request->SetCompletionCallback(
+        [market, fill](HTTPRequest* r) { CompleteData(r, kMsgCalendar, market ? 1 : 0, fill); });
     return SendOwned(request, showBusy);
 }
 

@@ -50,6 +50,8 @@ void GameCenterPageData::ClearStockLists()
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
+    // First, so that no reply for the previous stock lands after the emptying.
+    center->ForgetStockReplies();
     center->BasicDataList().Clear();
     center->CorporateList().Clear();
     for (int period : {GameCenter::kCandleDay, GameCenter::kCandleWeek, GameCenter::kCandleMonth})
