@@ -141,6 +141,7 @@ Point NotePopupUI::MoveToRest()
         display->GetSize(width, height);
     InUse(lookedAt_, rowsLookedAt_);
     sinceLook_ = 0.0f;
+    restCost_ = Cost();
     // Its size first: smaller when only a smaller box finds a place clear of
     // the controls (the institutional boards' four lists side by side are
     // each narrower than the full box).
@@ -159,7 +160,8 @@ Point NotePopupUI::MoveToRest()
     const YRObject* anchor = GetCreateContext().Anchor;
     const Control* box = anchor ? ControlOf(anchor) : nullptr;
     if (box && width > 0 && height > 0) {
-        const Point place = RestingPlace(box->Width, box->Height, width, height, lookedAt_, rowsLookedAt_);
+        const Point place =
+            RestingPlace(box->Width, box->Height, width, height, lookedAt_, rowsLookedAt_, &restCost_);
         rest.x += place.x - box->Left;
         rest.y += place.y - box->Top;
     }
@@ -373,12 +375,16 @@ void NotePopupUI::Update(float dt)
     if (inUse == lookedAt_ && rows == rowsLookedAt_)
         return;
     // The controls or rows shown changed (another page, a list that
-    // filled): it moves on when one of them now lies under it, and a notice
-    // made smaller looks again for a place at its full size.
-    if (!CostOf(BoxRect(), inUse, rows).Clear() || share_ < kShares[0]) {
+    // filled): it moves on when one more of them now lies under it than when
+    // it was placed, and a notice made smaller looks again for a place at
+    // its full size. Where no place was clear it stays while nothing new
+    // comes under it, rather than search the window again for nothing.
+    const Cost now = CostOf(BoxRect(), inUse, rows);
+    if (now.controls > restCost_.controls || now.rows > restCost_.rows || share_ < kShares[0]) {
         MoveToRest();
         return;
     }
+    restCost_ = now;
     lookedAt_ = std::move(inUse);
     rowsLookedAt_ = std::move(rows);
 }

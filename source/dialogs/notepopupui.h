@@ -112,4 +112,6 @@ private:
     float sinceLook_ = 0.0f;
     std::vector<ShapeRect> lookedAt_;
     std::vector<ShapeRect> rowsLookedAt_;
+    // What its place cost then.
+    Cost restCost_;
 };
