@@ -119,18 +119,19 @@ void NotePopupUI::OnVisibleChanged(bool visible)
         display->GetSize(width, height);
     // Resting away from the right edge with a control between its place and
     // the edge, it would lie over that control on its way in: it shows at
-    // its place at once instead.
+    // its place at once instead (a way of no length ends at once).
     const ShapeRect box = BoxRect();
     const ShapeRect way(box.left, box.top, std::max(box.right, width), box.bottom);
+    bool clearWay = true;
     for (const ShapeRect& r : lookedAt_) {
         const bool larger = r.Width() > box.Width() && r.Height() > box.Height();
         if (!larger && OverlapArea(way, r) > 0 && OverlapArea(box, r) == 0)
-            return;
+            clearWay = false;
     }
     const int enter = width > box.left ? width - box.left : GetClientSize().x;
     Slide(0, 3, 1.0f, false);
     UI_SlideCtrl* slide = GetSlideCtrl();
-    slide->SetPath(Point(rest.x + enter, rest.y), rest);
+    slide->SetPath(clearWay ? Point(rest.x + enter, rest.y) : rest, rest);
     slide->Update(0.0f);
 }
 

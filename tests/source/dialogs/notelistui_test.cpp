@@ -735,6 +735,42 @@ TEST_F(NotePopupTest, OnItsWayInTheNoticeLiesOverNoControlBesideItsPlace)
     popup->OnCancelButton(nullptr);
 }
 
+// Buttons down the whole right edge: the notice rests left of them and,
+// since its way in from the edge would cross them, shows at its place at
+// once; no step of its showing lies over one of them.
+TEST_F(NotePopupTest, WithTheRightEdgeTakenTheNoticeShowsAtItsPlaceWithoutCrossingIt)
+{
+    const std::pair<int, int> sizes[] = {{1280, 800}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        context->Resize(size.first, size.second, true);
+        Run(0.1f);
+        popup->OnCancelButton(nullptr);
+        // Nine menu buttons a ninth of the height apart: no gap the notice
+        // fits in at any of its sizes.
+        std::vector<Control*> column;
+        for (int i = 0; i < 9; ++i) {
+            Control* button = Named(main, ("MenuButton" + std::to_string(i)).c_str());
+            ASSERT_NE(button, nullptr);
+            button->Left = size.first - button->Width - 10;
+            button->Top = i * size.second / 9;
+            column.push_back(button);
+        }
+        Push("edge" + std::to_string(size.first), "1101 進入多方訊號池");
+        ASSERT_TRUE(popup->IsVisible());
+        const Control* box = Named(popup, "BgPanel");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(popup->GetSlideCtrl()->GetRunningSpeed(), 0.0f) << "it slides in across the buttons";
+        for (int step = 0; step < 20; ++step) {
+            for (const Control* button : column)
+                EXPECT_TRUE(Apart(RectOf(box), RectOf(button))) << "over a button of the edge, step " << step;
+            Run(0.05f);
+        }
+        EXPECT_LT(box->Left + box->Width, size.first - 10) << "at the right edge";
+    }
+    popup->OnCancelButton(nullptr);
+}
+
 TEST_F(NotePopupTest, WithoutAMainFrameTheEventIsLeftAlone)
 {
     auto* lone = new NotePopupUI;
