@@ -817,6 +817,24 @@ int TopLegalUI::ScrollPosition(int board) const
     return bar ? bar->Position : 0;
 }
 
+void TopLegalUI::AddRowsInView(std::vector<ShapeRect>& rows) const
+{
+    for (int board = 0; board < kBoards; ++board) {
+        const Control* panel = boards_[board];
+        if (!panel || !panel->Visible)
+            continue;
+        const int position = ScrollPosition(board);
+        // As PaintRows lays them out, cut to the board.
+        int i = 0;
+        for (const TopLegalRow& row : rows_[board]) {
+            const int y = i++ * row.height - position;
+            const int top = std::max(y, 0), bottom = std::min(y + row.height, panel->Height);
+            if (top < bottom)
+                rows.emplace_back(panel->Left, panel->Top + top, panel->Left + panel->Width, panel->Top + bottom);
+        }
+    }
+}
+
 void TopLegalUI::PaintRows(Control* panel, int board, bool strategy)
 {
     const Control* origin = strategy ? boards_[4] : boards_[0];

@@ -1,6 +1,7 @@
 #pragma once
 #include "source/frame/customui.h"
 #include "source/frame/pageoperations.h"
+#include "source/frame/rowsinview.h"
 #include "source/overview/toplegalrow.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class ScrollBar;
 //
 // Main thread only. The data service's tables are read as the copies it
 // publishes, the strategy lists item by item under their locks.
-class TopLegalUI : public CustomUI, public PageOperations {
+class TopLegalUI : public CustomUI, public PageOperations, public RowsInView {
 public:
     static constexpr int kBoards = 8;
     static constexpr int kSortStates = 12;
@@ -41,6 +42,8 @@ public:
     // loaded, else at the first showing); other indexes change only the
     // back button.
     void ShowPage(int page, bool showBackButton) override;
+    // The rows the shown boards draw, each as wide as its board.
+    void AddRowsInView(std::vector<ShapeRect>& rows) const override;
 
     // Click handlers, also called with the button of the wanted selection.
     void SelectPage(Control* functionButton);

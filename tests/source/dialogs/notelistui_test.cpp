@@ -735,6 +735,42 @@ TEST_F(NotePopupTest, OnItsWayInTheNoticeLiesOverNoControlBesideItsPlace)
     popup->OnCancelButton(nullptr);
 }
 
+// Buttons down the whole right edge: the notice rests left of them and,
+// since its way in from the edge would cross them, shows at its place at
+// once; no step of its showing lies over one of them.
+TEST_F(NotePopupTest, WithTheRightEdgeTakenTheNoticeShowsAtItsPlaceWithoutCrossingIt)
+{
+    const std::pair<int, int> sizes[] = {{1280, 800}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        context->Resize(size.first, size.second, true);
+        Run(0.1f);
+        popup->OnCancelButton(nullptr);
+        // Nine menu buttons a ninth of the height apart: no gap the notice
+        // fits in at any of its sizes.
+        std::vector<Control*> column;
+        for (int i = 0; i < 9; ++i) {
+            Control* button = Named(main, ("MenuButton" + std::to_string(i)).c_str());
+            ASSERT_NE(button, nullptr);
+            button->Left = size.first - button->Width - 10;
+            button->Top = i * size.second / 9;
+            column.push_back(button);
+        }
+        Push("edge" + std::to_string(size.first), "1101 進入多方訊號池");
+        ASSERT_TRUE(popup->IsVisible());
+        const Control* box = Named(popup, "BgPanel");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(popup->GetSlideCtrl()->GetRunningSpeed(), 0.0f) << "it slides in across the buttons";
+        for (int step = 0; step < 20; ++step) {
+            for (const Control* button : column)
+                EXPECT_TRUE(Apart(RectOf(box), RectOf(button))) << "over a button of the edge, step " << step;
+            Run(0.05f);
+        }
+        EXPECT_LT(box->Left + box->Width, size.first - 10) << "at the right edge";
+    }
+    popup->OnCancelButton(nullptr);
+}
+
 TEST_F(NotePopupTest, WithoutAMainFrameTheEventIsLeftAlone)
 {
     auto* lone = new NotePopupUI;
@@ -808,6 +844,85 @@ TEST(NoticeRestingPlace, TheRightEdgeClearOfSmallControlsElseTheFewestCoveredThe
     const Point large = NotePopupUI::RestingPlace(1200, 800, 1000, 600, {});
     EXPECT_EQ(large.x, 0);
     EXPECT_EQ(large.y, 0);
+}
+
+// The share of its full 300 x 100 the notice takes on a 1000 x 600 screen:
+// the full size when it finds a clear place, else the largest share that
+// does (a control larger than the smaller box both ways no longer counts),
+// else the full size over the fewest.
+TEST(NoticeRestingPlace, SmallerOnlyWhenOnlyASmallerBoxRestsClear)
+{
+    const ShapeRect bar(0, 0, 1000, 90);
+    const struct {
+        const char* what;
+        std::vector<ShapeRect> inUse;
+        float share;
+        bool clear;
+    } cases[] = {
+        {"nothing in use", {}, 1.0f, true},
+        {"a button in the bottom right corner: above it at full size", {{900, 560, 980, 590}}, 1.0f, true},
+        {"a short list at the bottom: above it at full size", {{720, 300, 1000, 600}}, 1.0f, true},
+        {"four lists of 250 under a bar of buttons: inside one at 240 x 80",
+         {bar, {0, 90, 250, 600}, {250, 90, 500, 600}, {500, 90, 750, 600}, {750, 90, 1000, 600}}, 0.8f, true},
+        {"lists of 280 and a narrow one at the edge: inside a wide one at 270 x 90",
+         {bar, {0, 90, 280, 600}, {280, 90, 560, 600}, {560, 90, 840, 600}, {840, 90, 1000, 600}}, 0.9f, true},
+        {"rows of buttons everywhere: no share clears them, the full size",
+         {{0, 0, 1000, 40}, {0, 100, 1000, 140}, {0, 200, 1000, 240}, {0, 300, 1000, 340}, {0, 400, 1000, 440},
+          {0, 480, 1000, 520}, {0, 560, 1000, 600}},
+         1.0f, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NotePopupUI::RestingShare(300, 100, 1000, 600, c.inUse), c.share) << c.what;
+        // The place at that share is clear, unless no share is.
+        const int w = static_cast<int>(300 * c.share + 0.5f), h = static_cast<int>(100 * c.share + 0.5f);
+        NotePopupUI::Cost cost;
+        const Point place = NotePopupUI::RestingPlace(w, h, 1000, 600, c.inUse, {}, &cost);
+        EXPECT_EQ(NotePopupUI::CostOf(ShapeRect(place.x, place.y, place.x + w, place.y + h), c.inUse), cost) << c.what;
+        EXPECT_EQ(cost.Clear(), c.clear) << c.what;
+    }
+}
+
+// The rows a board draws itself count as controls do, whatever their size:
+// the notice rests beside them, smaller when it must, and over a row only
+// where no place is clear of every control and row.
+TEST(NoticeRestingPlace, ClearOfTheRowsShownWhereItCanBe)
+{
+    const ShapeRect list(700, 50, 1000, 600);  // a list larger than a 200 x 80 box
+    auto rows = [&](int count) {
+        std::vector<ShapeRect> out;
+        for (int i = 0; i < count; ++i)
+            out.emplace_back(list.left, list.top + 40 * i, list.right, list.top + 40 * (i + 1));
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::vector<ShapeRect> rows;
+        Point place;
+        int rowsCovered;
+    } cases[] = {
+        {"no rows: over as little of the list as it can, at the top", {}, {800, 0}, 0},
+        {"three rows at the top: below them, at the foot", rows(3), {800, 520}, 0},
+        {"rows down to 530: left of the list", rows(12), {500, 520}, 0},
+    };
+    for (const auto& c : cases) {
+        NotePopupUI::Cost cost;
+        const Point place = NotePopupUI::RestingPlace(200, 80, 1000, 600, {list}, c.rows, &cost);
+        EXPECT_EQ(place.x, c.place.x) << c.what;
+        EXPECT_EQ(place.y, c.place.y) << c.what;
+        EXPECT_EQ(cost.rows, c.rowsCovered) << c.what;
+    }
+    // Lists across the whole screen full of rows, under a bar of buttons:
+    // no share is clear, but a smaller box lies over rows rather than over
+    // a list narrower than itself.
+    std::vector<ShapeRect> lists, full;
+    for (int x = 0; x < 1000; x += 250) {
+        lists.emplace_back(x, 90, x + 250, 600);
+        for (int y = 90; y < 600; y += 40)
+            full.emplace_back(x, y, x + 250, std::min(600, y + 40));
+    }
+    lists.emplace_back(0, 0, 1000, 90);
+    EXPECT_EQ(NotePopupUI::RestingShare(300, 100, 1000, 600, lists, full), 0.8f);
+    EXPECT_EQ(NotePopupUI::RestingShare(300, 100, 1000, 600, lists, {}), 0.8f);
 }
 
 } // namespace
