@@ -96,8 +96,9 @@ protected:
     }
 
     // The data service's replies for the page's classification: the long
-    // and short rankings, then the summary of each period.
-    void DeliverSectors()
+    // and short rankings, then the summary of each period; each change moved
+    // by the shift (a later refresh), the amounts as they were.
+    void DeliverSectors(float shift = 0.0f)
     {
         IndustryPageframeUI* page = Page();
         ASSERT_NE(page, nullptr);
@@ -120,7 +121,7 @@ protected:
                 const float period = l == 0 ? 1.0f : 1.0f + 0.15f * static_cast<float>(l);
                 record->stat60 = s.amount * period;
                 record->stat68 = s.amount * 0.5f;
-                record->stat160 = s.change / period;
+                record->stat160 = s.change / period + shift;
                 lists[l]->Append(record);
             }
         }
@@ -236,6 +237,9 @@ TEST_F(IndustryPartialRedrawTest, EachPictureDrawnWithinItsBoxesEqualsAWholeRedr
         {"the concepts arrive", [this] { DeliverSectors(); }},
         {"類股 pressed", [this] { PressButton("類股"); }},
         {"the sectors arrive again", [this] { DeliverSectors(); }},
+        // The map's cells keep their places and change their colours.
+        {"the sectors' changes move", [this] { DeliverSectors(2.6f); }},
+        {"the sectors' changes move back", [this] { DeliverSectors(); }},
         {"a sector chosen in the heat map",
          [this] {
              IndustryPageframeUI* page = Page();
