@@ -6,9 +6,13 @@
 #include "industrywalk.h"
 #include "support/windowtexts.h"
 
+#include "Vexo/base/clock.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,6 +28,8 @@ protected:
         context->OnMouseDown(0, x, y);
         context->OnMouseUp(0, x, y);
     }
+    void MoveTo(int x, int y) override { context->OnMouseMove(0, x, y); }
+    void WheelAt(int x, int y, float notches) override { context->OnWheel(x, y, notches); }
     void ResizeWindow(Size size) override
     {
         context->Resize(size.width, size.height, false);
@@ -64,8 +70,12 @@ protected:
     std::string DifferenceFromWholeRedraw()
     {
         const std::vector<uint32_t> partial = WindowPixels();
+        // With no time passing: an animation stays where the picture showed it.
+        context->Freeze(true);
         context->RequestFrame();
-        if (!context->Tick())
+        const bool drawn = context->Tick();
+        context->Freeze(false);
+        if (!drawn)
             return "the whole redraw drew nothing";
         const std::vector<uint32_t> whole = WindowPixels();
         return PixelDifference(partial, whole, size_.width);
@@ -74,11 +84,18 @@ protected:
     // Frames as the window draws them after a step, until it rests: each
     // one drawn within boxes is compared with a whole redraw. The faults,
     // each naming its frame and the boxes it drew.
-    std::vector<std::string> FramesUntilRest()
+    // Without rest, the window draws frames for a little over a second
+    // and goes on.
+    std::vector<std::string> FramesUntilRest(bool rest = true)
     {
         std::vector<std::string> faults;
         int still = 0;
-        for (int frameNo = 0; frameNo < 400 && still < 3; ++frameNo) {
+        const uint32_t start = Clock::TickMs();
+        for (int frameNo = 0; frameNo < 400 && (!rest || still < 3); ++frameNo) {
+            if (!rest && Clock::TickMs() - start >= kMovingMs)
+                break;
+            if (!rest)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (!context->Tick()) {
                 ++still;
                 continue;
@@ -95,8 +112,13 @@ protected:
                 faults.push_back(where + difference);
             }
         }
-        if (still < 3)
+        if (rest && still < 3)
             faults.push_back("the window never came to rest");
+        // At rest, the picture left on the surface is the window's present
+        // state.
+        const std::string difference = DifferenceFromWholeRedraw();
+        if (!difference.empty())
+            faults.push_back("the picture left: " + difference);
         return faults;
     }
 
@@ -113,7 +135,7 @@ TEST_F(IndustryPartialRedrawTest, EachPictureDrawnWithinItsBoxesEqualsAWholeRedr
         step.act();
         if (HasFatalFailure())
             return;
-        for (const std::string& fault : FramesUntilRest())
+        for (const std::string& fault : FramesUntilRest(!step.moves))
             ADD_FAILURE() << fault;
     }
     // The steps reached the page and the classification they pressed.

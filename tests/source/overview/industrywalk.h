@@ -10,6 +10,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
 #include "source/market/gamecenter.h"
 #include "source/overview/industrypageframeui.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -30,7 +32,13 @@ public:
     struct Step {
         std::string name;
         std::function<void()> act;
+        // The window moves on after it (an animation runs) instead of
+        // coming to rest: a test draws a number of frames.
+        bool moves = false;
     };
+    // How long a test draws the frames after a step that moves: longer
+    // than the busy indicator waits for a request.
+    static constexpr uint32_t kMovingMs = 1300;
     // The window's size after each step that resizes it.
     struct Size {
         int width;
@@ -45,8 +53,16 @@ public:
         std::vector<Step> steps = {
             {"the industry page shown", [this] { PressControl(WalkFrame()->GetMenuButton(2)); }},
             {"its sectors arrive", [this] { DeliverSectors(); }},
-            {"集團 pressed", [this] { PressButton("集團"); }},
-            {"the groups arrive", [this] { DeliverSectors(); }},
+            // Each request shows the busy indicator a second after it
+            // begins, unless it has ended by then.
+            {"集團 pressed, its request begun", [this] {
+                 PressButton("集團");
+                 PostBusy(1, kGroupsRequest);
+             }},
+            {"the groups arrive, their request ended", [this] {
+                 DeliverSectors();
+                 PostBusy(0, kGroupsRequest);
+             }},
             {"概念 pressed", [this] { PressButton("概念"); }},
             {"the concepts arrive", [this] { DeliverSectors(); }},
             {"類股 pressed", [this] { PressButton("類股"); }},
@@ -55,6 +71,23 @@ public:
             {"the sectors' changes move", [this] { DeliverSectors(2.6f); }},
             {"the sectors' changes move back", [this] { DeliverSectors(); }},
             {"a sector chosen in the heat map", [this] { PressCell(2); }},
+            // The busy indicator circles over the page while the sectors
+            // are asked for again, and fades out when they arrive: shown at
+            // once, and for a request that takes more than a second.
+            {"the busy indicator shown", [this] { PostBusy(1); }, true},
+            {"the sectors arrive under it", [this] { DeliverSectors(1.3f); }, true},
+            {"the busy indicator ends", [this] { PostBusy(0); }},
+            {"a slow request begun", [this] { PostBusy(1, kSlowRequest); }, true},
+            {"the slow request still out", [] {}, true},
+            {"the slow request's sectors arrive", [this] {
+                 DeliverSectors();
+                 PostBusy(0, kSlowRequest);
+             }},
+            // The pointer over the map's cells and the list's rows, and the
+            // list scrolled by the wheel.
+            {"the pointer over the heat map", [this] { HoverCells(); }},
+            {"the sector list scrolled", [this] { WheelList(-1.0f); }},
+            {"the sector list scrolled back", [this] { WheelList(1.0f); }},
             {"sorted by change", [this] { PressButton("漲跌"); }},
             {"sorted by share", [this] { PressButton("比重"); }},
             {"five days", [this] { PressButton("5日"); }},
@@ -130,6 +163,10 @@ protected:
     virtual void PressAt(int x, int y) = 0;
     // The window takes a new size.
     virtual void ResizeWindow(Size size) = 0;
+    // The pointer moved to a window point, no button down.
+    virtual void MoveTo(int x, int y) = 0;
+    // The wheel turned by notches (one notch: 1) at a window point.
+    virtual void WheelAt(int x, int y, float notches) = 0;
 
     void PressControl(const Control* control)
     {
@@ -161,6 +198,36 @@ protected:
         PressAt(map->Left + static_cast<int>((cell.x0 + cell.x1) / 2),
                 map->Top + static_cast<int>((cell.y0 + cell.y1) / 2));
     }
+
+    // The pointer across each cell of the heat map in turn.
+    void HoverCells()
+    {
+        IndustryPageframeUI* page = Page();
+        const Control* map = page ? page->GetWidget("IndustryRatePanel") : nullptr;
+        ASSERT_NE(map, nullptr);
+        for (const TreemapRect& cell : page->GetCells())
+            MoveTo(map->Left + static_cast<int>((cell.x0 + cell.x1) / 2),
+                   map->Top + static_cast<int>((cell.y0 + cell.y1) / 2));
+    }
+
+    // The wheel turned over the sector list.
+    void WheelList(float notches)
+    {
+        IndustryPageframeUI* page = Page();
+        const Control* list = page ? page->GetWidget("IndustryListPanel") : nullptr;
+        ASSERT_NE(list, nullptr);
+        WheelAt(list->Left + list->Width / 4, list->Top + list->Height / 3, notches);
+    }
+
+    // A request begins (1) or ends (0) that shows the busy indicator at
+    // once, or (request not 0) a second after it begins, unless it ends by
+    // then.
+    void PostBusy(int value, intptr_t request = 0)
+    {
+        WalkContext()->Post(UIEvent(kMsgBusy, value, request, nullptr));
+    }
+    static constexpr intptr_t kGroupsRequest = 0x5100;
+    static constexpr intptr_t kSlowRequest = 0x5200;
 
     // The data service's replies for the page's classification: the long
     // and short rankings, then the summary of each period, posted to the

@@ -11,11 +11,14 @@
 #include "support/mediadirectory.h"
 #include "support/windowtexts.h"
 
+#include "Vexo/base/clock.h"
 #include "platform/x11connection.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -57,6 +60,23 @@ protected:
         SendMotion(form->Handle(), x, y);
         SendButton(form->Handle(), true, 1, x, y, time_);
         SendButton(form->Handle(), false, 1, x, y, time_ + 50);
+        XSync(driver, False);
+    }
+    void MoveTo(int x, int y) override
+    {
+        SendMotion(form->Handle(), x, y);
+        XSync(driver, False);
+    }
+    void WheelAt(int x, int y, float notches) override
+    {
+        // X reports a notch as a press and a release of button 4 (up) or 5.
+        const unsigned button = notches > 0 ? 4u : 5u;
+        SendMotion(form->Handle(), x, y);
+        for (float n = 0; n < std::fabs(notches); n += 1.0f) {
+            time_ += 100;
+            SendButton(form->Handle(), true, button, x, y, time_);
+            SendButton(form->Handle(), false, button, x, y, time_ + 10);
+        }
         XSync(driver, False);
     }
     void ResizeWindow(Size size) override
@@ -108,15 +128,37 @@ protected:
         return pixels;
     }
 
+    // How the picture on the window differs from a whole redraw of the
+    // window's present state; empty when it does not. The redraw is the
+    // picture the window goes on from.
+    std::string DifferenceFromWholeRedraw()
+    {
+        const std::vector<uint32_t> partial = WindowPixels();
+        // With no time passing: an animation stays where the picture
+        // showed it.
+        context->Freeze(true);
+        context->RequestFrame();
+        const bool drawn = form->Frame();
+        context->Freeze(false);
+        if (!drawn)
+            return "the whole redraw drew nothing";
+        return PixelDifference(partial, WindowPixels(), size_.width);
+    }
+
     // Frames as the window's loop draws them, its X events delivered
     // between them, until it rests: each one drawn within boxes is compared
     // with a whole redraw. The faults, each naming its frame and the boxes
     // it drew.
-    std::vector<std::string> FramesUntilRest()
+    // Without rest, the window draws frames for a little over a second
+    // and goes on.
+    std::vector<std::string> FramesUntilRest(bool rest = true)
     {
         std::vector<std::string> faults;
         int still = 0;
+        const uint32_t start = Clock::TickMs();
         for (int frameNo = 0; frameNo < 3000 && still < 8; ++frameNo) {
+            if (!rest && Clock::TickMs() - start >= kMovingMs)
+                break;
             PumpMessagesBriefly();
             if (!form->Frame()) {
                 ++still;
@@ -128,21 +170,19 @@ protected:
             if (l == 0 && t == 0 && r == size_.width && b == size_.height)
                 continue;
             ++limitedFrames_;
-            const std::vector<uint32_t> partial = WindowPixels();
-            context->RequestFrame();
-            if (!form->Frame()) {
-                faults.push_back("the whole redraw drew nothing");
-                continue;
-            }
-            const std::string difference = PixelDifference(partial, WindowPixels(), size_.width);
+            const std::string difference = DifferenceFromWholeRedraw();
             if (!difference.empty()) {
                 char where[96];
                 std::snprintf(where, sizeof where, "frame %d, drawn within (%d,%d)-(%d,%d): ", frameNo, l, t, r, b);
                 faults.push_back(where + difference);
             }
         }
-        if (still < 8)
+        if (rest && still < 8)
             faults.push_back("the window never came to rest");
+        // At rest, the picture left on the window is its present state.
+        const std::string difference = DifferenceFromWholeRedraw();
+        if (!difference.empty())
+            faults.push_back("the picture left: " + difference);
         return faults;
     }
 
@@ -167,7 +207,7 @@ TEST_F(IndustryWindowTest, EachPictureDrawnWithinItsBoxesEqualsAWholeRedraw)
         step.act();
         if (HasFatalFailure())
             return;
-        for (const std::string& fault : FramesUntilRest())
+        for (const std::string& fault : FramesUntilRest(!step.moves))
             ADD_FAILURE() << fault;
     }
     IndustryPageframeUI* page = Page();
