@@ -52,10 +52,11 @@ void UI_FadeCtrl::Update(float dt)
     // A fade in that has shown nothing yet (one that waits below 0 first,
     // or starts at 0) draws the picture the window already shows, and a
     // window at rest builds no frame to see it begin to show: it is woken
-    // when the alpha passes 0. From then on each frame differs from the
-    // last, and the window draws on by itself.
-    if (direction > 0.0f && current_ <= 0.0f) {
-        const float ms = std::ceil(-current_ / running_ * 1000.0f);
+    // once the alpha is enough to change a pixel's byte. From then on each
+    // frame differs from the last, and the window draws on by itself.
+    constexpr float kFirstShown = 2.0f / 255.0f;
+    if (direction > 0.0f && current_ < kFirstShown) {
+        const float ms = std::ceil((kFirstShown - current_) / running_ * 1000.0f);
         ChangeMark::WakeIn(ms < 60000.0f ? static_cast<uint32_t>(ms) + 1u : 60000u);
     }
 }

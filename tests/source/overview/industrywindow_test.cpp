@@ -106,7 +106,8 @@ protected:
         if (HasFatalFailure())
             return;
         context->RequestFrame();
-        ASSERT_TRUE(FramesUntilRest().empty());
+        for (const std::string& fault : FramesUntilRest())
+            ADD_FAILURE() << "opening: " << fault;
     }
 
     // The window's pixels as the X server shows them, rows top first.
