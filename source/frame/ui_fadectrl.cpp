@@ -1,5 +1,6 @@
 #include "source/frame/ui_fadectrl.h"
 
+#include "Vexo/display/changemark.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/yrobject.h"
@@ -48,6 +49,16 @@ void UI_FadeCtrl::Update(float dt)
         return;
     }
     ApplyAlpha();
+    // A fade in that has shown nothing yet (one that waits below 0 first,
+    // or starts at 0) draws the picture the window already shows, and a
+    // window at rest builds no frame to see it begin to show: it is woken
+    // once the alpha is enough to change a pixel's byte. From then on each
+    // frame differs from the last, and the window draws on by itself.
+    constexpr float kFirstShown = 2.0f / 255.0f;
+    if (direction > 0.0f && current_ < kFirstShown) {
+        const float ms = std::ceil((kFirstShown - current_) / running_ * 1000.0f);
+        ChangeMark::WakeIn(ms < 60000.0f ? static_cast<uint32_t>(ms) + 1u : 60000u);
+    }
 }
 
 void UI_FadeCtrl::Finish()

@@ -46,7 +46,7 @@ void PumpMessagesBriefly()
 void XSession::SetUp()
 {
     std::string error;
-    ASSERT_TRUE(server.Start(error)) << error;
+    ASSERT_TRUE(server.Start(error, screen)) << error;
     env.Set("DISPLAY", server.DisplayName());
     env.Set("HOME", folder / "home");
     env.Set("TEMP", folder / "temp");

@@ -48,6 +48,9 @@ protected:
     // Top-level windows whose WM_CLASS class is className.
     int CountWindowsOfClass(const char* className) const;
 
+    // The screen Xvfb starts with (WIDTHxHEIGHTxDEPTH); a fixture's
+    // constructor may set a larger one for a larger window.
+    std::string screen = "1280x800x24";
     TempFolder folder;
     ScopedEnv env;
     XvfbServer server;

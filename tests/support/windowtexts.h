@@ -47,6 +47,37 @@ inline std::string WindowTextsName(WindowTextsSize size)
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
+// The program's data for a signed-in window: its strings, one listed stock
+// (2330), every page registered, and a data service that asks nobody, set
+// as the main one. Run from the media folder.
+inline void EnterSignedInData(TempFolder& folder, std::unique_ptr<GameCenter>& center)
+{
+    ASSERT_TRUE(LoadStringPresets());
+    const std::string header =
+        "id\ttype\tStockNo\tName\tClass\tIndustryCode\tIndustryName\tClassifyCode\tClassification\tGroupName\t"
+        "NumberOfShares\tCommonStock\tUpdateTime\tIsListed\tIsETF\tDayTradingForbidden\tStopTrading\tInAttention\t"
+        "FullDelivery\tInSplit\tSplitMinutes\tInDisposal\tEPS\tPER\tYIELD\tAllowBuyFirst\tAllowSellFirst\tCBCode\t"
+        "CBReceiveDate\n";
+    const std::string row = "1\t2\t2330\t晶元電\tTWSE\t24\t半導體業\tC01\t晶圓代工\t\t1000\t10000\t"
+                            "2026/12/11 08:00:00\t1\t0\t0\t0\t0\t0\t0\t0\t0\t1\t10\t2\t1\t1\t\t\n";
+    StockPreset::Table().Clear();
+    ASSERT_TRUE(LoadStockPresetFile(folder.Write("stock.txt", header + row)));
+    RegisterProgramPages();
+    ViewPageframeUI::SetRememberedPage(0);
+    center = std::make_unique<GameCenter>(nullptr);
+    GameCenter::SetMain(center.get());
+}
+
+// Undoes EnterSignedInData, once the windows are closed.
+inline void LeaveSignedInData(std::unique_ptr<GameCenter>& center)
+{
+    GameCenter::SetMain(nullptr);
+    center.reset();
+    StockPreset::Table().Clear();
+    StringPreset::Table().Clear();
+    ViewPageframeUI::SetRememberedPage(0);
+}
+
 class WindowTextsTest : public ::testing::Test {
 protected:
     static constexpr int kMaxW = 1920;
@@ -58,30 +89,13 @@ protected:
         ASSERT_TRUE(media_->Entered());
         if (!gl.Create(kMaxW, kMaxH))
             GTEST_SKIP() << gl.Error();
-        ASSERT_TRUE(LoadStringPresets());
-        const std::string header =
-            "id\ttype\tStockNo\tName\tClass\tIndustryCode\tIndustryName\tClassifyCode\tClassification\tGroupName\t"
-            "NumberOfShares\tCommonStock\tUpdateTime\tIsListed\tIsETF\tDayTradingForbidden\tStopTrading\tInAttention\t"
-            "FullDelivery\tInSplit\tSplitMinutes\tInDisposal\tEPS\tPER\tYIELD\tAllowBuyFirst\tAllowSellFirst\tCBCode\t"
-            "CBReceiveDate\n";
-        const std::string row = "1\t2\t2330\t晶元電\tTWSE\t24\t半導體業\tC01\t晶圓代工\t\t1000\t10000\t"
-                                "2026/12/11 08:00:00\t1\t0\t0\t0\t0\t0\t0\t0\t0\t1\t10\t2\t1\t1\t\t\n";
-        StockPreset::Table().Clear();
-        ASSERT_TRUE(LoadStockPresetFile(folder.Write("stock.txt", header + row)));
-        RegisterProgramPages();
-        ViewPageframeUI::SetRememberedPage(0);
-        center = std::make_unique<GameCenter>(nullptr);
-        GameCenter::SetMain(center.get());
+        EnterSignedInData(folder, center);
     }
     void TearDown() override
     {
         ShapeDisplay::SetTextObserver(nullptr);
         CloseWindow();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        StockPreset::Table().Clear();
-        StringPreset::Table().Clear();
-        ViewPageframeUI::SetRememberedPage(0);
+        LeaveSignedInData(center);
         media_.reset();
     }
 

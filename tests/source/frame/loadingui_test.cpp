@@ -2,6 +2,8 @@
 // event 27 as request senders post it.
 #include "screensfixture.h"
 
+#include "Vexo/base/clock.h"
+#include "Vexo/display/changemark.h"
 #include "Vexo/ui/yrtypename.h"
 #include "source/frame/appevents.h"
 #include "source/frame/cmessageboxui.h"
@@ -88,6 +90,33 @@ TEST_F(LoadingTest, BeginWithoutARequestFadesInAtOnce)
     Run(0.5f);
     EXPECT_FALSE(loading->IsVisible());
     EXPECT_EQ(loading->GetCount(), 0);
+}
+
+// The dots fade in from nothing, which changes no picture: a window at
+// rest, which builds no frame until a change is marked, is woken when they
+// begin to show (at once without a request, a second after a named one's
+// begin), and not before.
+TEST_F(LoadingTest, AWindowAtRestIsWokenWhenTheDotsBeginToShow)
+{
+    struct Case {
+        const char* name;
+        intptr_t request;
+        uint32_t showsMs;
+    };
+    const Case cases[] = {{"without a request", 0, 0}, {"a named request", A, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangeMark::ClearWake();
+        Busy(1, c.request);
+        manager->Update(0.0f);
+        const uint32_t now = Clock::TickMs();
+        if (c.showsMs > 0)
+            EXPECT_FALSE(ChangeMark::WakeDue(now + c.showsMs - 100));
+        EXPECT_TRUE(ChangeMark::WakeDue(now + c.showsMs + 100));
+        Busy(-1, 0);
+        manager->Update(0.0f);
+        ChangeMark::ClearWake();
+    }
 }
 
 TEST_F(LoadingTest, ResetHidesAtOnce)

@@ -1,0 +1,148 @@
+// The industry page in the signed-in window, on an off-screen surface that
+// keeps its pixels, walked as a person uses it (industrywalk.h). Each
+// picture the window draws within the boxes that changed must equal a
+// whole redraw of the same state, pixel for pixel: a pixel that differs is
+// one a person sees left over from an older picture.
+#include "industrywalk.h"
+#include "support/windowtexts.h"
+
+#include "Vexo/base/clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class IndustryPartialRedrawTest : public WindowTextsTest, public IndustryWalk {
+protected:
+    RTContext* WalkContext() override { return context.Get(); }
+    MainFrameUI* WalkFrame() override { return frame; }
+    GameCenter* WalkCenter() override { return center.get(); }
+    void PressAt(int x, int y) override
+    {
+        context->OnMouseMove(0, x, y);
+        context->OnMouseDown(0, x, y);
+        context->OnMouseUp(0, x, y);
+    }
+    void MoveTo(int x, int y) override { context->OnMouseMove(0, x, y); }
+    void WheelAt(int x, int y, float notches) override { context->OnWheel(x, y, notches); }
+    void ResizeWindow(Size size) override
+    {
+        context->Resize(size.width, size.height, false);
+        size_ = {size.width, size.height};
+    }
+
+    // The window at the size on a surface that keeps its pixels, drawn whole
+    // once and at rest.
+    void Open(WindowTextsSize size)
+    {
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        size_ = size;
+        context->SetKeepsPixels(true);
+        Settle();
+    }
+    // Draws the whole window, then ticks until it rests.
+    void Settle()
+    {
+        context->RequestFrame();
+        int still = 0;
+        for (int i = 0; i < 400 && still < 3; ++i)
+            still = context->Tick() ? 0 : still + 1;
+        ASSERT_GE(still, 3) << "the window never came to rest";
+    }
+
+    // The window's pixels: it lies in the surface's lowest rows, as GL
+    // counts them from the bottom.
+    std::vector<uint32_t> WindowPixels() const
+    {
+        return gl.ReadRect(0, gl.Height() - size_.height, size_.width, size_.height);
+    }
+
+    // The first pixel of the picture on the surface that differs from a
+    // whole redraw of the window's present state, described; empty when
+    // none does. The redraw is the picture the window goes on from.
+    std::string DifferenceFromWholeRedraw()
+    {
+        const std::vector<uint32_t> partial = WindowPixels();
+        // With no time passing: an animation stays where the picture showed it.
+        context->Freeze(true);
+        context->RequestFrame();
+        const bool drawn = context->Tick();
+        context->Freeze(false);
+        if (!drawn)
+            return "the whole redraw drew nothing";
+        const std::vector<uint32_t> whole = WindowPixels();
+        return PixelDifference(partial, whole, size_.width);
+    }
+
+    // Frames as the window draws them after a step, until it rests: each
+    // one drawn within boxes is compared with a whole redraw. The faults,
+    // each naming its frame and the boxes it drew.
+    // Without rest, the window draws frames for a little over a second
+    // and goes on.
+    std::vector<std::string> FramesUntilRest(bool rest = true)
+    {
+        std::vector<std::string> faults;
+        int still = 0;
+        const uint32_t start = Clock::TickMs();
+        for (int frameNo = 0; frameNo < 400 && (!rest || still < 3); ++frameNo) {
+            if (!rest && Clock::TickMs() - start >= kMovingMs)
+                break;
+            if (!rest)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!context->Tick()) {
+                ++still;
+                continue;
+            }
+            still = 0;
+            int l = 0, t = 0, r = 0, b = 0;
+            context->GetLastDrawnBox(l, t, r, b);
+            if (l == 0 && t == 0 && r == size_.width && b == size_.height)
+                continue;
+            const std::string difference = DifferenceFromWholeRedraw();
+            if (!difference.empty()) {
+                char where[96];
+                std::snprintf(where, sizeof where, "frame %d, drawn within (%d,%d)-(%d,%d): ", frameNo, l, t, r, b);
+                faults.push_back(where + difference);
+            }
+        }
+        if (rest && still < 3)
+            faults.push_back("the window never came to rest");
+        // At rest, the picture left on the surface is the window's present
+        // state.
+        const std::string difference = DifferenceFromWholeRedraw();
+        if (!difference.empty())
+            faults.push_back("the picture left: " + difference);
+        return faults;
+    }
+
+    WindowTextsSize size_{};
+};
+
+TEST_F(IndustryPartialRedrawTest, EachPictureDrawnWithinItsBoxesEqualsAWholeRedraw)
+{
+    Open({1920, 1080});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    for (const Step& step : Steps()) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        if (HasFatalFailure())
+            return;
+        for (const std::string& fault : FramesUntilRest(!step.moves))
+            ADD_FAILURE() << fault;
+    }
+    // The steps reached the page and the classification they pressed.
+    IndustryPageframeUI* page = Page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetKind(), 2);
+    EXPECT_FALSE(page->GetCells().empty());
+}
+
+}  // namespace
