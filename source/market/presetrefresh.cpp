@@ -349,11 +349,18 @@ void ApplyStockFlag(const StepReply& reply)
     }
     if (reply.step != kValuation)
         return;
-    SaveTable(StockPreset::Table(), StockPreset::FileName());
-    const std::string now = NowText();
-    StoreTimes(&now, nullptr);
+    // The tables are current: the screens waiting for them go on this turn.
+    // Their copy on disk (the text of the whole stock table) and the time of
+    // the refresh are written from the next turn, after those screens'
+    // first requests have gone out.
     ChainTrace("tables.done");
     g_done = true;
+    MainThreadQueue::Post([] {
+        SaveTable(StockPreset::Table(), StockPreset::FileName());
+        const std::string now = NowText();
+        StoreTimes(&now, nullptr);
+        ChainTrace("tables.saved");
+    });
 }
 
 void ApplyBrokerList(const StepReply& reply)
