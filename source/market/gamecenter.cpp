@@ -1,5 +1,6 @@
 #include "source/market/gamecenter.h"
 
+#include "Vexo/base/chaintrace.h"
 #include "Vexo/base/loopwake.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
@@ -561,6 +562,7 @@ void GameCenter::Update(float dt)
 void GameCenter::RefreshStockPresets()
 {
     ++refreshChecks_;
+    ChainTrace("tables.check");
     if (RefreshHandler handler = g_refreshHandler.load())
         handler(*this);
 }
@@ -592,6 +594,7 @@ bool GameCenter::SendTokenRequest(bool showBusy)
     request->AddParameter("appId", AppConfig::GetAppId(), false);
     request->AddParameter("appSecret", AppConfig::GetAppSecret(), false);
     request->SetCompletionCallback(&GameCenter::OnToken);
+    ChainTrace("token.sent");
     return SendOwned(request, showBusy);
 }
 
@@ -614,6 +617,7 @@ void GameCenter::OnToken(HTTPRequest* request)
         }
         s.tokenInFlight = false;
     }
+    ChainTrace(stored ? "token.stored" : "token.failed");
     if (stored && instance)
         instance->refreshTimer_ = 0.01f;
     ReleaseWaitingForToken(stored);

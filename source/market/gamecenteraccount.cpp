@@ -3,6 +3,7 @@
 // device binding.
 #include "source/market/gamecenter.h"
 
+#include "Vexo/base/chaintrace.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
 #include "platform/appnotification.h"
@@ -106,6 +107,7 @@ bool GameCenter::Login(const std::string& account, const std::string& password)
     AddParam(request, "productId", AppConfig::GetProductId(), true);
     AddDeviceParams(request, true);
     request->SetCompletionCallback(&GameCenter::OnLogin);
+    ChainTrace("signin.sent");
     return SendManagement(request, kLogin, true);
 }
 
@@ -148,6 +150,7 @@ void GameCenter::OnMemberInfo(HTTPRequest* request)
     GameCenterShared& s = GameCenterShared::Get();
     std::lock_guard<std::mutex> guard(s.lock);
     s.loginState = 2;
+    ChainTrace("signin.member-info-read");
 }
 
 // ---- registration and passwords ----

@@ -1,5 +1,6 @@
 #include "source/market/presetrefresh.h"
 
+#include "Vexo/base/chaintrace.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/base/valuetext.h"
@@ -348,10 +349,18 @@ void ApplyStockFlag(const StepReply& reply)
     }
     if (reply.step != kValuation)
         return;
-    SaveTable(StockPreset::Table(), StockPreset::FileName());
-    const std::string now = NowText();
-    StoreTimes(&now, nullptr);
+    // The tables are current: the screens waiting for them go on this turn.
+    // Their copy on disk (the text of the whole stock table) and the time of
+    // the refresh are written from the next turn, after those screens'
+    // first requests have gone out.
+    ChainTrace("tables.done");
     g_done = true;
+    MainThreadQueue::Post([] {
+        SaveTable(StockPreset::Table(), StockPreset::FileName());
+        const std::string now = NowText();
+        StoreTimes(&now, nullptr);
+        ChainTrace("tables.saved");
+    });
 }
 
 void ApplyBrokerList(const StepReply& reply)
@@ -531,6 +540,7 @@ void Resume(int id)
             EndRun();
             return;
         }
+        ChainTrace("tables.applied", PresetRefresh::PathOfStep(applied->step));
         GameCenter* center = GameCenter::GetMain();
         if (applied->step == kStockList) {
             // The data service is gone at shut-down: the run ends here.
@@ -735,6 +745,7 @@ bool PresetRefresh::RefreshStockPresets(GameCenter& center)
         last = profile->LastUpdateTime;
     }
     if (!IsDue(last, now, StockPreset::Table().Count() == 0)) {
+        ChainTrace("tables.current");
         g_done = true;
         return true;
     }
@@ -771,6 +782,7 @@ bool PresetRefresh::SendStep(GameCenter& center, int step, bool save, int run)
     request->headers = "Authorization:Bearer " + token;
     request->userText = save ? "1" : "0";
     request->SetCompletionCallback([step, run](HTTPRequest* r) { OnReply(r, step, run); });
+    ChainTrace("tables.sent", path);
     if (center.Send(request, step == kValuation))
         return true;
     request->Release();
@@ -790,6 +802,7 @@ void PresetRefresh::OnReply(HTTPRequest* request, int step, int run)
     reply->ok = center->CheckDataReply(request, tree, reply->code);
     if (reply->ok)
         ReadItems(tree, *reply);
+    ChainTrace("tables.read", PathOfStep(step));
     MainThreadQueue::Post([reply, run]() {
         // After shut-down (the data service gone) a late reply changes nothing.
         if (!GameCenter::GetMain())

@@ -1,6 +1,7 @@
 #include "source/net/kezstompclient.h"
 
 #include "Vexo/base/asynctask.h"
+#include "Vexo/base/chaintrace.h"
 #include "Vexo/base/loopwake.h"
 #include "Vexo/files/stringsplitter.h"
 #include "source/frame/appevents.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <typeinfo>
 
 namespace {
 
@@ -333,6 +335,8 @@ void KezStompClient::OnFrame(WsClient::WebSocket* socket, const std::string& mes
 void KezStompClient::HandleFrame(WsClient::WebSocket* socket, const StompFrame& frame)
 {
     if (frame.command == "CONNECTED") {
+        if (ChainTraceOn())
+            ChainTrace("feed.connected", (GetUrl() + " " + typeid(*this).name()).c_str());
         // The server's sx,sy: how often it can send heart-beats and how
         // often it wants ours (0, or missing: never).
         int canSend = 0;

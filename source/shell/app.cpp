@@ -1,6 +1,7 @@
 #include "source/shell/app.h"
 
 #include "Vexo/base/asynctask.h"
+#include "Vexo/base/chaintrace.h"
 #include "Vexo/base/clock.h"
 #include "Vexo/base/loopwake.h"
 #include "Vexo/base/timeutil.h"
@@ -304,9 +305,11 @@ void App::Update()
     // table steps go out first, and share the workers and the services.)
     const bool signedIn = s.gameCenter && GameCenter::GetLoginState() == 2 && !GameCenter::GetToken().empty() &&
                           PresetRefresh::IsDone();
-    if (signedIn && !s.feedsAhead)
+    if (signedIn && !s.feedsAhead) {
+        ChainTrace("feeds.connect-ahead");
         for (auto& client : s.feedClients)
             client->ConnectAhead();
+    }
     s.feedsAhead = signedIn;
     for (auto& client : s.feedClients)
         client->Tick(dt);

@@ -1,5 +1,6 @@
 #include "source/shell/loginui.h"
 
+#include "Vexo/base/chaintrace.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/uievent.h"
@@ -315,9 +316,11 @@ void LoginUI::Update(float dt)
     if (signedIn_ || IsClosing() || GameCenter::GetLoginState() != 2)
         return;
     signedIn_ = true;
+    ChainTrace("login.seen");
     // Signed in: the remembered settings are written now.
     if (UserProfile* profile = UserProfile::Get())
         profile->Save();
+    ChainTrace("login.profile-saved");
     std::printf("LoginUI: signed in (login state 2)\n");
     std::fflush(stdout);
     CustomUI* frame = App::CreateMainFrame();
@@ -331,4 +334,5 @@ void LoginUI::Update(float dt)
         frame->SetVisible(true);
         frame->SetStyle(kStyleTopmost, true);
     }
+    ChainTrace("login.main-frame-open");
 }

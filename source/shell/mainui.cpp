@@ -1,5 +1,6 @@
 #include "source/shell/mainui.h"
 
+#include "Vexo/base/chaintrace.h"
 #include "Vexo/ui/uievent.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetrefresh.h"
@@ -46,6 +47,7 @@ void MainUI::StartSchool()
 {
     schoolStartPending_ = false;
     batteryWait_ = 0.0f;
+    ChainTrace("school.lists-asked");
     if (SchoolStomp* feed = SchoolStomp::Instance()) {
         feed->RequestBattery();
         feed->RequestWind();
@@ -58,6 +60,7 @@ void MainUI::StartSchool()
 
 void MainUI::ShowFirstPageAndClose()
 {
+    ChainTrace("page.first-shown");
     if (MainFrameUI* frame = MainFrameUI::Current())
         frame->ShowFirstMenuPage();
     Close();

@@ -26,7 +26,8 @@
 //                      each run's chain goes to standard error: every request
 //                      the services took (arrival and answer, seconds after
 //                      the Return), the feed's connections, CONNECTs and
-//                      SUBSCRIBEs, and the program's own lines, in order.
+//                      SUBSCRIBEs, and the program's own lines, in order,
+//                      its steps (MORV_CHAIN_TRACE) at the time they happened.
 #include <benchmark/benchmark.h>
 
 #include "programsession.h"
@@ -242,8 +243,8 @@ std::string FieldOf(MarkupNode& node, const char* name)
 // Return sent at epoch `sent`): the requests the services took with the time
 // each spent on it, the feed's connections and their CONNECT and SUBSCRIBE
 // frames, the program's lines and the first figures.
-void PrintChain(StandinServer& services, double sent, const std::vector<std::pair<double, std::string>>& lines,
-                double figures)
+void PrintChain(StandinServer& services, double sent, double sentSteady,
+                const std::vector<std::pair<double, std::string>>& lines, double figures)
 {
     std::vector<std::tuple<double, std::string>> events;
     char text[512];
@@ -288,8 +289,15 @@ void PrintChain(StandinServer& services, double sent, const std::vector<std::pai
             }
         }
     }
-    for (const auto& [at, line] : lines)
-        events.emplace_back(at, "program " + line);
+    for (const auto& [at, line] : lines) {
+        // The program's own steps carry the monotonic time they happened at.
+        double when = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "chain %lf %n", &when, &used) == 1 && used > 0)
+            events.emplace_back(when - sentSteady, "step    " + line.substr(static_cast<size_t>(used)));
+        else
+            events.emplace_back(at, "program " + line);
+    }
     events.emplace_back(figures, "first figures on screen");
     std::stable_sort(events.begin(), events.end(),
                      [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
@@ -301,6 +309,9 @@ void PrintChain(StandinServer& services, double sent, const std::vector<std::pai
 void BM_SignInToFirstFigures(benchmark::State& state)
 {
     const bool chain = std::getenv("MORV_BENCH_CHAIN") != nullptr;
+    // The program then prints each step of its way with the monotonic time.
+    if (chain)
+        setenv("MORV_CHAIN_TRACE", "1", 1);
     Session session;
     session.servicesArgs = {"--live-market"};
     if (!StartOrSkip(session, state))
@@ -320,6 +331,7 @@ void BM_SignInToFirstFigures(benchmark::State& state)
         }
         session.services.Clear();
         const double sentEpoch = EpochSeconds();
+        const double sentSteady = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
         SignInDemo(driver, window);
         const Clock::time_point sent = Clock::now();
         // The program's output goes on being read, so that it never waits on
@@ -364,7 +376,7 @@ void BM_SignInToFirstFigures(benchmark::State& state)
         program.Stop();
         session.DropScratch();
         if (chain)
-            PrintChain(session.services, sentEpoch, lines, seconds);
+            PrintChain(session.services, sentEpoch, sentSteady, lines, seconds);
         if (seconds < 0) {
             state.SkipWithError("no figures within ten seconds of signing in");
             break;
