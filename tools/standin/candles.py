@@ -171,6 +171,24 @@ def futures_volume(name, row, key_column):
     row[VOLUME_COLUMN[name]] = str(sum(indexday.session_units(night, _before(k) if night else k) for k in keys))
 
 
+# The index futures' daily candle sets (of the day session and of the night), by
+# whether they are the night's.
+FUTURES_DAILY = {"BU25-304988a": False, "BU1-10025a": True}
+
+
+def futures_candle_prices(name, row, key_column, open_column):
+    """An index futures daily candle gets its session's prices (indexday.futures_candle),
+    so it lies with the index's candle of its day: a day candle its day session, a night
+    candle, keyed by the day the night ends in, the night that opened the weekday
+    before."""
+    night = FUTURES_DAILY[name]
+    key = row[key_column]
+    opened = _before(key) if night else key
+    start = datetime.datetime.strptime(opened, "%Y%m%d") + (datetime.timedelta(hours=15) if night
+                                                            else datetime.timedelta(hours=8, minutes=45))
+    row[open_column:open_column + 4] = ["%.2f" % v for v in indexday.futures_candle(night, start)]
+
+
 def _near_level(level, values):
     """Prices of a stock-like walk (oldest first) moved to an index's level: the newest
     ends at the level and the swings are damped, so an index's history stays near where
@@ -266,6 +284,8 @@ def _finish_rows(name, symbol, rows, key_column, open_column, newest_first):
                 index_volume(name, symbol, row, key_column)
             elif name in FUTURES_NIGHT:
                 futures_volume(name, row, key_column)
+                if name in FUTURES_DAILY:
+                    futures_candle_prices(name, row, key_column, open_column)
             elif name in AMOUNT_COLUMN:
                 row[AMOUNT_COLUMN[name]] = amount_millions(int(row[VOLUME_COLUMN[name]]), moved[4 * i + 3])
     if name == "BU1-10001a":

@@ -54,10 +54,14 @@ Control API (JSON):
     POST /_standin/feed/reset      defaults back, history of closed connections dropped
                                    (with --live-market the market keeps running)
 
-With the server's --live-market option (livemarket.py) the market runs from the start;
-stock topics and minute K-bar topics carry that market's prices on its clock, a stock
-topic sends each trade once, a futures session moves only while it trades, and a
+A futures contract moves only while its session trades (the index futures' day
+session 08:45 .. 13:45 on TXF, their night session 15:00 .. 05:00 on TXFF, other
+contracts the day session) and otherwise stands at its session's last trade, the last
+close of its minute bars; the index futures trade near the index (indexday.py), and a
 stock's futures trade with their stock (futuresquotes.py: its bars, then its quotes).
+With the server's --live-market option (livemarket.py) the market runs from the start;
+stock topics and minute K-bar topics carry that market's prices on its clock, and a
+stock topic sends each trade once.
 A new subscription gets its first messages at once (futures: the bars and a quote),
 not at the market's next round.
 
@@ -402,10 +406,15 @@ class FeedConnection:
                                     ("content-length", str(len(body)))], body)
 
 
-def futures_reference(destination):
-    """The reference price of a futures topic: the index futures trade near the index, a
-    stock's futures near the reference its snapshot quote gives (futuresquotes.py)."""
+def futures_reference(destination, day=None):
+    """The reference price of a futures topic: the index futures' is the close of their
+    session before the one on show (of the fixed day `day`, YYYYMMDD, when given; they
+    trade near the index), a stock's futures' the reference its snapshot quote gives
+    (futuresquotes.py)."""
     code = destination.rsplit(".", 1)[-1]
+    if code in ("TXF", "TXFF") and destination.startswith("/topic/futures.current."):
+        night = code == "TXFF"
+        return indexday.futures_reference(night, indexday._session(night, day)[0])
     if not destination.startswith("/topic/futures.current.") or code not in _stock_futures():
         return 17000.0
     return futuresquotes.reference_of(code)
@@ -673,7 +682,7 @@ class Market:
             return None
         code = destination.rsplit(".", 1)[-1]
         stock_future = futures and destination.startswith("/topic/futures.current.") and code in _stock_futures()
-        if stock_future and self.live and futuresquotes.underlying_of(code) is not None:
+        if stock_future and futuresquotes.underlying_of(code) is not None:
             # A stock's futures trade with the stock: its bars first, then its quotes,
             # now and then the present minute's bar instead (never at a held moment).
             serial = self.serials.get(destination, 0) + 1
@@ -683,24 +692,26 @@ class Market:
             return json.dumps(futuresquotes.live_quote(code))
         if futures and first:
             # A new subscriber gets the session's minute bars first.
-            return indexday.futures_bars(destination, self.day,
-                                         futures_reference(destination) if stock_future else 17000.0)
+            return indexday.futures_bars(destination, self.day, futures_reference(destination, self.day))
         pinned = None if futures else self.limits.get(destination[len(stock):])
         if self.live and not futures and pinned is None and livemarket.stock_row(destination[len(stock):]):
             return json.dumps(livemarket.quote(destination[len(stock):]))
         moving = True
-        if futures and self.live:
-            # The contract moves only while its session trades; after it, its last
-            # trade stays the session's last.
+        if futures:
+            # The contract moves only while its session trades (the night session
+            # for TXFF, the day session for the others); after it, and on a fixed
+            # day, whose session is whole, its last trade stays the session's last.
             night = destination.rsplit(".", 1)[-1] == "TXFF"
             start, run, length = marketclock.futures_session(night)
-            moving = run < length
+            if self.day is not None:
+                start = indexday._session(night, self.day)[0]
+            moving = run < length and self.day is None
             if not moving:
                 if (destination, start) in self.finished:
                     return self.finished[(destination, start)]
                 taiwan = (start + datetime.timedelta(minutes=length)).timetuple()
                 stamp = time.strftime("%Y%m%d%H%M%S", taiwan)
-        reference = futures_reference(destination) if futures else 100.0
+        reference = futures_reference(destination, self.day) if futures else 100.0
         session_bars = None
         if futures and not stock_future:
             # The index futures trade about the close of the session's present
@@ -712,6 +723,9 @@ class Market:
             rng, offset = self._walk(destination, 0.0, False)
             if moving and not self.still:
                 offset += rng.choice((-1.0, 0.0, 1.0))
+            if not moving:
+                # A session that has ended stands at its last bar's close.
+                offset = 0.0
             price = min(present["high"], max(present["low"], present["close"] + offset))
             if not self.still:
                 self.walks[destination] = (rng, price - present["close"])
@@ -768,7 +782,7 @@ class Market:
             inner["spread"] = "%.2f" % (price - reference)
             inner["spreadRatio"] = "%.2f" % ((price - reference) * 100.0 / reference)
         body = json.dumps(inner)
-        if futures and self.live and not moving:
+        if futures and not moving:
             self.finished[(destination, start)] = body
         return body
 

@@ -746,9 +746,11 @@ class FundamentalsService:
         """Sectors with a net buying (key text 60): side 1 buying (the long ranking),
         -1 selling (the short ranking, named after the long one's twenty so that no
         sector is both), 0 either (the summaries). `rng` draws the day's figures; at
-        `minute` of the session the money has come in part and the change is on its way
-        (a wander of its own each five minutes), whole from the close. Key text 68, the
-        value the program ranks as the sectors' ratio, is the sector's share of the
+        `minute` of the session the change is on its way (a wander of its own each five
+        minutes), whole from the close. A sector's money goes with its change: a net
+        buying where it rises, a net selling where it falls, the more the farther it
+        moves, so a sector that barely moves has little money either way. Key text 68,
+        the value the program ranks as the sectors' ratio, is the sector's share of the
         turnover (sector_shares of `share_seed`); key text 160, the value it shows as
         the change, the day's change."""
         out = []
@@ -757,22 +759,27 @@ class FundamentalsService:
         wander = random.Random("%d/%d" % (rng.random() * 1e9, minute // 5))
         shares = self.sector_shares(share_seed)
         for i in range(count):
-            # The day's net in 億: a tenth to ten.
-            net = rng.uniform(1, 99) / 10.0 * (side or rng.choice((1, -1)))
-            # The money so far keeps its side: at least a hundredth of the day's.
-            net *= max(0.01, done)
-            amount = self.amount_text(net)
-            number = first + i
-            # The day's change the program shows (key text 160): a sector moves
-            # a few percent at most, mostly with its money, not always.
-            change = rng.gauss(0.8 * (side or (1 if net > 0 else -1)), 1.4)
+            direction = side or rng.choice((1, -1))
+            # The day's change the program shows (key text 160): a sector moves a few
+            # percent at most; a ranked one on its ranking's side.
+            change = direction * abs(rng.gauss(0.8, 1.4))
+            # The money a percent of change brings, in 億.
+            weight = rng.uniform(0.8, 2.5)
+            volume = rng.randint(1, 999999)
             if done < 1.0:
                 change = change * math.sqrt(done) + wander.gauss(0.0, 0.3) * (1.0 - done)
+                if side:
+                    change = side * abs(change)
             change = max(-6.0, min(6.0, change))
+            # The net (in 億) has the change's sign: a tenth of a 萬 at least, at
+            # most 9.9 億.
+            sign = 1 if change > 0 or (change == 0 and direction > 0) else -1
+            net = sign * max(0.00001, min(9.9, abs(change) * weight))
+            number = first + i
             out.append({"name": self.SECTOR_NAMES[(number - 1) % len(self.SECTOR_NAMES)], "id": "S%02d" % number,
-                        self.strings.get(60, "net"): amount,
+                        self.strings.get(60, "net"): self.amount_text(net),
                         self.strings.get(68, "pct"): "%.2f" % shares.get(number, 0.0),
-                        self.strings.get(152, "volume"): str(rng.randint(1, 999999)),
+                        self.strings.get(152, "volume"): str(volume),
                         self.strings.get(160, "share"): _plain(change)})
         return out
 

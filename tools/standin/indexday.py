@@ -13,7 +13,12 @@ open, high, low and close (day_figures), and its minute bars are made of its row
 
 A futures topic (/topic/futures.current.<code>) gets with its first message the
 session's minute K-bars so far: the day session (08:45 .. 13:45) for TXF, the
-night session (15:00 .. 05:00 the next morning) for TXFF.
+night session (15:00 .. 05:00 the next morning) for TXFF. The index futures follow
+the index (futures_level): the near month's premium over it is a fraction of a
+percent, drifting slowly and shrinking to nothing at the month's settlement; before
+the stocks' open the index stands at its previous close, after their close at the
+day's close, and at night the futures wander a little about that close, starting
+and ending the night on it.
 
 The day is the one the market's clock shows (marketclock.stock_day): today with the
 rows up to the present from the open on, none later than the clock; before the open
@@ -26,6 +31,7 @@ without trading, the last session is shown whole.
 """
 
 import array
+import bisect
 import base64
 import datetime
 import itertools
@@ -298,6 +304,23 @@ def futures_bars(destination, fixed_day=None, reference=17000.0):
     """The session's minute K-bars so far, as the array a futures topic sends."""
     night = destination.rsplit(".", 1)[-1] == "TXFF"
     start, count = _session(night, fixed_day)
+    code = destination.rsplit(".", 1)[-1]
+    if code in ("TXF", "TXFF"):
+        # The index futures follow the index (futures_level); the minute under way
+        # closes at the clock's moment.
+        bars = _futures_session_bars(night, start, None)
+        units = session_units(night, start.strftime("%Y%m%d"))
+        for bar, volume in zip(bars, scaled([b["volume"] for b in bars], units)):
+            bar["volume"] = volume
+        bars = bars[:count]
+        now = marketclock.taiwan_now()
+        length = 840 if night else 300
+        if not fixed_day and count < length and start <= now:
+            present = bars[-1]
+            close = float(round(futures_level(night, start, now)))
+            # Its range is the minute's own, taking in the trade now.
+            present.update(close=close, high=max(present["high"], close), low=min(present["low"], close))
+        return json.dumps(bars)
     rng = random.Random("futures/%s/%s" % (destination, start.strftime("%Y%m%d%H")))
     price, bars = reference, []
     # The whole session is drawn, so the minutes so far carry their share of the
@@ -316,3 +339,138 @@ def futures_bars(destination, fixed_day=None, reference=17000.0):
         for bar, volume in zip(bars, scaled([b["volume"] for b in bars], units)):
             bar["volume"] = volume
     return json.dumps(bars[:count])
+
+
+# ---- the index futures' level ----------------------------------------------------
+
+# The near-month contract's premium over the index, a share of the index: two slow
+# swings (amplitude, period in days), shrinking to nothing at the settlement.
+BASIS_SWINGS = ((0.0035, 23.0), (0.0015, 6.3))
+# The night session's own wander about the day's close, a share of the level: it
+# starts and ends at nothing, so the night joins the day before and the day after.
+NIGHT_SWINGS = ((0.003, 1.0), (0.0015, 3.0))
+# The days over which the premium shrinks to nothing before the settlement.
+CONVERGENCE_DAYS = 30.0
+# Where a futures bar's close may lie from the level: whole points either way.
+FUTURES_NOISE = 3
+
+
+def settlement(day):
+    """The near month's settlement on or after `day`: 13:30 of the month's third
+    Wednesday, or of the next month's once that has passed."""
+    year, month = day.year, day.month
+    for _ in range(2):
+        first = datetime.date(year, month, 1)
+        wednesday = first + datetime.timedelta(days=(2 - first.weekday()) % 7 + 14)
+        at = datetime.datetime(wednesday.year, wednesday.month, wednesday.day, 13, 30)
+        if at.date() >= day:
+            return at
+        year, month = (year + 1, 1) if month == 12 else (year, month + 1)
+    return at
+
+
+def futures_basis(moment):
+    """The near-month index futures' premium over the index at `moment` (a share of
+    the index, well under one percent): a slow swing that shrinks toward the
+    settlement, where the contract closes at the index."""
+    phases = random.Random("futures-basis-swings")
+    t = (moment - datetime.datetime(1970, 1, 1)).total_seconds() / 86400.0
+    swing = sum(share * math.sin(2 * math.pi * t / period + phases.uniform(0, 2 * math.pi))
+                for share, period in BASIS_SWINGS)
+    left = (settlement(moment.date()) - moment).total_seconds() / 86400.0
+    return swing * max(0.0, min(1.0, left / CONVERGENCE_DAYS))
+
+
+def index_at(date, second):
+    """The TAIEX at the second `second` of the trading day `date` (YYYYMMDD): the
+    previous close before its first row, the last row's price after its close."""
+    previous, rows = _index_day("1", date)
+    if second < rows[0][0]:
+        return previous
+    at = bisect.bisect_right(SECONDS, min(second, CLOSE_ROWS_END)) - 1
+    return rows[at][1]
+
+
+def futures_level(night, start, moment):
+    """The index futures' fair level at `moment` of the session opening at `start`
+    (a datetime: 08:45 for the day session, 15:00 for the night): the index (before
+    the stocks' open its previous close, after their close the day's close) with the
+    near month's premium; at night the day's close with a wander of the night's
+    own."""
+    date = start.strftime("%Y%m%d")
+    if night:
+        minutes = max(0.0, min(NIGHT_MINUTES, (moment - start).total_seconds() / 60.0))
+        phases = random.Random("futures-night/%s" % date)
+        envelope = math.sin(math.pi * minutes / NIGHT_MINUTES)
+        wander = envelope * sum(share * math.sin(math.pi * cycles * minutes / NIGHT_MINUTES + phases.uniform(0, 6.3))
+                                for share, cycles in NIGHT_SWINGS)
+        base = close_level("1", date) * (1 + wander)
+    else:
+        second = marketclock.seconds_of_day(moment) if moment.date() == start.date() else LATE_ROW
+        if second < OPEN:
+            base = previous_close("1", date)
+        elif second >= CLOSE_ROWS_END:
+            base = close_level("1", date)
+        else:
+            base = index_at(date, second)
+    return base * (1 + futures_basis(moment))
+
+
+NIGHT_MINUTES = 840
+
+
+def futures_reference(night, start):
+    """The reference price of the index futures session opening at `start`: the
+    close of the session before it (for the day session the day session of the
+    trading day before, for the night the day session of its own day)."""
+    day = start.date()
+    if not night:
+        day = marketclock.previous_trading_day(day)
+    opened = datetime.datetime(day.year, day.month, day.day, 8, 45)
+    return float(round(futures_level(False, opened, opened + datetime.timedelta(minutes=DAY_MINUTES))))
+
+
+DAY_MINUTES = 300
+
+
+def futures_day_figures(night, start):
+    """(open, high, low, close) of a whole index futures session opening at `start`,
+    as its minute bars make them."""
+    bars = _futures_session_bars(night, start)
+    return (bars[0]["open"], max(b["high"] for b in bars), min(b["low"] for b in bars), bars[-1]["close"])
+
+
+def _futures_session_bars(night, start, now=None):
+    """The index futures' minute bars of the session opening at `start`, whole, each
+    closing a few points from the level at its minute's end."""
+    length = NIGHT_MINUTES if night else DAY_MINUTES
+    rng = random.Random("futures-level/%s/%s" % ("night" if night else "day", start.strftime("%Y%m%d")))
+    price = float(round(futures_level(night, start, start)))
+    bars = []
+    for m in range(length):
+        at = start + datetime.timedelta(minutes=m)
+        open_ = price
+        price = float(round(futures_level(night, start, at + datetime.timedelta(minutes=1)))
+                      + rng.randint(-FUTURES_NOISE, FUTURES_NOISE))
+        bars.append({"date": at.strftime("%Y%m%d"), "hhmm": at.strftime("%H%M"), "open": open_,
+                     "high": max(open_, price) + rng.randint(0, 3), "low": min(open_, price) - rng.randint(0, 3),
+                     "close": price, "volume": rng.randint(1, 500)})
+    return bars
+
+
+def futures_candle(night, start):
+    """(open, high, low, close) of the index futures session opening at `start`, as
+    its daily candle shows it: the session's open and close levels, its high and low
+    those of the index's day (or the night's wander) with the premium. Worked out
+    without the session's minutes, so a long history of candles is quick to make."""
+    length = NIGHT_MINUTES if night else DAY_MINUTES
+    end = start + datetime.timedelta(minutes=length)
+    opened, closed = futures_level(night, start, start), futures_level(night, start, end)
+    if night:
+        levels = [futures_level(True, start, start + datetime.timedelta(minutes=m)) for m in range(0, length + 1, 15)]
+    else:
+        _, high, low, _ = day_figures("1", start.strftime("%Y%m%d"))
+        basis = 1 + futures_basis(start + datetime.timedelta(minutes=length // 2))
+        levels = [high * basis, low * basis]
+    levels += [opened, closed]
+    return tuple(float(round(v)) for v in (opened, max(levels), min(levels), closed))

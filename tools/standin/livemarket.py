@@ -1528,7 +1528,7 @@ def index_daily_rows(symbol, rows):
 def futures_daily_rows(name, rows):
     """The index futures' daily candles (day session or night) on the market's
     trading days before the one the client makes of the session on show, each with
-    its session's contracts."""
+    its session's prices and contracts."""
     night = candles.FUTURES_NIGHT[name]
     start, run, _ = marketclock.futures_session(night)
     shown = (start + datetime.timedelta(minutes=run - 1)).date()
@@ -1537,6 +1537,7 @@ def futures_daily_rows(name, rows):
     for row, key in zip(rows, keys):
         row[0] = key
         candles.futures_volume(name, row, 0)
+        candles.futures_candle_prices(name, row, 0, candles.CANDLE_SETS[name][2])
     return rows
 
 

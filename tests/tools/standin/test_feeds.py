@@ -13,6 +13,8 @@ ws = tool("websocketwire")
 stomp = tool("stompwire")
 feeds = tool("feeds")
 futuresquotes = tool("futuresquotes")
+indexday = tool("indexday")
+clock = tool("marketclock")
 MASK = b"\x12\x34\x56\x78"
 
 
@@ -230,13 +232,23 @@ class FeedConnectionTest(ServerCase):
 
 class FuturesReferenceTest(unittest.TestCase):
     def test_a_stock_future_trades_near_its_snapshot_and_the_index_futures_near_the_index(self):
-        # A stock's futures quoted at the index's level would not fit the futures list.
+        # A stock's futures quoted at the index's level would not fit the futures list;
+        # the index futures' reference is their session before's close, near the index.
         cases = [("/topic/futures.current.CAA", futuresquotes.reference_of("CAA")),
-                 ("/topic/futures.current.TXF", 17000.0), ("/topic/futures.current.TXFF", 17000.0),
                  ("/topic/futures.current.NOPE", 17000.0)]
         for destination, expected in cases:
             with self.subTest(destination=destination):
                 self.assertEqual(feeds.futures_reference(destination), expected)
+        for code, night in (("TXF", False), ("TXFF", True)):
+            with self.subTest(destination=code):
+                start = indexday._session(night, None)[0]
+                self.assertEqual(feeds.futures_reference("/topic/futures.current." + code),
+                                 indexday.futures_reference(night, start))
+                # The close of the day session before: the index's close of that day
+                # with a premium well under a percent.
+                day = start.date() if night else clock.previous_trading_day(start.date())
+                close = indexday.close_level("1", day.strftime("%Y%m%d"))
+                self.assertLess(abs(feeds.futures_reference("/topic/futures.current." + code) / close - 1), 0.01)
         self.assertLess(feeds.futures_reference("/topic/futures.current.CAA"), 1000)
         members = futuresquotes.quote_members("CAA", "20261211")
         self.assertEqual(float(members["bullBearRefPx"].split(",")[2]), round(futuresquotes.reference_of("CAA"), 2))

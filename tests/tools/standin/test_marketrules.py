@@ -1569,6 +1569,29 @@ class MarketRulesTest(LiveMarketCase):
                 self.assert_sectors_read_as_the_program_reads_them((name, word), rows)
         self.at_every_time(check)
 
+    def test_a_sectors_money_goes_with_its_change(self):
+        # The industry page shows each sector's change beside its net money: a
+        # sector that rises is bought on balance, one that falls is sold, and one
+        # whose change reads 0.00 has moved little money either way (under 0.1 億),
+        # in the rankings and in every period's summary.
+        def amount(row):
+            net = row[self.NET]
+            return float(net[:-1]) * (1.0 if net[-1] == "億" else 1e-4)
+
+        def check(name, got):
+            lists = [(path, rows) for path, rows in got["sectors"].items()]
+            lists += [((word, entry["days"]), entry["summary"]) for word, days in got["summaries"].items()
+                      for entry in days]
+            for what, rows in lists:
+                for row in rows:
+                    change, net = float(row[self.CHANGE]), amount(row)
+                    self.assertNotEqual(net, 0.0, (name, what, row))
+                    if change == 0.0:
+                        self.assertLess(abs(net), 0.1, (name, what, row))
+                    else:
+                        self.assertGreater(change * net, 0.0, (name, what, row))
+        self.at_every_time(check)
+
     def test_minute_bars_trades_and_flows_make_the_day_so_far(self):
         # Every minute period's bars of the day shown add up to its volume so far (none
         # negative, none past the clock), as do its trades and its volume by price; a
