@@ -119,19 +119,8 @@ void CustomStockFrameUI::OnVisibleChanged(bool visible)
     CustomUI::OnVisibleChanged(visible);
     if (!visible)
         return;
-    ViewPageframeUI* frame = GetPageFrame();
-    if (frame)
+    if (ViewPageframeUI* frame = GetPageFrame())
         frame->SetVisible(true);
-    // The frame let its stock go while the page was away. A row of the list
-    // comes back through the list's own choice below, while the group still
-    // holds it; a stock opened from outside the list (a search, a jump) is
-    // no row, and the list would put its first row in its place: the frame
-    // takes it again first, so the list keeps it as the frame's stock. A
-    // jump that brought the page back has already chosen the frame's stock.
-    CustomViewStockUI* list = ListViewOf(frame);
-    if (frame && list && frame->GetSelectedCode().empty() && !list->GetSelectedRow() &&
-        !list->GetRememberedSymbol().empty())
-        frame->SelectStock(list->GetRememberedSymbol());
     const bool defaults = mode_ != 0;
     if (GameCenter* center = GameCenter::Get())
         center->RequestStockGroups(defaults);

@@ -806,9 +806,8 @@ TEST_F(WatchListPageTest, ARefreshKeepsTheRowsWhileTheGroupStillHoldsThem)
 namespace {
 
 // The page shown again after another menu page: the frame beside the list
-// holds the stock and the tab it showed when the page was left, a row of the
-// list or a stock opened from outside it; a group that no longer holds the
-// row, or another group, starts on its first row.
+// holds the row and the tab it showed when the page was left; a group that
+// no longer holds the row, or another group, starts on its first row.
 TEST_F(WatchListPageTest, ShownAgainTheFrameKeepsItsStockAndTab)
 {
     const std::vector<std::string> codes = AddStocks(4);
@@ -816,16 +815,15 @@ TEST_F(WatchListPageTest, ShownAgainTheFrameKeepsItsStockAndTab)
     const std::vector<std::string> group = {codes[0], codes[1], codes[2]};
     const struct {
         const char* name;
-        bool fromOutside;  // opened as a jump does, else a tap on its row
         std::string stock;
         std::vector<GroupSpec> away;  // the groups the page finds on its return
         std::string expected;
     } cases[] = {
-        {"a row of the list", false, codes[1], {{"a", "A", 1, group}}, codes[1]},
-        {"the last row", false, codes[2], {{"a", "A", 1, group}}, codes[2]},
-        {"a stock outside the list", true, codes[3], {{"a", "A", 1, group}}, codes[3]},
-        {"the group lost the row", false, codes[1], {{"a", "A", 1, {codes[0], codes[2]}}}, codes[0]},
-        {"the group is gone", false, codes[1], {{"b", "B", 2, {codes[2], codes[0]}}}, codes[2]},
+        {"a row of the list", codes[1], {{"a", "A", 1, group}}, codes[1]},
+        {"the last row", codes[2], {{"a", "A", 1, group}}, codes[2]},
+        {"the group gained a stock", codes[1], {{"a", "A", 1, {codes[3], codes[0], codes[1], codes[2]}}}, codes[1]},
+        {"the group lost the row", codes[1], {{"a", "A", 1, {codes[0], codes[2]}}}, codes[0]},
+        {"the group is gone", codes[1], {{"b", "B", 2, {codes[2], codes[0]}}}, codes[2]},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -836,13 +834,9 @@ TEST_F(WatchListPageTest, ShownAgainTheFrameKeepsItsStockAndTab)
         ASSERT_NE(list, nullptr);
         Run(0.1f);
         ASSERT_EQ(frame->GetSelectedCode(), codes[0]);
-        if (c.fromOutside) {
-            page->ShowStock(c.stock);
-        } else {
-            StockInfo* row = list->FindRow(c.stock);
-            ASSERT_NE(row, nullptr);
-            frame->SelectStock(row->code);
-        }
+        StockInfo* row = list->FindRow(c.stock);
+        ASSERT_NE(row, nullptr);
+        frame->SelectStock(row->code);
         // The warrant tab, away from the first one.
         int warrants = -1;
         for (int i = 0; i < frame->GetPageButtonCount(); ++i)
@@ -863,7 +857,7 @@ TEST_F(WatchListPageTest, ShownAgainTheFrameKeepsItsStockAndTab)
         ASSERT_NE(frame->GetActivePage(), nullptr);
         EXPECT_STREQ(frame->GetActivePage()->GetClassName(), "WarrantListUI");
         StockInfo* marked = list->GetSelectedRow();
-        EXPECT_EQ(marked ? marked->code : std::string(), c.fromOutside ? std::string() : c.expected);
+        EXPECT_EQ(marked ? marked->code : std::string(), c.expected);
         page->Close();
         Run(0.05f);
     }
