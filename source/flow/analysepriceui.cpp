@@ -351,6 +351,15 @@ void AnalysePriceUI::OnEvent(const UIEvent& event, bool* handled)
         break;
     case kEventQuoteFound:
         rebuildPending_ = true;
+        // The frame's bars now end with the live quote's minute.
+        if (periodIndex_ == 0)
+            RebuildSeries();
+        break;
+    case kEventQuoteRefreshed:
+        // The day's line and its read-out end at the frame's live quote, the
+        // price its header shows, not at the last minute the bars brought.
+        if (periodIndex_ == 0)
+            RebuildSeries();
         break;
     case kEventBarsLoaded:
         if (periodIndex_ == 0) {

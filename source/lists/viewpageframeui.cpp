@@ -703,6 +703,9 @@ void ViewPageframeUI::Update(float dt)
         }
         matchPending_ = false;
         AccumulatePriceVolume();
+        // The live quote's minute, which the bars could not take before the
+        // day's trades gave it a volume.
+        AppendLatestBar();
         Send(kEventQuoteFound);
     }
     if (!stock_)

@@ -727,8 +727,20 @@ void CheckOneValue(JourneyShot& shot)
             }
             return false;
         };
+        // A change drawn in the panel the code is drawn in (a list's own
+        // row) comes before a nearer one in a panel beside it (the rows of a
+        // list on the page next to the list, which a scrolled list's row
+        // may face line for line).
+        const ShapeDisplay::DrawnText& coded = shot.texts[i];
+        auto inCodesPanel = [&coded](const ShapeRect& box) {
+            if (!coded.clipping)
+                return false;
+            const int x = CentreX(box), y = CentreY(box);
+            return x >= coded.clip.left && x < coded.clip.right && y >= coded.clip.top && y < coded.clip.bottom;
+        };
         Place nearest{i, 0.0, 0.0, ""};
         long best = -1;
+        bool bestInPanel = false;
         for (size_t j = 0; j < shot.texts.size(); ++j) {
             const ShapeDisplay::DrawnText& t = shot.texts[j];
             if (j == i || !inBlock(t.box) || t.box.left < c.left || t.box.left - c.right > 700 || !Seen(shot, j))
@@ -739,8 +751,10 @@ void CheckOneValue(JourneyShot& shot)
             const int cy = CentreY(t.box);
             const long dx = GapX(t.box, c), dy = SameLine(t.box, c) ? 0 : 10000 + std::abs(cy - CentreY(c));
             const long distance = dx * dx + dy * dy;
-            if (best < 0 || distance < best) {
+            const bool inPanel = inCodesPanel(t.box);
+            if (best < 0 || (inPanel && !bestInPanel) || (inPanel == bestInPanel && distance < best)) {
                 best = distance;
+                bestInPanel = inPanel;
                 nearest = {i, found.front().first, found.front().second, t.text};
             }
         }

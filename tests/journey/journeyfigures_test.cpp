@@ -24,6 +24,8 @@ struct Text {
     std::string text;
     int x, y;
     uint32_t color = kWhite;
+    // The panel the text is drawn clipped to; none when empty.
+    ShapeRect clip = ShapeRect();
 };
 
 struct Bar {
@@ -43,6 +45,8 @@ JourneyShot ShotOf(const std::vector<Text>& texts, const std::vector<Bar>& bars 
         // About 8 pixels a character, 16 high: enough for the layout.
         d.box = ShapeRect(t.x, t.y, t.x + 8 * static_cast<int>(t.text.size()), t.y + 16);
         d.color = t.color;
+        d.clipping = t.clip.Width() > 0 && t.clip.Height() > 0;
+        d.clip = t.clip;
         shot.texts.push_back(d);
         shot.covered.push_back(false);
     }
@@ -294,6 +298,9 @@ TEST(JourneyFigures, PartsAddUpToTheirTotal)
 // value.
 TEST(JourneyFigures, OneStockShowsOneValue)
 {
+    // The panels texts are drawn in: a stock list at the left, the warrant
+    // list of the page beside it and the page frame's header above that.
+    const ShapeRect kListPanel(0, 330, 330, 864), kWarrantPanel(340, 300, 1536, 864), kHeader(340, 180, 900, 210);
     const struct {
         const char* name;
         std::vector<Text> texts;
@@ -333,6 +340,30 @@ TEST(JourneyFigures, OneStockShowsOneValue)
          {{"1194", 3, 357}, {"琼玥機械", 50, 357}, {"(-2.16%)", 280, 380, kGreen}, {"1194 727823", 440, 350},
           {"-0.07(-1.16%)", 620, 362, kGreen}, {"元大01購01", 440, 368, kRed}, {"1194 琼玥機械", 363, 218},
           {"5.95 -0.07(-1.16%)", 560, 218, kGreen}},
+         {"twovalues"}},
+        {"a scrolled list's row facing the second line of a warrant's row in the list beside it",
+         {{"1292", 3, 360, kWhite, kListPanel}, {"汐霈精密", 50, 360, kWhite, kListPanel},
+          {"(9.95%)", 270, 392, kRed, kListPanel}, {"1292 774074", 440, 330, kWhite, kWarrantPanel},
+          {"+0.85(+65.89%)", 600, 350, kRed, kWarrantPanel}, {"凱基03購03", 440, 350, kRed, kWarrantPanel},
+          {"1292 汐霈精密", 363, 188, kWhite, kHeader}, {"939 +85(9.95%)", 520, 188, kRed, kHeader}},
+         {}},
+        {"a fall in such a row",
+         {{"1292", 3, 360, kWhite, kListPanel}, {"汐霈精密", 50, 360, kWhite, kListPanel},
+          {"(9.94%)", 270, 392, kGreen, kListPanel}, {"1292 774074", 440, 330, kWhite, kWarrantPanel},
+          {"-0.85(-65.89%)", 600, 350, kGreen, kWarrantPanel}, {"凱基03售03", 440, 350, kGreen, kWarrantPanel},
+          {"1292 汐霈精密", 363, 188, kWhite, kHeader}, {"939 -85(-9.94%)", 520, 188, kGreen, kHeader}},
+         {}},
+        {"an unchanged row beside a warrant that moved",
+         {{"1292", 3, 360, kWhite, kListPanel}, {"汐霈精密", 50, 360, kWhite, kListPanel},
+          {"(0.00%)", 270, 392, kWhite, kListPanel}, {"1292 774074", 440, 330, kWhite, kWarrantPanel},
+          {"+0.05(+2.50%)", 600, 350, kRed, kWarrantPanel}, {"凱基03購03", 440, 350, kRed, kWarrantPanel},
+          {"1292 汐霈精密", 363, 188, kWhite, kHeader}, {"854 0(0.00%)", 520, 188, kWhite, kHeader}},
+         {}},
+        {"such a row whose own change is not the header's",
+         {{"1292", 3, 360, kWhite, kListPanel}, {"汐霈精密", 50, 360, kWhite, kListPanel},
+          {"(9.95%)", 270, 392, kRed, kListPanel}, {"1292 774074", 440, 330, kWhite, kWarrantPanel},
+          {"+0.85(+9.00%)", 600, 350, kRed, kWarrantPanel}, {"凱基03購03", 440, 350, kRed, kWarrantPanel},
+          {"1292 汐霈精密", 363, 188, kWhite, kHeader}, {"930 +76(9.00%)", 520, 188, kRed, kHeader}},
          {"twovalues"}},
         {"a row without a change over the next row's",
          {{"汐霆鋼鐵", 300, 200}, {"8065", 354, 200}, {"買超 321 張", 403, 200, kRed}, {"0.00", 470, 190},

@@ -729,3 +729,71 @@ TEST_F(AnalysePriceTest, BeforeTheOpenTheSumsTakeTodaysPreOpenListInsteadOfTrade
 }
 
 }  // namespace
+
+namespace {
+
+// The 1-day line's read-out is the live quote the frame's header shows: a
+// new trade, or the day's trades arriving after the minute bars, ends the
+// line at the trade's minute and price, whichever way the price moved.
+TEST_F(AnalysePriceTest, TheDaysReadOutEndsAtTheLiveQuoteTheHeaderShows)
+{
+    const struct {
+        const char* name;
+        double price;
+        bool tradesLater;  // the day's trades come after the bars
+    } cases[] = {
+        {"a rise", 603.5, false},       {"a fall", 600.5, false},          {"unchanged", 602, false},
+        {"the limit up", 662, false},   {"the limit down", 542, false},    {"a rise, trades later", 603.5, true},
+        {"a fall, trades later", 600.5, true},
+    };
+    Page* page = OpenPrice();
+    auto* description = dynamic_cast<HTMLViewer*>(page->GetWidget("Description"));
+    ASSERT_NE(description, nullptr);
+    const bool plain = frame->IsSelectedPlainStock();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrisvaneStock* stock = DayQuote(662, 542, 602, 601, "20261211095910");
+        // The feed keeps the live trades of a followed stock; without them
+        // the day's trades come with the list the frame asks for.
+        stock->KeepTrades(!c.tradesLater);
+        stock->ClearHistory();
+        MinuteBars({{901, 601, 40, 601}, {959, 601, 20, 601}});
+        page->Update(0.02f);
+        ASSERT_FALSE(page->GetSeries().empty());
+        ASSERT_NE(dynamic_cast<Label*>(page->GetWidget("XLabel"))->Caption, "10:00");
+        // A trade of the next minute, in the day's session.
+        const std::string price = FormatText("%.2f", c.price);
+        ASSERT_TRUE(stock->ParseBody("{\"tradingSession\":\"0\",\"match\":\"" + price + ",3,3," + price +
+                                     ",20261211100020," + price + "," + price + ",10\"}"));
+        frame->UpdateDescription();
+        if (c.tradesLater) {
+            ASSERT_FALSE(frame->GetSubscriptionId().empty());
+            stock->SetMatchPayload("{\"match\":[\"" + price + ",5,5," + price + ",20261211100020," + price +
+                                   "," + price + ",1\"]}");
+            UIEvent list(kEventMatchList, 0, 0, nullptr);
+            list.text = frame->GetSubscriptionId();
+            bool handled = false;
+            frame->OnEvent(list, &handled);
+            frame->Update(0.02f);
+        }
+        page->Update(0.02f);
+        const StockInfo* quote = frame->GetStock();
+        ASSERT_NE(quote, nullptr);
+        ASSERT_DOUBLE_EQ(quote->lastPrice, c.price);
+        ASSERT_FALSE(page->GetSeries().empty());
+        EXPECT_FLOAT_EQ(page->GetSeries().back().price, static_cast<float>(c.price));
+        EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("XLabel"))->Caption, "10:00");
+        EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("YLabel"))->Caption,
+                  page->FormatPrice(static_cast<float>(c.price)));
+        // The read-out's change is the header's.
+        const std::string change = FormatPriceChange(602, static_cast<float>(c.price), true, true, true, plain);
+        EXPECT_NE(description->Document.GetText(false).find(change), std::string::npos)
+            << description->Document.GetText(false);
+        EXPECT_NE(frame->GetDescriptionViewer()->Document.GetText(false).find(
+                      FormatPriceChange(602, static_cast<float>(c.price), true, false, false, plain)),
+                  std::string::npos)
+            << frame->GetDescriptionViewer()->Document.GetText(false);
+    }
+}
+
+}  // namespace

@@ -802,3 +802,65 @@ TEST_F(WatchListPageTest, ARefreshKeepsTheRowsWhileTheGroupStillHoldsThem)
 }
 
 } // namespace
+
+namespace {
+
+// The page shown again after another menu page: the frame beside the list
+// holds the row and the tab it showed when the page was left; a group that
+// no longer holds the row, or another group, starts on its first row.
+TEST_F(WatchListPageTest, ShownAgainTheFrameKeepsItsStockAndTab)
+{
+    const std::vector<std::string> codes = AddStocks(4);
+    ASSERT_EQ(codes.size(), 4u);
+    const std::vector<std::string> group = {codes[0], codes[1], codes[2]};
+    const struct {
+        const char* name;
+        std::string stock;
+        std::vector<GroupSpec> away;  // the groups the page finds on its return
+        std::string expected;
+    } cases[] = {
+        {"a row of the list", codes[1], {{"a", "A", 1, group}}, codes[1]},
+        {"the last row", codes[2], {{"a", "A", 1, group}}, codes[2]},
+        {"the group gained a stock", codes[1], {{"a", "A", 1, {codes[3], codes[0], codes[1], codes[2]}}}, codes[1]},
+        {"the group lost the row", codes[1], {{"a", "A", 1, {codes[0], codes[2]}}}, codes[0]},
+        {"the group is gone", codes[1], {{"b", "B", 2, {codes[2], codes[0]}}}, codes[2]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillGroups(GameCenter::StockGroups(), {{"a", "A", 1, group}});
+        CustomStockFrameUI* page = OpenPage(0);
+        ViewPageframeUI* frame = page->GetPageFrame();
+        auto* list = dynamic_cast<ViewStockUI*>(frame->GetListView());
+        ASSERT_NE(list, nullptr);
+        Run(0.1f);
+        ASSERT_EQ(frame->GetSelectedCode(), codes[0]);
+        StockInfo* row = list->FindRow(c.stock);
+        ASSERT_NE(row, nullptr);
+        frame->SelectStock(row->code);
+        // The warrant tab, away from the first one.
+        int warrants = -1;
+        for (int i = 0; i < frame->GetPageButtonCount(); ++i)
+            if (frame->GetPageOfButton(i) == 19)
+                warrants = i;
+        ASSERT_GE(warrants, 0);
+        ASSERT_TRUE(frame->GetPageButton(warrants)->Visible);
+        Click(frame->GetPageButton(warrants));
+        Run(0.1f);
+        ASSERT_EQ(frame->GetSelectedCode(), c.stock);
+
+        page->SetVisible(false);
+        Run(0.1f);
+        FillGroups(GameCenter::StockGroups(), c.away);
+        page->SetVisible(true);
+        Run(0.1f);
+        EXPECT_EQ(frame->GetSelectedCode(), c.expected);
+        ASSERT_NE(frame->GetActivePage(), nullptr);
+        EXPECT_STREQ(frame->GetActivePage()->GetClassName(), "WarrantListUI");
+        StockInfo* marked = list->GetSelectedRow();
+        EXPECT_EQ(marked ? marked->code : std::string(), c.expected);
+        page->Close();
+        Run(0.05f);
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "listfixture.h"
 
 #include "Vexo/display/changemark.h"
+#include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
@@ -15,6 +16,7 @@
 #include "source/lists/sortarrow.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
+#include "source/market/markethelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -557,3 +559,45 @@ TEST_F(ViewStockTest, EveryModesRowKeepsItsPartsApartInsideTheRow)
 }
 
 } // namespace
+
+namespace {
+
+// The frame's stock in its list's row and in the frame's header reads one
+// change, quote after quote: a rise, a fall, no change and either limit.
+TEST_F(ListFixture, TheListsRowAndTheHeaderReadOneChange)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({kEtf, kListed}, false);
+    frame->SelectStock(kListed);
+    Run(0.1f);
+    ASSERT_EQ(frame->GetSelectedCode(), kListed);
+    const struct {
+        const char* name;
+        double price;
+    } cases[] = {
+        {"a rise", 606}, {"a fall", 594}, {"unchanged", 600}, {"the limit up", 660}, {"the limit down", 540},
+        {"a rise again", 601},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quote(kListed, 600, c.price, 660, 540);
+        UIEvent quote(kEventStockQuote, 0, 0, nullptr);
+        quote.text = std::string("sub-") + kListed;
+        manager->SendEvent(quote);
+        Run(0.05f);
+        ASSERT_DOUBLE_EQ(frame->GetStock()->lastPrice, c.price);
+        // The change as the price's own text writes it, after the price.
+        const std::string full = FormatPriceChange(600.0f, static_cast<float>(c.price), true, false, false, true);
+        const std::string price = FormatPriceChange(600.0f, static_cast<float>(c.price), false, false, false, true);
+        ASSERT_GT(full.size(), price.size());
+        const std::string change = full.substr(price.size());
+        EXPECT_EQ(Row(list, kListed).changePart, change);
+        std::string header;
+        for (const std::string& line : frame->GetDescriptionViewer()->Document.Lines())
+            header += line;
+        EXPECT_NE(header.find(change), std::string::npos) << header;
+    }
+}
+
+}  // namespace
