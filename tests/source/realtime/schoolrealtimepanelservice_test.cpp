@@ -62,6 +62,9 @@ TEST_F(SchoolPanelServiceTest, ShownAgainAfterTheChipFiguresWereEmptiedTheGridFi
     SchoolRealtimePanelUI* panel = OpenPanel(480, 420);
     panel->SetStock("2330");
     ASSERT_TRUE(Pump([&] { return !panel->GetInfoRow(0).text.empty(); }));
+    // The grid fills from the first data set while the second can still be
+    // on its way: it lands before the figures are emptied, not after.
+    ASSERT_TRUE(WaitForExchanges());
     panel->SetVisible(false);
     GameCenter::Get()->StockChipList().Clear();
     panel->SetVisible(true);
