@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -321,6 +322,38 @@ TEST_F(AnalyseDisposalTest, HidingGivesBackThePeriodAndIndicator)
     EXPECT_EQ(page->GetSavedPeriod(), -1);
     EXPECT_TRUE(page->IsOverlayChecked(1));
     EXPECT_FALSE(page->IsOverlayChecked(2));
+}
+
+// The indicator drop-down hangs under its select button, the button at the
+// volume panel's top right, at every window size the page is resized to,
+// and the list ends inside the page's background.
+TEST_F(AnalyseDisposalTest, TheIndicatorListHangsUnderItsButtonAtEverySize)
+{
+    FillDaily(kCode, 30);
+    AnalyseDisposalUI* page = OpenPage(kCode);
+    Control* button = Named(page, "FuncSelectButton");
+    Control* list = Named(page, "FuncListBox");
+    Control* volume = Named(page, "VolumePanel");
+    Control* background = Named(page, "BgPanel");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(background, nullptr);
+    const Point sizes[] = {{1480, 914}, {1280, 800}, {1920, 1080}, {1024, 640}, {1536, 864}, {1480, 914}};
+    for (const Point& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        // A window's resize lays the shown page out again.
+        page->ResizeTo(size.x, size.y);
+        page->Relayout();
+        Run(0.05f);
+        // Within a pixel: the window's scale rounds each edge on its own.
+        EXPECT_NEAR(button->Left + button->Width, volume->Left + volume->Width, 1);
+        EXPECT_NEAR(button->Top, volume->Top, 1);
+        EXPECT_NEAR(list->Left, button->Left, 1);
+        EXPECT_NEAR(list->Top, button->Top + button->Height, 1);
+        EXPECT_LE(list->Top + list->Height, background->Top + background->Height);
+        EXPECT_GE(list->Height, 0);
+    }
 }
 
 TEST_F(AnalyseDisposalTest, ATapCentresTheChartOnTheNoticeAndADragDoesNot)

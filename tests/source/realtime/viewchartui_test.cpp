@@ -9,6 +9,7 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/stringids.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/chartcellline.h"
@@ -18,6 +19,9 @@
 #include "source/realtime/viewtxfchartui.h"
 
 #include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -311,6 +315,78 @@ TEST_F(ViewChartUITest, ShortOrBrokenRecordsAreSkipped)
     Future(future->GetKBarTopic(), 100, 0, 0, 100, 1);
     future->Build();
     EXPECT_TRUE(future->GetBars().empty());
+}
+
+// The futures cell draws each K-bar at its minute of the day session (from
+// 08:45) at its close; its open, high and low never stand in for the close.
+TEST_F(ViewChartUITest, FuturesKBarsStandAtTheirMinuteAndClose)
+{
+    struct Bar {
+        const char* hhmm;
+        double open, high, low, close;
+        int seconds;  // from 08:45
+        bool hourMark;
+    };
+    const Bar bars[] = {
+        {"0845", 17010, 17030, 16990, 17000, 0, false},
+        {"0900", 17000, 17080, 16995, 17060, 900, true},
+        {"1017", 17060, 17100, 17020, 17040, 5520, false},
+        {"1300", 17040, 17045, 16950, 16960, 15300, true},
+        {"1345", 16960, 16990, 16940, 16980, 18000, false},
+    };
+    ViewTxfChartUI* future = OpenFutures();
+    SubscribedFuture* kbars = Future(future->GetKBarTopic(), 17000, 17100, 16940, 16980, 1);
+    std::string text = "[";
+    for (const Bar& b : bars) {
+        char one[200];
+        std::snprintf(one, sizeof one,
+                      R"(%s{"date":"20261211","hhmm":"%s","open":"%.2f","high":"%.2f","low":"%.2f","close":"%.2f"})",
+                      text.size() > 1 ? "," : "", b.hhmm, b.open, b.high, b.low, b.close);
+        text += one;
+    }
+    ASSERT_TRUE(kbars->ParseBody(text + "]"));
+    future->Build();
+    const std::vector<KLineBar>& got = future->GetBars();
+    ASSERT_EQ(got.size(), std::size(bars));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(bars[i].hhmm);
+        EXPECT_EQ(got[i].time, bars[i].seconds);
+        EXPECT_FLOAT_EQ(got[i].close, static_cast<float>(bars[i].close));
+        EXPECT_EQ(got[i].texts[1], bars[i].hourMark ? std::string(bars[i].hhmm, 2) : std::string());
+    }
+}
+
+// The index cell's second line is the day's turnover in billions, whatever
+// its size; the quote's volume field is no part of it.
+TEST_F(ViewChartUITest, TheIndexCellShowsTheDaysTurnoverInBillions)
+{
+    struct Case {
+        const char* amount;  // the quote's turnover field, in dollars
+        double billions;
+    };
+    const Case cases[] = {
+        {"2500000000", 2.5},
+        {"312345678901", 312.35},
+        {"999999999", 1.0},
+        {"4000000", 0.0},
+        {"0", 0.0},
+    };
+    SetClock(10, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        indexes.reset();
+        indexes = std::make_unique<KezExponentStompClient>();
+        ViewExpChartUI* cell = OpenIndex();
+        SubscribedExponent* index = Index(cell->GetQuoteTopic(), 17200, 16900, 17000);
+        const std::string body =
+            std::string(R"({"data":"17100.00,123456,0,)") + c.amount + "," + MatchTime(10, 0, 0) + R"(,17000.00"})";
+        ASSERT_TRUE(index->ParseBody(body));
+        cell->RebuildChart();
+        auto* volume = dynamic_cast<Label*>(Named(cell, "VolumeLabel"));
+        ASSERT_NE(volume, nullptr);
+        EXPECT_EQ(volume->Caption, StringPreset::GetString(StringId::kFormatBillions, c.billions));
+        cell->Close();
+    }
 }
 
 TEST_F(ViewChartUITest, TheNameLineUsesTheLayoutFormatOrThePlainName)
