@@ -1052,4 +1052,73 @@ TEST_F(ShareholderPage, TheSummaryNamesTheLargestRiseAndTheLargestFallInAnyOrder
     }
 }
 
+// A list built afresh opens at its top, whatever the one before was scrolled
+// to: a new reply of either page's list, or the other page chosen.
+TEST_F(ShareholderPage, AListBuiltAfreshOpensAtItsTop)
+{
+    auto fillHolders = [this](const char* prefix) {
+        auto& list = center->ShareHolderList();
+        list.Clear();
+        for (int i = 0; i < 60; ++i) {
+            auto* record = Append(list);
+            record->key = prefix + std::to_string(i);
+            record->text0 = "2026/11";
+            record->text1 = record->key;
+            record->value3 = 42;
+            record->value5 = 1.5f;
+            record->textB4 = "1";
+            record->textA4 = "2";
+        }
+    };
+    auto fillInsiders = [this](const char* prefix) {
+        auto& list = center->SupervisorDetailList();
+        list.Clear();
+        for (int i = 0; i < 60; ++i) {
+            auto* record = Append(list);
+            record->yearMonth = 202611;
+            record->text1 = "Director";
+            record->text2 = prefix + std::to_string(i);
+            record->value7 = i;
+        }
+    };
+    struct Case {
+        const char* name;
+        const char* pageBefore;
+        std::function<void()> rebuild;
+        size_t rows;  // the list's rows after the rebuild
+    };
+    const std::vector<Case> cases = {
+        {"a new holders' reply", "PageButton1",
+         [&] {
+             fillHolders("N");
+             Send(GameCenter::kMsgShareHolders, 0, 2);
+         },
+         60},
+        {"a new insiders' reply", "PageButton2",
+         [&] {
+             fillInsiders("N");
+             Send(GameCenter::kMsgSupervisorDetails, 0);
+         },
+         60},
+        {"the insiders' page chosen", "PageButton1", [&] { Click("PageButton2"); }, 60},
+        {"the holders' page chosen", "PageButton2", [&] { Click("PageButton1"); }, 60},
+    };
+    // A hidden page takes no replies.
+    page->SetVisible(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillHolders("H");
+        fillInsiders("I");
+        Click(c.pageBefore);
+        page->BuildHolderPage();
+        auto* bar = Widget<ScrollBar>("ScrollBar0");
+        ASSERT_GT(bar->Max, 0);
+        bar->Position = bar->Max;
+        c.rebuild();
+        ASSERT_EQ(page->GetListItems().size(), c.rows);
+        EXPECT_GT(bar->Max, 0);
+        EXPECT_EQ(bar->Position, 0);
+    }
+}
+
 } // namespace
