@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -986,6 +987,137 @@ TEST_F(ShareholderPage, AResizeKeepsTheNewestWeeksAndStacksTheCharts)
         EXPECT_LE(c2->Top + c2->Height, bar->Top);
         EXPECT_EQ(Widget("RatioPanel")->Top, Widget("HTMLViewer0")->Top + Widget("HTMLViewer0")->Height);
         EXPECT_FLOAT_EQ(page->GetColumnWidth(), Widget("RatioPanel")->Width / 45.0f);
+    }
+}
+
+
+// The month's summary names the holder with the largest rise and the one with
+// the largest fall, whichever rows come first: on the top holders' page by the
+// latest change, on the insiders' page by the holding's change.
+TEST_F(ShareholderPage, TheSummaryNamesTheLargestRiseAndTheLargestFallInAnyOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> changes;  // name, change
+        const char* rise;
+        int riseBy;
+        const char* fall;
+        int fallBy;
+    };
+    const std::vector<Case> cases = {
+        {"largest fall first", {{"A", -900}, {"B", -40}, {"C", 10}, {"D", -300}}, "C", 10, "A", -900},
+        {"largest fall last", {{"A", -40}, {"B", -300}, {"C", 500}, {"D", -900}}, "C", 500, "D", -900},
+        {"largest fall between", {{"A", -300}, {"B", -900}, {"C", 20}, {"D", 700}, {"E", -40}}, "D", 700, "B", -900},
+        {"largest rise first", {{"A", 800}, {"B", 30}, {"C", -5}, {"D", 400}}, "A", 800, "C", -5},
+        {"largest rise last", {{"A", 30}, {"B", 400}, {"C", -5}, {"D", -6}, {"E", 800}}, "E", 800, "D", -6},
+    };
+    for (int pageNo : {1, 2}) {
+        Click(pageNo == 1 ? "PageButton1" : "PageButton2");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on page " + std::to_string(pageNo));
+            if (pageNo == 1) {
+                auto& list = center->ShareHolderList();
+                list.Clear();
+                for (const auto& [name, change] : c.changes) {
+                    auto* record = Append(list);
+                    record->key = name;
+                    record->text0 = "2026/11";
+                    record->text1 = name;
+                    record->value3 = 42;
+                    record->value5 = 1.5f;
+                    record->textB4 = "0";
+                    record->textA4 = std::to_string(change);
+                }
+            } else {
+                auto& list = center->SupervisorDetailList();
+                list.Clear();
+                for (const auto& [name, change] : c.changes) {
+                    auto* record = Append(list);
+                    record->yearMonth = 202611;
+                    record->text1 = "Director";
+                    record->text2 = name;
+                    record->value7 = change;
+                }
+            }
+            page->BuildHolderPage();
+            const int first = pageNo == 1 ? 1901 : 1911;
+            // The top holders' page writes the change as the list does, the
+            // insiders' page its size.
+            const std::string fall = pageNo == 1 ? std::to_string(c.fallBy) : std::to_string(-c.fallBy);
+            const std::string expected = StringPreset::GetString(first, 11, c.rise, std::to_string(c.riseBy).c_str()) +
+                                         "<br>" + StringPreset::GetString(first + 2, 11, c.fall, fall.c_str()) + "<br>" +
+                                         StringPreset::GetString(first + 4, 11) + S(8107);
+            EXPECT_EQ(Widget<HTMLViewer>("Top10Viewer")->Document[1], expected);
+        }
+    }
+}
+
+// A list built afresh opens at its top, whatever the one before was scrolled
+// to: a new reply of either page's list, or the other page chosen.
+TEST_F(ShareholderPage, AListBuiltAfreshOpensAtItsTop)
+{
+    auto fillHolders = [this](const char* prefix) {
+        auto& list = center->ShareHolderList();
+        list.Clear();
+        for (int i = 0; i < 60; ++i) {
+            auto* record = Append(list);
+            record->key = prefix + std::to_string(i);
+            record->text0 = "2026/11";
+            record->text1 = record->key;
+            record->value3 = 42;
+            record->value5 = 1.5f;
+            record->textB4 = "1";
+            record->textA4 = "2";
+        }
+    };
+    auto fillInsiders = [this](const char* prefix) {
+        auto& list = center->SupervisorDetailList();
+        list.Clear();
+        for (int i = 0; i < 60; ++i) {
+            auto* record = Append(list);
+            record->yearMonth = 202611;
+            record->text1 = "Director";
+            record->text2 = prefix + std::to_string(i);
+            record->value7 = i;
+        }
+    };
+    struct Case {
+        const char* name;
+        const char* pageBefore;
+        std::function<void()> rebuild;
+        size_t rows;  // the list's rows after the rebuild
+    };
+    const std::vector<Case> cases = {
+        {"a new holders' reply", "PageButton1",
+         [&] {
+             fillHolders("N");
+             Send(GameCenter::kMsgShareHolders, 0, 2);
+         },
+         60},
+        {"a new insiders' reply", "PageButton2",
+         [&] {
+             fillInsiders("N");
+             Send(GameCenter::kMsgSupervisorDetails, 0);
+         },
+         60},
+        {"the insiders' page chosen", "PageButton1", [&] { Click("PageButton2"); }, 60},
+        {"the holders' page chosen", "PageButton2", [&] { Click("PageButton1"); }, 60},
+    };
+    // A hidden page takes no replies.
+    page->SetVisible(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillHolders("H");
+        fillInsiders("I");
+        Click(c.pageBefore);
+        page->BuildHolderPage();
+        auto* bar = Widget<ScrollBar>("ScrollBar0");
+        ASSERT_GT(bar->Max, 0);
+        bar->Position = bar->Max;
+        c.rebuild();
+        ASSERT_EQ(page->GetListItems().size(), c.rows);
+        EXPECT_GT(bar->Max, 0);
+        EXPECT_EQ(bar->Position, 0);
     }
 }
 
