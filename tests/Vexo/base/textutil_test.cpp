@@ -188,6 +188,36 @@ TEST(TextUtilCharLength, CountsOneVisibleCharacter)
     }
 }
 
+// Every skin tone (U+1F3FB..U+1F3FF) and selector (U+FE00..U+FE3F) stays
+// with the character before it; the code points just outside those ranges
+// start characters of their own.
+TEST(TextUtilCharLength, ModifiersAtTheEdgesOfTheirRanges)
+{
+    const std::string thumbs = "\xF0\x9F\x91\x8D", han = "\xE4\xB8\xAD";
+    struct Case {
+        const char* name;
+        std::string text;
+        int length;
+    } cases[] = {
+        {"U+1F3FA, before the tones", thumbs + "\xF0\x9F\x8F\xBA", 4},
+        {"U+1F3FB, first tone", thumbs + "\xF0\x9F\x8F\xBB", 8},
+        {"U+1F3FD, middle tone", thumbs + "\xF0\x9F\x8F\xBD", 8},
+        {"U+1F3FE", thumbs + "\xF0\x9F\x8F\xBE", 8},
+        {"U+1F3FF, last tone", thumbs + "\xF0\x9F\x8F\xBF", 8},
+        {"U+1F400, after the tones", thumbs + "\xF0\x9F\x90\x80", 4},
+        {"U+FDFF, before the selectors", han + "\xEF\xB7\xBF", 3},
+        {"U+FE00, first selector", han + "\xEF\xB8\x80", 6},
+        {"U+FE0F", han + "\xEF\xB8\x8F", 6},
+        {"U+FE3F, last of the range", han + "\xEF\xB8\xBF", 6},
+        {"U+FE40, after the range", han + "\xEF\xB9\x80", 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.length, TextUtil::Utf8CharLength(c.text.c_str())) << c.name;
+        // Stepping through the text meets the same boundary.
+        EXPECT_EQ(c.length, TextUtil::CharLength(c.text, 0)) << c.name;
+    }
+}
+
 TEST(TextUtilCharLength, LongJoinedChainIsOneCharacter)
 {
     const std::string link = "\xF0\x9F\x91\xA8\xE2\x80\x8D";

@@ -1,5 +1,7 @@
 #include "Vexo/display/image.h"
 
+#include "Vexo/display/boxfilter.h"
+
 #include "Vexo/display/decodedpicture.h"
 #include "Vexo/display/pngfile.h"
 #include "Vexo/display/shapedisplay.h"
@@ -329,6 +331,32 @@ TEST_F(ImageTest, ResampleAveragesAndRemakesTheTexture)
     ASSERT_TRUE(fromFile.Load(PicturePath("rgb.png"), Image::kLoadHeader));
     ASSERT_TRUE(fromFile.Resize(3, 3, true));
     EXPECT_EQ(fromFile.GetPixels().size(), 27u);
+}
+
+// Each resampled value is the covered cells' weighted mean rounded to the
+// nearest byte, halves up.
+TEST(BoxFilter, RoundsEachMeanToTheNearestByte)
+{
+    struct Case {
+        std::vector<uint8_t> source;  // one row, one channel
+        int width;                    // resampled to width x 1
+        std::vector<uint8_t> expected;
+    } cases[] = {
+        {{7}, 1, {7}},
+        {{0, 1}, 1, {1}},                 // 0.5
+        {{1, 2}, 1, {2}},                 // 1.5
+        {{254, 255}, 1, {255}},           // 254.5
+        {{0, 0, 0, 1}, 1, {0}},           // 0.25
+        {{0, 1, 1, 1}, 1, {1}},           // 0.75
+        {{10, 11, 20, 20}, 2, {11, 20}},  // 10.5 and 20
+        {{0, 0, 1}, 2, {0, 1}},           // 0 and 2/3 (a cell split between both)
+        {{3, 4, 5}, 1, {4}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out(c.expected.size(), 99);
+        ASSERT_TRUE(BoxFilter::Resample(c.source.data(), static_cast<int>(c.source.size()), 1, 1, out.data(), c.width, 1));
+        EXPECT_EQ(out, c.expected) << c.source.size() << " to " << c.width;
+    }
 }
 
 TEST_F(ImageTest, RotateAndFlip)

@@ -651,6 +651,52 @@ TEST(ByteSource, FileAndMemoryDeliverTheSameBytes)
 
 } // namespace
 
+// Reads of a buffer's size or more go from the file straight to the caller:
+// the position and what remains count them as any other read.
+TEST(ByteSource, LargeReadsFromAFileKeepThePosition)
+{
+    TempFolder folder;
+    struct Case {
+        size_t size;
+        std::vector<size_t> reads;
+    } cases[] = {
+        {200000, {70000, 10, 70000}},
+        {200000, {3, 70000, 70000, 70000}},
+        {65536, {65536, 1}},
+        {140000, {65536, 65536, 65536}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::vector<uint8_t> bytes(c.size);
+        for (size_t i = 0; i < c.size; ++i)
+            bytes[i] = uint8_t(i * 7 + i / 509);
+        const std::string path = folder.Path() + "/large.bin";
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, c.size, file), c.size);
+        std::fclose(file);
+
+        ByteSource disk(path);
+        ASSERT_TRUE(disk.IsOpen());
+        size_t at = 0;
+        for (size_t want : c.reads) {
+            std::vector<uint8_t> got(want, 0);
+            const size_t n = disk.Read(got.data(), want);
+            const size_t expected = std::min(want, c.size - at);
+            ASSERT_EQ(n, expected) << "read of " << want << " at " << at;
+            EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, bytes.begin() + at)) << "at " << at;
+            at += n;
+            EXPECT_EQ(disk.Position(), uint64_t(at)) << "after a read of " << want;
+            EXPECT_EQ(disk.Remaining(), uint64_t(c.size - at)) << "after a read of " << want;
+        }
+        // Whatever is left still reads, then the end.
+        std::vector<uint8_t> rest(c.size, 0);
+        EXPECT_EQ(disk.Read(rest.data(), rest.size()), c.size - at);
+        EXPECT_EQ(disk.Position(), uint64_t(c.size));
+        EXPECT_TRUE(disk.AtEnd());
+    }
+}
+
 // A file read through its buffer gives the same bytes, in the same steps, as
 // the same bytes in memory, whatever the file's size next to the buffer's.
 TEST(ByteSource, FilesReadLikeMemoryAtEverySize)

@@ -643,6 +643,26 @@ TEST_F(MessageBoxTest, DuplicatesAreDroppedAndTheQueueIsShownInOrder)
     EXPECT_TRUE(screen->ShowMessageBox("third", "t", 0, 0, true));
 }
 
+TEST_F(MessageBoxTest, ABoxThatMovesToAnotherScreenIsNoLongerTheFirstScreensBox)
+{
+    TestUI* other = Make("Other", {{"W", 0, 0, 10, 10}});
+    ASSERT_TRUE(screen->ShowMessageBox("first", "f", MessageBoxRequest::kOk, 0, false));
+    MessageBoxUI* moved = Box();
+    ASSERT_NE(moved, nullptr);
+    other->GetChildren().Add(moved);
+    EXPECT_EQ(moved->GetParent(), other);
+    EXPECT_FALSE(screen->GetChildren().Contains(moved));
+    EXPECT_EQ(screen->GetMessageBoxUI(), nullptr);
+    // The next request makes a box of the screen's own.
+    moved->SetVisible(false);
+    EXPECT_TRUE(screen->ShowMessageBox("second", "s", MessageBoxRequest::kOk, 0, false));
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_NE(Box(), moved);
+    EXPECT_EQ(Box()->GetParent(), screen);
+    EXPECT_EQ(Box()->GetRequest().text, "second");
+    EXPECT_EQ(boxesMade, 2);
+}
+
 TEST_F(MessageBoxTest, ARefusedRequestIsGoneAndTheRestWait)
 {
     screen->beforeBox = [](const MessageBoxRequest& r, bool* allow) { *allow = r.tag != "no"; };

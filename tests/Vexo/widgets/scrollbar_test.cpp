@@ -126,6 +126,41 @@ TEST_F(ScrollBarTest, ThumbIsPlacedFromThePosition)
     EXPECT_EQ(bar->Position, 0);
 }
 
+// The thumb stands for Position's place between Min and Max, wherever the
+// range starts.
+TEST_F(ScrollBarTest, ThumbIsPlacedWithinARangeThatDoesNotStartAtZero)
+{
+    struct Case {
+        int orientation, min, max, position;
+        int along;  // the thumb's Left (horizontal) or Top (vertical)
+    };
+    const Case cases[] = {
+        {ScrollBar::HORIZONTAL, 5, 15, 5, 26},  // a 200-pixel track from 26, thumb 20
+        {ScrollBar::HORIZONTAL, 5, 15, 10, 26 + 90},
+        {ScrollBar::HORIZONTAL, 5, 15, 15, 26 + 180},
+        {ScrollBar::HORIZONTAL, -10, 10, -10, 26},
+        {ScrollBar::HORIZONTAL, -10, 10, 0, 26 + 90},
+        {ScrollBar::HORIZONTAL, 100, 200, 150, 26 + 90},
+        {ScrollBar::HORIZONTAL, 100, 200, 200, 26 + 180},
+        {ScrollBar::VERTICAL, 5, 15, 5, 35},  // a 70-pixel track from 35, thumb 20
+        {ScrollBar::VERTICAL, 5, 15, 10, 35 + 25},
+        {ScrollBar::VERTICAL, 5, 15, 15, 35 + 50},
+    };
+    for (const Case& c : cases) {
+        const bool horizontal = c.orientation == ScrollBar::HORIZONTAL;
+        auto bar = horizontal ? MakeWidget<ScrollBar>(10, 20, 232, 12) : MakeWidget<ScrollBar>(10, 20, 16, 100);
+        bar->Orientation = c.orientation;
+        (horizontal ? bar->GetDragBar()->Width : bar->GetDragBar()->Height) = 20;
+        bar->Min = c.min;
+        bar->Max = c.max;
+        bar->Position = c.position;
+        bar->Update();
+        EXPECT_EQ(horizontal ? bar->GetDragBar()->Left : bar->GetDragBar()->Top, c.along)
+            << c.min << ".." << c.max << " at " << c.position << (horizontal ? " horizontal" : " vertical");
+        EXPECT_EQ(bar->Position, c.position);
+    }
+}
+
 TEST_F(ScrollBarTest, ArrowsStepOnlyInsideTheRange)
 {
     auto bar = MakeBar<ScrollBar>(0, 0, 200, 16);

@@ -188,6 +188,13 @@ TEST(BoundingBoxTest, SegmentCases)
         {"passes beside", Vec3(-1, 2, 0.5f), Vec3(2, 2, 0.5f), false},
         {"through the z faces", Vec3(0.5f, 0.5f, -5), Vec3(0.5f, 0.5f, 5), true},
         {"points away", Vec3(-1, 0.5f, 0.5f), Vec3(-2, 0.5f, 0.5f), false},
+        // A face's edges belong to it, at either end of each other axis.
+        {"along the min x face's top edge", Vec3(-1, 1, 0.5f), Vec3(2, 1, 0.5f), true},
+        {"along the min x face's bottom edge", Vec3(-1, 0, 0.5f), Vec3(2, 0, 0.5f), true},
+        {"along the max x face's far z edge", Vec3(2, 0.5f, 1), Vec3(-1, 0.5f, 1), true},
+        {"along the min y face's near z edge", Vec3(0.5f, -1, 0), Vec3(0.5f, 2, 0), true},
+        {"through a corner", Vec3(-1, 1, 1), Vec3(2, 1, 1), true},
+        {"just above the top edge", Vec3(-1, 1.001f, 0.5f), Vec3(2, 1.001f, 0.5f), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(unit.IntersectsSegment(c.s, c.e), c.expected) << c.name;
@@ -195,6 +202,8 @@ TEST(BoundingBoxTest, SegmentCases)
     // XZ ignores height.
     EXPECT_TRUE(unit.IntersectsSegmentXZ(Vec3(-1, 50, 0.5f), Vec3(2, 50, 0.5f)));
     EXPECT_FALSE(unit.IntersectsSegmentXZ(Vec3(-1, 0.5f, 3), Vec3(2, 0.5f, 3)));
+    EXPECT_TRUE(unit.IntersectsSegmentXZ(Vec3(-1, 50, 1), Vec3(2, 50, 1))) << "along the far z edge";
+    EXPECT_TRUE(unit.IntersectsSegmentXZ(Vec3(1, 50, -1), Vec3(1, 50, 2))) << "along the far x edge";
 }
 
 // Slanted segments, which the table above (all along one axis) does not

@@ -133,6 +133,12 @@ TEST(ChartCursorTest, PickItemTakesTheItemUnderThePointer)
         {100.0f, 5, 100.0f, 4},  // the last centred on the panel's right edge is drawn
         {97.0f, 5, 100.0f, 4},   // and its span's left half picks it
         {88.0f, 5, 100.0f, 3},   // the gap before it: the item before
+        // The right edge of the last drawn item's span, the items after it
+        // past the panel, still picks it.
+        {85.0f, 5, 90.0f, 3},
+        {45.0f, 5, 50.0f, 1},
+        {44.0f, 5, 50.0f, 1},
+        {46.0f, 5, 50.0f, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChartCursor::PickItem(c.x, c.count, 5.0f, c.width, centre), c.expected)

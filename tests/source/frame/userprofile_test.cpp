@@ -4,6 +4,8 @@
 #include "platform/secretstore.h"
 #include "source/frame/atomicfile.h"
 #include "source/frame/userprofile.h"
+#include "Vexo/files/filesystem.h"
+#include "support/filesystemtesting.h"
 #include "support/notafile.h"
 #include "support/tempfolder.h"
 
@@ -84,6 +86,41 @@ protected:
     TempFolder folder;
     MemoryKeyring keyring;
 };
+
+// A file of up to maxBytes reads whole, one byte more is refused, both from
+// the disk and through a file system without an absolute folder.
+TEST(AtomicFileRead, TakesAFileOfUpToTheLimit)
+{
+    TempFolder folder;
+    struct Case {
+        size_t size, maxBytes;
+        bool read;
+    } cases[] = {
+        {0, 0, true},         {0, 5, true},          {10, 10, true},       {10, 9, false},
+        {10, 11, true},       {8192, 8192, true},    {8193, 8192, false},  {8192, 8191, false},
+        {20000, 20000, true}, {20000, 19999, false},
+    };
+    for (bool throughFileSystem : {false, true}) {
+        for (const Case& c : cases) {
+            std::string content(c.size, '\0');
+            for (size_t i = 0; i < c.size; ++i)
+                content[i] = static_cast<char>('a' + i % 26);
+            const std::string full = folder.Write("file.bin", content);
+            // No absolute folder: a relative path goes through the file system.
+            ScriptedFs noFolder("");
+            if (throughFileSystem)
+                FileSystem::Set(&noFolder);
+            const std::string path =
+                throughFileSystem ? std::filesystem::relative(full, std::filesystem::current_path()).string() : full;
+            std::string bytes = "old";
+            const bool read = AtomicFile::Read(path, c.maxBytes, bytes);
+            FileSystem::Set(nullptr);
+            const std::string where = throughFileSystem ? " through the file system" : " from the disk";
+            EXPECT_EQ(read, c.read) << c.size << " bytes, limit " << c.maxBytes << where;
+            EXPECT_EQ(bytes, c.read ? content : std::string()) << c.size << " bytes, limit " << c.maxBytes << where;
+        }
+    }
+}
 
 TEST_F(UserProfileTest, DefaultsAndTheGlobalProfile)
 {
