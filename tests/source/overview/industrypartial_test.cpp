@@ -6,11 +6,9 @@
 #include "industrywalk.h"
 #include "support/windowtexts.h"
 
-#include "Vexo/base/clock.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,7 +65,7 @@ protected:
     // The first pixel of the picture on the surface that differs from a
     // whole redraw of the window's present state, described; empty when
     // none does. The redraw is the picture the window goes on from.
-    std::string DifferenceFromWholeRedraw()
+    std::string DifferenceFromWholeRedraw() override
     {
         const std::vector<uint32_t> partial = WindowPixels();
         // With no time passing: an animation stays where the picture showed it.
@@ -81,45 +79,18 @@ protected:
         return PixelDifference(partial, whole, size_.width);
     }
 
-    // Frames as the window draws them after a step, until it rests: each
-    // one drawn within boxes is compared with a whole redraw. The faults,
-    // each naming its frame and the boxes it drew.
-    // Without rest, the window draws frames for a little over a second
-    // and goes on.
+    // Frames as the window draws them after a step, until it rests, each
+    // one drawn within boxes compared with a whole redraw. Without rest,
+    // the window draws frames for a little over a second and goes on.
     std::vector<std::string> FramesUntilRest(bool rest = true)
     {
-        std::vector<std::string> faults;
-        int still = 0;
-        const uint32_t start = Clock::TickMs();
-        for (int frameNo = 0; frameNo < 400 && (!rest || still < 3); ++frameNo) {
-            if (!rest && Clock::TickMs() - start >= kMovingMs)
-                break;
-            if (!rest)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (!context->Tick()) {
-                ++still;
-                continue;
-            }
-            still = 0;
-            int l = 0, t = 0, r = 0, b = 0;
-            context->GetLastDrawnBox(l, t, r, b);
-            if (l == 0 && t == 0 && r == size_.width && b == size_.height)
-                continue;
-            const std::string difference = DifferenceFromWholeRedraw();
-            if (!difference.empty()) {
-                char where[96];
-                std::snprintf(where, sizeof where, "frame %d, drawn within (%d,%d)-(%d,%d): ", frameNo, l, t, r, b);
-                faults.push_back(where + difference);
-            }
-        }
-        if (rest && still < 3)
-            faults.push_back("the window never came to rest");
-        // At rest, the picture left on the surface is the window's present
-        // state.
-        const std::string difference = DifferenceFromWholeRedraw();
-        if (!difference.empty())
-            faults.push_back("the picture left: " + difference);
-        return faults;
+        return CompareFrames(
+            [this, rest] {
+                if (!rest)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return context->Tick();
+            },
+            rest, {3, 400});
     }
 
     WindowTextsSize size_{};

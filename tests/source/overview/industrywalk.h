@@ -5,8 +5,10 @@
 // period changed, and the window resized between the sizes that matter.
 // A test names how its window takes a press and a new size; the steps are
 // the same whatever window they walk.
+#include "Vexo/base/clock.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
@@ -167,6 +169,61 @@ protected:
     virtual void MoveTo(int x, int y) = 0;
     // The wheel turned by notches (one notch: 1) at a window point.
     virtual void WheelAt(int x, int y, float notches) = 0;
+
+    // How the picture on the window differs from a whole redraw of its
+    // present state (PixelDifference); empty when it does not.
+    virtual std::string DifferenceFromWholeRedraw() = 0;
+
+    // How a test draws the frames after a step.
+    struct FramePace {
+        int restFrames;  // frames in a row that draw nothing: the window rests
+        int maxFrames;
+    };
+
+    // Frames as the window draws them after a step (`drawFrame` draws the
+    // next one, says whether it drew), until it rests, or for kMovingMs
+    // when it moves on: each one drawn within boxes is compared with a
+    // whole redraw, and so is the picture left at the end. The faults,
+    // each naming its frame and the boxes it drew; `limited` counts the
+    // frames drawn within boxes.
+    std::vector<std::string> CompareFrames(const std::function<bool()>& drawFrame, bool rest, FramePace pace,
+                                           int* limited = nullptr)
+    {
+        std::vector<std::string> faults;
+        RTContext* context = WalkContext();
+        int width = 0, height = 0;
+        context->GetUIManager()->GetScreenSize(width, height);
+        int still = 0;
+        const uint32_t start = Clock::TickMs();
+        for (int frameNo = 0; frameNo < pace.maxFrames && (!rest || still < pace.restFrames); ++frameNo) {
+            if (!rest && Clock::TickMs() - start >= kMovingMs)
+                break;
+            if (!drawFrame()) {
+                ++still;
+                continue;
+            }
+            still = 0;
+            int l = 0, t = 0, r = 0, b = 0;
+            context->GetLastDrawnBox(l, t, r, b);
+            if (l == 0 && t == 0 && r == width && b == height)
+                continue;
+            if (limited)
+                ++*limited;
+            const std::string difference = DifferenceFromWholeRedraw();
+            if (!difference.empty()) {
+                char where[96];
+                std::snprintf(where, sizeof where, "frame %d, drawn within (%d,%d)-(%d,%d): ", frameNo, l, t, r, b);
+                faults.push_back(where + difference);
+            }
+        }
+        if (rest && still < pace.restFrames)
+            faults.push_back("the window never came to rest");
+        // At rest, the picture left on the window is its present state.
+        const std::string difference = DifferenceFromWholeRedraw();
+        if (!difference.empty())
+            faults.push_back("the picture left: " + difference);
+        return faults;
+    }
 
     void PressControl(const Control* control)
     {

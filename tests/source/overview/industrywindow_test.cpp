@@ -11,7 +11,6 @@
 #include "support/mediadirectory.h"
 #include "support/windowtexts.h"
 
-#include "Vexo/base/clock.h"
 #include "platform/x11connection.h"
 
 #include <X11/Xlib.h>
@@ -19,7 +18,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -132,7 +130,7 @@ protected:
     // How the picture on the window differs from a whole redraw of the
     // window's present state; empty when it does not. The redraw is the
     // picture the window goes on from.
-    std::string DifferenceFromWholeRedraw()
+    std::string DifferenceFromWholeRedraw() override
     {
         const std::vector<uint32_t> partial = WindowPixels();
         // With no time passing: an animation stays where the picture
@@ -147,44 +145,17 @@ protected:
     }
 
     // Frames as the window's loop draws them, its X events delivered
-    // between them, until it rests: each one drawn within boxes is compared
-    // with a whole redraw. The faults, each naming its frame and the boxes
-    // it drew.
-    // Without rest, the window draws frames for a little over a second
-    // and goes on.
+    // between them, until it rests, each one drawn within boxes compared
+    // with a whole redraw. Without rest, the window draws frames for a
+    // little over a second and goes on.
     std::vector<std::string> FramesUntilRest(bool rest = true)
     {
-        std::vector<std::string> faults;
-        int still = 0;
-        const uint32_t start = Clock::TickMs();
-        for (int frameNo = 0; frameNo < 3000 && still < 8; ++frameNo) {
-            if (!rest && Clock::TickMs() - start >= kMovingMs)
-                break;
-            PumpMessagesBriefly();
-            if (!form->Frame()) {
-                ++still;
-                continue;
-            }
-            still = 0;
-            int l = 0, t = 0, r = 0, b = 0;
-            context->GetLastDrawnBox(l, t, r, b);
-            if (l == 0 && t == 0 && r == size_.width && b == size_.height)
-                continue;
-            ++limitedFrames_;
-            const std::string difference = DifferenceFromWholeRedraw();
-            if (!difference.empty()) {
-                char where[96];
-                std::snprintf(where, sizeof where, "frame %d, drawn within (%d,%d)-(%d,%d): ", frameNo, l, t, r, b);
-                faults.push_back(where + difference);
-            }
-        }
-        if (rest && still < 8)
-            faults.push_back("the window never came to rest");
-        // At rest, the picture left on the window is its present state.
-        const std::string difference = DifferenceFromWholeRedraw();
-        if (!difference.empty())
-            faults.push_back("the picture left: " + difference);
-        return faults;
+        return CompareFrames(
+            [this] {
+                PumpMessagesBriefly();
+                return form->Frame();
+            },
+            rest, {8, 3000}, &limitedFrames_);
     }
 
     MainFrameUI* frame_ = nullptr;
