@@ -109,6 +109,45 @@ class ServerCase(unittest.TestCase):
             return sock
         return self.standin.ssl_context().wrap_socket(sock, server_hostname="127.0.0.1")
 
+    def stomp_messages(self, feeds, counts, timeout=60.0):
+        """The first messages of each topic as the program subscribes them, over STOMP on
+        a new WebSocket connection of each feed: feeds {path: [topic, ...]}, counts
+        {topic: how many}; {destination: [body, ...]}."""
+        ws = tool("websocketwire")
+        stomp = tool("stompwire")
+        mask = b"\x12\x34\x56\x78"
+        got = {}
+        for path, topics in feeds.items():
+            sock = self.raw(timeout)
+            try:
+                sock.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                              "Connection: Upgrade\r\nSec-WebSocket-Key: x3JJHMbDL1EzLkh9GBhXDw==\r\n"
+                              "Sec-WebSocket-Version: 13\r\n\r\n" % path).encode())
+                head = b""
+                while b"\r\n\r\n" not in head:
+                    head += sock.recv(1)
+                assert head.startswith(b"HTTP/1.1 101"), head
+                frames = ["CONNECT\naccept-version:1.1,1.0\nheart-beat:0,0\n\n\0"]
+                frames += ["SUBSCRIBE\nid:sub-%d\ndestination:%s\n\n\0" % (n, t) for n, t in enumerate(topics)]
+                for frame in frames:
+                    sock.sendall(ws.encode_frame(ws.OP_TEXT, frame.encode(), mask=mask))
+                buffer = bytearray()
+                while any(len(got.get(t, [])) < counts.get(t, 0) for t in topics):
+                    decoded = ws.decode_frame(buffer)
+                    if decoded is None:
+                        data = sock.recv(65536)
+                        assert data, "the feed closed: %s" % path
+                        buffer += data
+                        continue
+                    del buffer[:decoded[3]]
+                    for frame in stomp.parse_frames(decoded[2])[0]:
+                        destination = frame.header("destination")
+                        if frame.command == "MESSAGE" and len(got.get(destination, [])) < counts.get(destination, 0):
+                            got.setdefault(destination, []).append(frame.body.decode("utf-8"))
+            finally:
+                sock.close()
+        return got
+
     @staticmethod
     def read_until_close(sock):
         """What the server sends until it closes or cuts the connection."""

@@ -21,8 +21,6 @@ from standin_case import LiveMarketCase, tool
 clock = tool("marketclock")
 management = tool("management")
 futuresquotes = tool("futuresquotes")
-ws = tool("websocketwire")
-stomp = tool("stompwire")
 
 # (the moment, a moment a few minutes on that lies in the same state of every session)
 TIMES = {
@@ -47,7 +45,6 @@ BASIS = 0.01
 # How much the premium may move from one day's candle to the next.
 BASIS_STEP = 0.004
 FEED_DEADLINE = 60.0
-MASK = b"\x12\x34\x56\x78"
 
 
 def when(text):
@@ -123,37 +120,7 @@ class FuturesSessionsCase:
     def feed_messages(self):
         """The first messages of every topic of TOPICS, subscribed over STOMP on a new
         connection of its feed: {destination: [body, ...]}."""
-        got = {}
-        for path, topics in TOPICS.items():
-            sock = self.raw(FEED_DEADLINE)
-            try:
-                sock.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-                              "Connection: Upgrade\r\nSec-WebSocket-Key: x3JJHMbDL1EzLkh9GBhXDw==\r\n"
-                              "Sec-WebSocket-Version: 13\r\n\r\n" % path).encode())
-                head = b""
-                while b"\r\n\r\n" not in head:
-                    head += sock.recv(1)
-                assert head.startswith(b"HTTP/1.1 101"), head
-                frames = ["CONNECT\naccept-version:1.1,1.0\nheart-beat:0,0\n\n\0"]
-                frames += ["SUBSCRIBE\nid:sub-%d\ndestination:%s\n\n\0" % (n, t) for n, t in enumerate(topics)]
-                for frame in frames:
-                    sock.sendall(ws.encode_frame(ws.OP_TEXT, frame.encode(), mask=MASK))
-                buffer = bytearray()
-                while any(len(got.get(t, [])) < MESSAGES[t] for t in topics):
-                    decoded = ws.decode_frame(buffer)
-                    if decoded is None:
-                        data = sock.recv(65536)
-                        assert data, "the feed closed: %s" % path
-                        buffer += data
-                        continue
-                    del buffer[:decoded[3]]
-                    for frame in stomp.parse_frames(decoded[2])[0]:
-                        destination = frame.header("destination")
-                        if frame.command == "MESSAGE" and len(got.get(destination, [])) < MESSAGES.get(destination, 0):
-                            got.setdefault(destination, []).append(frame.body.decode("utf-8"))
-            finally:
-                sock.close()
-        return got
+        return self.stomp_messages(TOPICS, MESSAGES, FEED_DEADLINE)
 
     def at_every_time(self, check):
         for name in TIMES:

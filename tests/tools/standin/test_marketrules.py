@@ -28,8 +28,6 @@ breadth = tool("breadth")
 disposal = tool("disposal")
 school = tool("school")
 schoolwatch = tool("schoolwatch")
-ws = tool("websocketwire")
-stomp = tool("stompwire")
 
 TIMES = {
     "monday 08:30": "2026/12/14 08:30:00",
@@ -97,7 +95,6 @@ FUTURES_HISTORIES = {"txfMkHistory": ("/topic/futures.current.TXF", ((8 * 60 + 4
                      "txfMkAfterHoursHistory": ("/topic/futures.current.TXFF", ((15 * 60, 24 * 60), (0, 5 * 60)))}
 FEED_MESSAGES = {"/topic/futures.current.TXF": 2, "/topic/futures.current.TXFF": 2}
 FEED_DEADLINE = 60.0
-MASK = b"\x12\x34\x56\x78"
 # The School's own calls the program makes (function code, its fields), read through
 # the School's envelope.
 SCHOOL_CALLS = {
@@ -385,38 +382,8 @@ class MarketRulesTest(LiveMarketCase):
     def feed_messages(self):
         """The first messages of every topic of FEEDS as the program subscribes them, over
         STOMP on each feed's WebSocket: {destination: [body, ...]}."""
-        got = {}
-        for path, topics in FEEDS.items():
-            sock = self.raw(FEED_DEADLINE)
-            try:
-                sock.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-                              "Connection: Upgrade\r\nSec-WebSocket-Key: x3JJHMbDL1EzLkh9GBhXDw==\r\n"
-                              "Sec-WebSocket-Version: 13\r\n\r\n" % path).encode())
-                head = b""
-                while b"\r\n\r\n" not in head:
-                    head += sock.recv(1)
-                assert head.startswith(b"HTTP/1.1 101"), head
-                frames = ["CONNECT\naccept-version:1.1,1.0\nheart-beat:0,0\n\n\0"]
-                frames += ["SUBSCRIBE\nid:sub-%d\ndestination:%s\n\n\0" % (n, topic) for n, topic in enumerate(topics)]
-                for frame in frames:
-                    sock.sendall(ws.encode_frame(ws.OP_TEXT, frame.encode(), mask=MASK))
-                wanted = {topic: FEED_MESSAGES.get(topic, 1) for topic in topics}
-                buffer = bytearray()
-                while any(len(got.get(t, [])) < n for t, n in wanted.items()):
-                    decoded = ws.decode_frame(buffer)
-                    if decoded is None:
-                        data = sock.recv(65536)
-                        assert data, "the feed closed: %s" % path
-                        buffer += data
-                        continue
-                    del buffer[:decoded[3]]
-                    for frame in stomp.parse_frames(decoded[2])[0]:
-                        destination = frame.header("destination")
-                        if frame.command == "MESSAGE" and len(got.get(destination, [])) < wanted.get(destination, 0):
-                            got.setdefault(destination, []).append(frame.body.decode("utf-8"))
-            finally:
-                sock.close()
-        return got
+        wanted = {topic: FEED_MESSAGES.get(topic, 1) for topics in FEEDS.values() for topic in topics}
+        return self.stomp_messages(FEEDS, wanted, FEED_DEADLINE)
 
     def at_every_time(self, check):
         """Runs check(name, replies) on the replies of each clock time."""
