@@ -248,6 +248,8 @@ void CheckSignColours(JourneyShot& shot)
 
 void CheckBars(JourneyShot& shot)
 {
+    // Rows are under 40 pixels high at every window size.
+    constexpr int kThickestBar = 40;
     struct Bar {
         ShapeRect box;
         double value = 0.0;
@@ -263,8 +265,11 @@ void CheckBars(JourneyShot& shot)
         const JourneyHue hue = HueOf(rect.color);
         const ShapeRect& b = rect.box;
         const int w = b.right - b.left, h = b.bottom - b.top;
-        // A bar lies across a row: wider than tall, and not a whole panel.
-        if ((hue != JourneyHue::Rise && hue != JourneyHue::Fall) || h < 3 || w <= h ||
+        // A bar lies across a row: wider than tall, no thicker than a row
+        // (a heat map's tile is labelled from inside, in white, and its
+        // neighbour's label may stand just past its edge), and not a whole
+        // panel.
+        if ((hue != JourneyHue::Rise && hue != JourneyHue::Fall) || h < 3 || w <= h || h > kThickestBar ||
             (shot.width > 0 && w > shot.width / 2))
             continue;
         int best = -1, bestGap = 13, bestLead = 0;
