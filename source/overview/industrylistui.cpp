@@ -3,6 +3,7 @@
 #include "Vexo/base/loopwake.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/textstyle.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -344,6 +345,26 @@ void IndustryListUI::FitColumns(ListBox* box)
     widths.assign(kColumns, 0);
     widths[1] = room - third;
     widths[2] = third;
+
+    // The figure and name beside the bar read in full: in smaller type, a
+    // step at a time, where the widest of them is wider than its column.
+    const int index = ListIndex(box);
+    if (index < 0)
+        return;
+    TextStyle font = box->Font;
+    auto fits = [&] {
+        canvas.SetTextStyle(font);
+        for (size_t i = 1; i < box->Items.size(); i += kColumns) {
+            int w = 0, h = 0;
+            canvas.TextExtent(box->Items[i], w, h);
+            if (w + padding > widths[1])
+                return false;
+        }
+        return true;
+    };
+    while (font.size > 1 && !fits())
+        --font.size;
+    nameSizes_[index] = font.size == box->Font.size ? 0 : font.size;
 }
 
 int IndustryListUI::ListIndex(const Control* list) const
@@ -401,6 +422,9 @@ void IndustryListUI::PaintCellLayers(ListBox* box, int item, const ShapeRect& re
     }
     if ((layers & kTextLayer) && column != 0) {
         TextStyle style = box->Font;
+        const int index = ListIndex(box);
+        if (column == 1 && index >= 0 && nameSizes_[index] > 0)
+            style.size = nameSizes_[index];
         style.hAlign = column == 1 ? TextStyle::AlignLeft : TextStyle::AlignRight;
         style.vAlign = TextStyle::VAlignCenter;
         canvas.SetTextStyle(style);

@@ -60,8 +60,9 @@ public:
     static void RowCells(const Row& row, float scale, std::vector<std::string>& items);
     // The larger |value| of the queue's first and last rows (0 when empty).
     static float QueueScale(const std::vector<Row>& queue);
-    // Sets a list's column widths for its present texts (see the source).
-    static void FitColumns(ListBox* box);
+    // Sets a list's column widths for its present texts, and the type size
+    // its figure-and-name cells need to read in full (see the source).
+    void FitColumns(ListBox* box);
 
     int GetDateIndex() const { return dateIndex_; }
     float GetLongTimer() const { return longTimer_; }
@@ -92,6 +93,7 @@ private:
     Button* backButton_ = nullptr;
 
     std::vector<Row> rows_[kLists];
+    int nameSizes_[kLists] = {};
     int dateIndex_ = 0;
     float longTimer_ = 0;
     float shortTimer_ = 0;

@@ -7,6 +7,7 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/textstyle.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/frame/pagejumps.h"
@@ -25,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 const char* const Market1UI::kBucketNames[Market1UI::kBuckets] = {
     "down8", "down6", "down4", "down2", "down1", "down0", "up0", "up1", "up2", "up4", "up6", "up8"};
@@ -78,6 +81,27 @@ bool OverlapsContent(const Control* panel)
         return true;
     const ShapeRect rect = frame->GetContentRect();
     return !(panel->Top > rect.bottom) && !(panel->Top + panel->Height < rect.top);
+}
+
+int TextWidth(Canvas& canvas, const TextStyle& font, const std::string& text)
+{
+    int w = 0, h = 0;
+    canvas.SetTextStyle(font);
+    canvas.TextExtent(text, w, h);
+    return w;
+}
+
+// The widest money figures a sector's flow usually gives: four digits and
+// two decimals in 萬 or 億, either sign.
+int WidestFlowWidth(Canvas& canvas, const TextStyle& font)
+{
+    int widest = 0;
+    for (double value : {88888888.0, -88888888.0, 888888888888.0, -888888888888.0}) {
+        std::string text;
+        FormatBigNumber(value, text, 2, true);
+        widest = std::max(widest, TextWidth(canvas, font, text));
+    }
+    return widest;
 }
 
 } // namespace
@@ -147,39 +171,93 @@ void Market1UI::PaintSectorBoard(Control* panel)
         return;
     const int rowH = sectorName_->Height;
     const int rows = panel->Height / rowH;
-    const float maxBar = panel->Width / 4.0f;
     const int barH = rowH * 3 / 4;
     const SectorKey key = GetSectorKey();
     const int count = static_cast<int>(sectors_.size());
     Canvas& canvas = panel->GetCanvas();
+
+    // The row texts, side by side: the name column, then the figure column.
+    struct Cell {
+        std::string name;
+        std::string text;
+        float value = 0;
+        bool shown = false;
+    };
+    std::vector<Cell> cells[2];
     for (int side = 0; side < 2; ++side) {
-        const int dx = side == 0 ? 0 : panel->Width / 2;
-        const float scale = side == 0 ? leftScale_ : rightScale_;
         for (int i = 0; i < rows && i < count; ++i) {
             const SectorRow& row = sectors_[static_cast<size_t>(side == 0 ? i : count - 1 - i)];
-            std::string text;
-            bool shown = key != kKeyNone;
-            const float v = key == kKeyNone ? 0.0f : SectorKeyOf(row, key);
-            if (shown && (side == 0 ? v < 0 : v > 0))
-                shown = false;  // the other column's rows leave this slot empty
-            if (shown) {
-                if (v != 0)
-                    canvas.SetPenColor(side == 0 ? kRise : kFall);
-                if (key == kKeyFlow) {
-                    FormatBigNumber(v, text, 2, true);
-                } else {
-                    text = v == 0 ? std::string("0.00") : Printf(side == 0 ? "+%.02f%%" : "%.02f%%", v);
-                }
-                canvas.MoveTo(sectorNum_->Left - panel->Left + dx, (rowH - barH) / 2 + i * rowH);
-                canvas.FillRect(BarWidth(maxBar, v, scale), barH);
+            Cell cell;
+            cell.name = row.name;
+            cell.shown = key != kKeyNone;
+            cell.value = key == kKeyNone ? 0.0f : SectorKeyOf(row, key);
+            if (cell.shown && (side == 0 ? cell.value < 0 : cell.value > 0))
+                cell.shown = false;  // the other column's rows leave this slot empty
+            if (cell.shown) {
+                if (key == kKeyFlow)
+                    FormatBigNumber(cell.value, cell.text, 2, true);
+                else
+                    cell.text = cell.value == 0 ? std::string("0.00")
+                                                : Printf(side == 0 ? "+%.02f%%" : "%.02f%%", cell.value);
             }
-            sectorName_->Caption = row.name;
-            sectorNum_->Caption = text;
+            cells[side].push_back(std::move(cell));
+        }
+    }
+
+    // The figure column is as wide as the widest money figure (or a wider
+    // one on show), about the layout's place for it and within its half;
+    // the name takes what is left, in smaller type where it must, so that
+    // neither runs into the other.
+    const int half = panel->Width / 2;
+    const TextStyle& numFont = sectorNum_->Font;
+    int figureWidth = WidestFlowWidth(canvas, numFont);
+    for (const auto& side : cells)
+        for (const Cell& cell : side)
+            if (cell.shown)
+                figureWidth = std::max(figureWidth, TextWidth(canvas, numFont, cell.text));
+    const int numLeft = sectorNum_->Left;
+    const int numWidth = sectorNum_->Width;
+    const int columnWidth = std::min(half, std::max(numWidth, figureWidth));
+    const int centre = numLeft - panel->Left + numWidth / 2;
+    const int figureLeft = std::max(0, std::min(centre - columnWidth / 2, half - columnWidth));
+    const int gap = std::max(2, half / 40);
+    const int nameWidth = sectorName_->Width;
+    const int nameRoom = std::max(0, std::min(nameWidth, figureLeft - gap));
+    const float maxBar = std::min(panel->Width / 4.0f, static_cast<float>(half - figureLeft));
+
+    const int nameSize = sectorName_->Font.size;
+    sectorName_->Width = nameRoom;
+    sectorNum_->Left = panel->Left + figureLeft;
+    sectorNum_->Width = columnWidth;
+    for (int side = 0; side < 2; ++side) {
+        const int dx = side == 0 ? 0 : half;
+        const float scale = side == 0 ? leftScale_ : rightScale_;
+        for (int i = 0; i < static_cast<int>(cells[side].size()); ++i) {
+            const Cell& cell = cells[side][static_cast<size_t>(i)];
+            if (cell.shown) {
+                if (cell.value != 0)
+                    canvas.SetPenColor(side == 0 ? kRise : kFall);
+                canvas.MoveTo(figureLeft + dx, (rowH - barH) / 2 + i * rowH);
+                canvas.FillRect(BarWidth(maxBar, cell.value, scale), barH);
+            }
+            // A step smaller at a time until the name fits its room (the
+            // label centres it on the row either way).
+            TextStyle font = sectorName_->Font;
+            font.size = nameSize;
+            while (font.size > 1 && TextWidth(canvas, font, cell.name) > nameRoom)
+                --font.size;
+            sectorName_->Font.size = font.size;
+            sectorName_->Caption = cell.name;
+            sectorNum_->Caption = cell.text;
             sectorNum_->FitToText();
             PaintControlMoved(sectorName_, dx, i * rowH);
             PaintControlMoved(sectorNum_, dx, i * rowH);
         }
     }
+    sectorName_->Font.size = nameSize;
+    sectorName_->Width = nameWidth;
+    sectorNum_->Left = numLeft;
+    sectorNum_->Width = numWidth;
 }
 
 void Market1UI::PressSectorBoard(Control* panel, int, int x, int y)
