@@ -7,6 +7,7 @@
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/textstyle.h"
 #include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
@@ -854,4 +855,21 @@ void PaintControlOver(Control* control, const Control* area)
     control->Top = top;
     control->Width = width;
     control->Height = height;
+}
+
+int SizeWithinWidth(Canvas& canvas, TextStyle style, const std::vector<std::string>& texts, int room)
+{
+    auto fits = [&] {
+        canvas.SetTextStyle(style);
+        for (const std::string& text : texts) {
+            int w = 0, h = 0;
+            canvas.TextExtent(text, w, h);
+            if (w > room)
+                return false;
+        }
+        return true;
+    };
+    while (style.size > 1 && !fits())
+        --style.size;
+    return style.size;
 }

@@ -18,6 +18,7 @@ class BitButton;
 class Label;
 class ListBox;
 class Canvas;
+struct TextStyle;
 
 // Free drawing functions for the panels of chart and list screens, called
 // inside their draw callbacks, between the display's 2-D begin and end.
@@ -134,6 +135,10 @@ ListBox* ListBoxWithItem(Control* sender, int item);
 // followed by its text in the list's font and the colour.
 void DrawLegendCell(ListBox* list, BitButton* checkButton, int item, const ShapeRect& rect, const std::string& text,
                     const Color& colour, Image* icon, bool checked);
+// The largest type size, from the style's own down to 1, at which each of
+// the texts is at most room pixels wide on the canvas (whose text style is
+// the last one tried afterwards).
+int SizeWithinWidth(Canvas& canvas, TextStyle style, const std::vector<std::string>& texts, int room);
 // A list header cell's text at the pen the list set. A layout cannot hold
 // a line break, so the two characters backslash and n split the text there
 // (first occurrence only) into two lines centred in the cell, set smaller

@@ -15,6 +15,7 @@
 #include "source/frame/palette.h"
 #include "source/frame/resultcodes.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
 #include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
@@ -351,20 +352,11 @@ void IndustryListUI::FitColumns(ListBox* box)
     const int index = ListIndex(box);
     if (index < 0)
         return;
-    TextStyle font = box->Font;
-    auto fits = [&] {
-        canvas.SetTextStyle(font);
-        for (size_t i = 1; i < box->Items.size(); i += kColumns) {
-            int w = 0, h = 0;
-            canvas.TextExtent(box->Items[i], w, h);
-            if (w + padding > widths[1])
-                return false;
-        }
-        return true;
-    };
-    while (font.size > 1 && !fits())
-        --font.size;
-    nameSizes_[index] = font.size == box->Font.size ? 0 : font.size;
+    std::vector<std::string> texts;
+    for (size_t i = 1; i < box->Items.size(); i += kColumns)
+        texts.push_back(box->Items[i]);
+    const int size = SizeWithinWidth(canvas, box->Font, texts, widths[1] - padding);
+    nameSizes_[index] = size == box->Font.size ? 0 : size;
 }
 
 int IndustryListUI::ListIndex(const Control* list) const

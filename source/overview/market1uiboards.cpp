@@ -244,9 +244,7 @@ void Market1UI::PaintSectorBoard(Control* panel)
             // label centres it on the row either way).
             TextStyle font = sectorName_->Font;
             font.size = nameSize;
-            while (font.size > 1 && TextWidth(canvas, font, cell.name) > nameRoom)
-                --font.size;
-            sectorName_->Font.size = font.size;
+            sectorName_->Font.size = SizeWithinWidth(canvas, font, {cell.name}, nameRoom);
             sectorName_->Caption = cell.name;
             sectorNum_->Caption = cell.text;
             sectorNum_->FitToText();
