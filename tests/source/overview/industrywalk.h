@@ -41,6 +41,10 @@ public:
     // How long a test draws the frames after a step that moves: longer
     // than the busy indicator waits for a request.
     static constexpr uint32_t kMovingMs = 1300;
+    // How long a test waits for the window to rest after a step before it
+    // calls it a fault: every animation after a step ends well within it,
+    // however slowly the frames come.
+    static constexpr uint32_t kRestLimitMs = 300000;
     // The window's size after each step that resizes it.
     struct Size {
         int width;
@@ -56,11 +60,13 @@ public:
             {"the industry page shown", [this] { PressControl(WalkFrame()->GetMenuButton(2)); }},
             {"its sectors arrive", [this] { DeliverSectors(); }},
             // Each request shows the busy indicator a second after it
-            // begins, unless it has ended by then.
+            // begins, unless it has ended by then: the window draws on past
+            // that second, so the indicator begins to show, whether the
+            // press's own frames took long or not.
             {"集團 pressed, its request begun", [this] {
                  PressButton("集團");
                  PostBusy(1, kGroupsRequest);
-             }},
+             }, true},
             {"the groups arrive, their request ended", [this] {
                  DeliverSectors();
                  PostBusy(0, kGroupsRequest);
@@ -196,7 +202,8 @@ protected:
         int still = 0;
         const uint32_t start = Clock::TickMs();
         for (int frameNo = 0; frameNo < pace.maxFrames && (!rest || still < pace.restFrames); ++frameNo) {
-            if (!rest && Clock::TickMs() - start >= kMovingMs)
+            const uint32_t elapsed = Clock::TickMs() - start;
+            if (elapsed >= (rest ? kRestLimitMs : kMovingMs))
                 break;
             if (!drawFrame()) {
                 ++still;
