@@ -402,7 +402,12 @@ void IndustryListUI::PaintCellLayers(ListBox* box, int item, const ShapeRect& re
     const std::string& text = box->Items[static_cast<size_t>(item)];
     if (column == 1 && (layers & kBarLayer)) {
         const float fraction = std::clamp(LeadingNumber(box->Items[static_cast<size_t>(item - 1)]), 0.0f, 1.0f);
-        const float value = LeadingNumber(text);
+        // The bar takes the colour of the row's own value: its text is
+        // rounded, and a change of +0.4 % that reads "+0%" is still a rise
+        // (a white bar would hide the white text drawn over it).
+        const int index = ListIndex(box);
+        const size_t row = static_cast<size_t>(item / kColumns);
+        const float value = index >= 0 && row < rows_[index].size() ? rows_[index][row].value : LeadingNumber(text);
         canvas.SetPenColor(value > 0 ? kRiseDec3 : value < 0 ? kFallDec3 : kWhite);
         canvas.MoveTo(rect.left, rect.top + rect.Height() / 4);
         canvas.FillRect(static_cast<int>(static_cast<float>(rect.Width()) * fraction), rect.Height() / 2);

@@ -84,6 +84,50 @@ TEST_F(IndustryListPixels, BarsFollowTheListScaleInBothLists)
     }
 }
 
+// A change too small for the whole-number text ("+0%") still draws its bar
+// in its own colour: a rise red and a fall green, in the top and the bottom
+// list; only a change of exactly nought draws no bar. (A white bar would
+// hide the white text drawn over it.)
+TEST_F(IndustryListPixels, BarsTakeTheColourOfTheValueNotOfItsRoundedText)
+{
+    for (const auto& [name, change] : {std::pair<const char*, float>{"A", 2.0f},
+                                       {"B", 0.4f},
+                                       {"C", 0.0f},
+                                       {"D", -0.3f},
+                                       {"E", -1.5f}}) {
+        auto* record = new GameCenter::Industry;
+        record->name = name;
+        record->stat60 = 1;
+        record->stat160 = change;
+        center->SectorLongRankingList(0)->Append(record);
+    }
+    page->Rebuild();
+    // Per row, in the list's order: the bar's share of the cell and its
+    // colour (1 red, -1 green, 0 no bar).
+    const struct {
+        IndustryListUI::List list;
+        std::vector<std::pair<float, int>> rows;
+    } cases[] = {
+        {IndustryListUI::kDifTop, {{1.0f, 1}, {0.2f, 1}, {0.0f, 0}, {0.15f, -1}, {0.75f, -1}}},
+        {IndustryListUI::kDifBottom, {{0.75f, -1}, {0.15f, -1}, {0.0f, 0}, {0.2f, 1}, {1.0f, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        ListBox* list = page->GetList(c.list);
+        ASSERT_EQ(list->Items.size(), c.rows.size() * 3);
+        Paint(list);
+        for (size_t row = 0; row < c.rows.size(); ++row) {
+            SCOPED_TRACE(list->Items[row * 3 + 1]);
+            int red = 0, green = 0, width = 0;
+            BarRun(list, static_cast<int>(row) * 3 + 1, red, green, width);
+            const int expected = static_cast<int>(static_cast<float>(width) * c.rows[row].first);
+            const int colour = c.rows[row].second;
+            EXPECT_NEAR(colour > 0 ? red : colour < 0 ? green : red + green, expected, 2 + expected / 10);
+            EXPECT_EQ(colour > 0 ? green : colour < 0 ? red : 0, 0);
+        }
+    }
+}
+
 // Each list's column headers read against their header row: the row is
 // painted in a colour far from the header font's, in all six lists.
 TEST_F(IndustryListPixels, HeadersStandApartFromTheirRow)
