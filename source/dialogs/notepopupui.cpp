@@ -9,6 +9,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/dialoghelpers.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/rowsinview.h"
@@ -282,9 +283,14 @@ void NotePopupUI::InUse(std::vector<ShapeRect>& controls, std::vector<ShapeRect>
     std::function<void(Control*)> visit = [&](Control* control) {
         if (!control->Visible)
             return;
-        const bool pressable = (control->handlers.onClick || control->handlers.onMouseUp ||
-                                control->handlers.onMouseDown) &&
-                               control->Pickable && control->Enabled && control->Width > 0 && control->Height > 0;
+        // A scroll bar answers no click handler, yet a person drags its
+        // thumb anywhere along its track and presses its arrows: its whole
+        // length counts (the institutional boards' bars run down the foot
+        // of each list, where the notice otherwise found room).
+        const bool reached = control->handlers.onClick || control->handlers.onMouseUp ||
+                             control->handlers.onMouseDown || dynamic_cast<const ScrollBar*>(control);
+        const bool pressable =
+            reached && control->Pickable && control->Enabled && control->Width > 0 && control->Height > 0;
         if (pressable) {
             const UI* owner = manager->FindUIOfControl(control);
             if (owner && owner != this && Shown(owner)) {

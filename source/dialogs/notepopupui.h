@@ -81,7 +81,8 @@ public:
     // The share of its full size the notice has now.
     float GetShare() const { return share_; }
     // The places of the controls a person can press on the other shown
-    // screens.
+    // screens, scroll bars among them (their arrows, their thumb anywhere
+    // along the track).
     std::vector<ShapeRect> ControlsInUse() const;
     // The same, and where the shown screens that draw rows of lists
     // themselves (RowsInView) show their rows.

@@ -9,6 +9,7 @@
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/frame/rtcontext.h"
 
 #include <algorithm>
@@ -133,6 +134,14 @@ std::vector<JourneyArea> ArrivedBoxesInView(JourneySession& session)
     return boxes;
 }
 
+bool ReachedFor(const Control& control)
+{
+    const bool reached = control.handlers.onClick || control.handlers.onMouseUp ||
+                         dynamic_cast<const ScrollBar*>(&control) != nullptr;
+    return reached && control.Visible && control.Pickable && control.Enabled && control.Width > 0 &&
+           control.Height > 0;
+}
+
 std::vector<JourneyArea> ControlsUnderBoxes(JourneySession& session)
 {
     std::vector<JourneyArea> found;
@@ -145,9 +154,7 @@ std::vector<JourneyArea> ControlsUnderBoxes(JourneySession& session)
     std::function<void(Control*)> visit = [&](Control* control) {
         if (!control->Visible || !listed.insert(control).second)
             return;
-        const bool clickable = (control->handlers.onClick || control->handlers.onMouseUp) && control->Pickable &&
-                               control->Enabled && control->Width > 0 && control->Height > 0;
-        UI* owner = clickable ? manager->FindUIOfControl(control) : nullptr;
+        UI* owner = ReachedFor(*control) ? manager->FindUIOfControl(control) : nullptr;
         if (owner && owner->IsVisible() && std::strcmp(owner->GetClassName(), kArrivingScreen) != 0 &&
             std::find(screens.begin(), screens.end(), owner) != screens.end()) {
             const YRObject* object = owner->GetProject().FindObjectByControl(control);

@@ -23,8 +23,13 @@ struct JourneyArea {
 void CheckNothingCovers(JourneyShot& shot, const std::vector<JourneyArea>& boxes,
                         const std::vector<JourneyArea>& controls);
 
-// The boxes that arrive by themselves and the clickable controls of every
-// other visible screen below them, in the window now.
+// Whether a person reaches for the control under such a box: a control that
+// answers a click, or a scroll bar (its arrows, and its thumb anywhere along
+// its track), shown with an area, pickable and enabled.
+bool ReachedFor(const Control& control);
+
+// The boxes that arrive by themselves and the controls a person reaches for
+// (ReachedFor) of every other visible screen below them, in the window now.
 std::vector<JourneyArea> ArrivedBoxesInView(JourneySession& session);
 std::vector<JourneyArea> ControlsUnderBoxes(JourneySession& session);
 

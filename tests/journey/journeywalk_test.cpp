@@ -6,6 +6,8 @@
 // and which registered screens no walk showed.
 #include "journeywalk.h"
 
+#include "Vexo/ui/control.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/frame/pagefactory.h"
 #include "source/shell/programpages.h"
 
@@ -56,6 +58,9 @@ const std::vector<JourneyArea> kTopBar = {
     {"ViewStockUI.ListPanel", ShapeRect(0, 120, 1536, 864)},
     // A column of buttons, taller than a notice but narrow.
     {"ViewPageframeUI.PageButton3", ShapeRect(1500, 60, 1536, 700)},
+    // The institutional boards' last list's scroll bar down to the window's
+    // foot, left of the column.
+    {"TopLegalUI.TotalScrollBar", ShapeRect(1480, 170, 1496, 864)},
 };
 
 TEST(JourneyWalk, ANoticeCoversNoControl)
@@ -72,13 +77,57 @@ TEST(JourneyWalk, ANoticeCoversNoControl)
           "NotePopupUI.BgPanel over ViewPageframeUI.PageButton3"}},
         {"beside every button, over part of the list", ShapeRect(600, 300, 1048, 460), {}},
         {"touching a button's edge only", ShapeRect(600, 54, 1072, 214), {}},
-        {"over the narrow column", ShapeRect(1300, 300, 1530, 460), {"NotePopupUI.BgPanel over ViewPageframeUI.PageButton3"}},
+        {"over the narrow column", ShapeRect(1300, 300, 1530, 460),
+         {"NotePopupUI.BgPanel over ViewPageframeUI.PageButton3", "NotePopupUI.BgPanel over TopLegalUI.TotalScrollBar"}},
+        {"in a list's empty foot, over the lower end of its scroll bar", ShapeRect(1100, 700, 1490, 860),
+         {"NotePopupUI.BgPanel over TopLegalUI.TotalScrollBar"}},
+        {"in the same foot, just clear of the scroll bar", ShapeRect(1032, 700, 1480, 860), {}},
         {"hidden: no area", ShapeRect(), {}},
     };
     for (const Case& c : cases) {
         JourneyShot shot;
         CheckNothingCovers(shot, {{"NotePopupUI.BgPanel", c.box}}, kTopBar);
         EXPECT_EQ(Details(shot, "covers"), c.covered) << c.name;
+    }
+}
+
+// What the notice's check lists under it: controls that answer a click, and
+// scroll bars, which answer none but are dragged and pressed.
+TEST(JourneyWalk, ScrollBarsAreReachedForAsClickableControlsAre)
+{
+    auto clickable = [](Control& c) { c.handlers.onClick = [](Control*) {}; };
+    auto hide = [](Control& c) { c.Visible = false; };
+    auto flat = [](Control& c) { c.Width = 0; };
+    auto disable = [](Control& c) { c.Enabled = false; };
+    auto unpickable = [](Control& c) { c.Pickable = false; };
+    auto nothing = [](Control&) {};
+    struct Case {
+        const char* name;
+        bool scrollBar;
+        void (*change)(Control&);
+        bool reached;
+    };
+    const Case cases[] = {
+        {"a button", false, +clickable, true},
+        {"a panel that answers nothing", false, +nothing, false},
+        {"a shown scroll bar", true, +nothing, true},
+        {"a hidden scroll bar", true, +hide, false},
+        {"a scroll bar with no width", true, +flat, false},
+        {"a disabled scroll bar", true, +disable, false},
+        {"a scroll bar the pointer passes through", true, +unpickable, false},
+        {"a hidden button", false, [](Control& c) { c.handlers.onClick = [](Control*) {}; c.Visible = false; }, false},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Control> control =
+            c.scrollBar ? RefPtr<Control>(RefPtr<ScrollBar>::Adopt(new ScrollBar)) : RefPtr<Control>::Adopt(new Control);
+        control->Left = 1480;
+        control->Top = 150;
+        control->Width = 16;
+        control->Height = 650;
+        if (c.scrollBar)
+            static_cast<ScrollBar*>(control.Get())->Orientation = ScrollBar::VERTICAL;
+        c.change(*control);
+        EXPECT_EQ(ReachedFor(*control), c.reached) << c.name;
     }
 }
 

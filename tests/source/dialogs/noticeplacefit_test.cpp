@@ -5,11 +5,13 @@
 // size changed under it: it rests over no control a person can press there.
 // A list or button no larger than the notice both ways counts (a person who
 // reaches for it hits the notice); one larger both ways still answers beside
-// it. On the boards it also hides none of the rows drawn.
+// it. A scroll bar counts as well, along its whole track: a person drags its
+// thumb there. On the boards it also hides none of the rows drawn.
 #include "support/windowtexts.h"
 
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/notepopupui.h"
 #include "source/frame/ui_slidectrl.h"
 #include "source/lists/choicestockframeui.h"
@@ -91,8 +93,10 @@ protected:
         std::function<void(Control*)> visit = [&](Control* control) {
             if (!control->Visible || !seen.insert(control).second)
                 return;
-            const bool pressable = (control->handlers.onClick || control->handlers.onMouseUp) && control->Pickable &&
-                                   control->Enabled && control->Width > 0 && control->Height > 0;
+            const bool reached = control->handlers.onClick || control->handlers.onMouseUp ||
+                                 dynamic_cast<const ScrollBar*>(control) != nullptr;
+            const bool pressable =
+                reached && control->Pickable && control->Enabled && control->Width > 0 && control->Height > 0;
             UI* owner = pressable ? manager->FindUIOfControl(control) : nullptr;
             if (owner && owner != notice && Shown(owner)) {
                 const ShapeRect r = RectOf(*control);
@@ -157,8 +161,8 @@ TopLegalRow BoardRow(int i)
     return row;
 }
 
-// Nine rows on each of the four boards, as the services' market shows them.
-bool FillBoards(CustomUI* page, WindowTextsTest*)
+// That many rows on each of the four boards.
+bool FillBoardsWith(CustomUI* page, int count)
 {
     auto* boards = dynamic_cast<TopLegalUI*>(page);
     const Control* name = boards ? boards->GetWidget("NameLabel") : nullptr;
@@ -167,13 +171,20 @@ bool FillBoards(CustomUI* page, WindowTextsTest*)
     for (int b = 0; b < 4; ++b) {
         std::vector<TopLegalRow>& rows = boards->GetRows(b);
         rows.clear();
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < count; ++i) {
             rows.push_back(BoardRow(i));
             rows.back().height = name->Height;
         }
     }
     return true;
 }
+
+// Nine rows on each of the four boards, as the services' market shows them:
+// an empty foot under each list, beside the foot of its scroll bar.
+bool FillBoards(CustomUI* page, WindowTextsTest*) { return FillBoardsWith(page, 9); }
+
+// More rows than the boards show: every scroll bar has a thumb to drag.
+bool FillBoardsPastTheirFoot(CustomUI* page, WindowTextsTest*) { return FillBoardsWith(page, 60); }
 
 // The stock frame under the picking page on its disposal page (處置).
 bool ShowDisposal(CustomUI* page, WindowTextsTest*)
@@ -205,6 +216,9 @@ const PageCase kPages[] = {
     {"the picking page's disposal page (選股)", 3, "ChoiceStockFrameUI", ShowDisposal, false},
     {"the picking page as it opens", 3, "ChoiceStockFrameUI", AsItIs, false},
     {"the watch list (自選股)", 0, "CustomStockFrameUI", AsItIs, false},
+    // No place clear of every row: it hides rows, yet no control and no
+    // scroll bar.
+    {"the institutional boards (法人) with more rows than they show", 10, "TopLegalUI", FillBoardsPastTheirFoot, false},
 };
 
 TEST_F(NoticePlaceTest, TheNoticeRestsOverNoControlOfThePageAtEachSizeAndAfterAResize)
