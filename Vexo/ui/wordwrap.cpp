@@ -1,6 +1,7 @@
 #include "Vexo/ui/wordwrap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -16,6 +17,44 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 bool IsWhite(char c) { return IsBlank(c) || c == '\n'; }
+
+// The code point of a three-byte UTF-8 character at p (0 for any other
+// length): the CJK brackets and punctuation that break rules care about all
+// take three bytes.
+uint32_t ThreeByteCodePoint(const char* p, size_t available)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    if (available < 3 || (u[0] & 0xF0) != 0xE0 || (u[1] & 0xC0) != 0x80 || (u[2] & 0xC0) != 0x80)
+        return 0;
+    return (static_cast<uint32_t>(u[0] & 0x0F) << 12) | (static_cast<uint32_t>(u[1] & 0x3F) << 6) |
+           static_cast<uint32_t>(u[2] & 0x3F);
+}
+
+// A line never ends on an opening bracket: （「『【《〈〔［｛“‘.
+bool IsOpening(uint32_t c)
+{
+    switch (c) {
+    case 0xFF08: case 0x300C: case 0x300E: case 0x3010: case 0x300A: case 0x3008:
+    case 0x3014: case 0xFF3B: case 0xFF5B: case 0x201C: case 0x2018:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Nor does one begin with a closing bracket or a mark that ends a phrase:
+// ）」』】》〉〕］｝”’，。、：；！？…
+bool IsClosing(uint32_t c)
+{
+    switch (c) {
+    case 0xFF09: case 0x300D: case 0x300F: case 0x3011: case 0x300B: case 0x3009:
+    case 0x3015: case 0xFF3D: case 0xFF5D: case 0x201D: case 0x2019: case 0xFF0C:
+    case 0x3002: case 0x3001: case 0xFF1A: case 0xFF1B: case 0xFF01: case 0xFF1F: case 0x2026:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The bytes of a line up to its first NUL, as the wrapper reads it.
 size_t TextLength(const std::string& line) { return std::strlen(line.c_str()); }
@@ -118,14 +157,28 @@ private:
     bool Accept(const Checked& c)
     {
         if (c.multibyte) {
-            breakPos_ = c.end;
+            anyBreakPos_ = c.end;
+            if (BreaksAfter(c))
+                breakPos_ = c.end;
             return true;
         }
         if (c.white && !c.last) {
-            breakPos_ = c.pos;
+            breakPos_ = anyBreakPos_ = c.pos;
             return true;
         }
         return false;
+    }
+
+    // After a multibyte character a line may end, unless the character opens
+    // a bracket or the next one closes one or ends a phrase: those stay with
+    // the text they belong to.
+    bool BreaksAfter(const Checked& c) const
+    {
+        const size_t at = start_ + static_cast<size_t>(c.pos);
+        const size_t next = start_ + static_cast<size_t>(c.end);
+        if (IsOpening(ThreeByteCodePoint(text_.c_str() + at, text_.size() - at)))
+            return false;
+        return next >= text_.size() || !IsClosing(ThreeByteCodePoint(text_.c_str() + next, text_.size() - next));
     }
 
     // The first waiting character whose head needs a cut, found by halving
@@ -194,6 +247,8 @@ private:
     int CutAt(const Checked& c)
     {
         if (breakPos_ != 0) return breakPos_;
+        // Only breaks the brackets forbid: the last of them.
+        if (anyBreakPos_ != 0) return anyBreakPos_;
         // No break opportunity: every character before c is a single byte.
         // The head fits whole when it is exactly as wide (or a line feed cuts).
         return LongestPrefix(c.end, c.pos, true);
@@ -208,6 +263,7 @@ private:
         if (!ResolveWaiting(first)) return -1;
         if (first < waiting_.size()) return CutAt(waiting_[first]);
         if (breakPos_ != 0) return breakPos_;
+        if (anyBreakPos_ != 0) return anyBreakPos_;
         return LongestPrefix(end, end - 1, false);
     }
 
@@ -246,7 +302,11 @@ private:
     int tooWide_ = std::numeric_limits<int>::max();
     int below_ = 0;
     int reaches_ = std::numeric_limits<int>::max();
+    // The last break opportunity that fitted, and the last that would have
+    // been one but for the brackets' and closing marks' rule (0 when only
+    // single bytes came before).
     int breakPos_ = 0;
+    int anyBreakPos_ = 0;
     // Checked characters after fitted_ whose heads are not yet known to fit.
     std::vector<Checked> waiting_;
 };

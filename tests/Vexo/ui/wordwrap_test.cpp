@@ -35,6 +35,17 @@ StringList Lines(const std::vector<std::string>& lines)
     return list;
 }
 
+// Characters of three bytes each: three ideographs, round brackets, a full
+// stop, a comma and a corner quote.
+#define WRAP_ONE "\xe4\xb8\x80"
+#define WRAP_TWO "\xe4\xba\x8c"
+#define WRAP_THREE "\xe4\xb8\x89"
+#define WRAP_OPEN "\xef\xbc\x88"
+#define WRAP_CLOSE "\xef\xbc\x89"
+#define WRAP_STOP "\xe3\x80\x82"
+#define WRAP_COMMA "\xef\xbc\x8c"
+#define WRAP_QUOTE "\xe3\x80\x8c"
+
 struct WrapCase {
     const char* name;
     std::vector<std::string> lines;
@@ -76,6 +87,19 @@ TEST(WordWrapTest, WrapLineCases)
         {"zero width keeps one character a line", {"abc"}, 0, 0, {"a", "b", "c"}, 2},
         {"negative width likewise", {"a b"}, 0, -5, {"a ", "b"}, 1},
         {"text after a NUL is dropped", {std::string("ab\0cd", 5)}, 0, 8, {"a", "b"}, 1},
+        // A line ends on no opening bracket and begins with no closing one
+        // nor a mark that ends a phrase; where nothing else breaks, they do.
+        {"an opening bracket moves to the next line", {WRAP_ONE WRAP_TWO WRAP_OPEN WRAP_THREE WRAP_CLOSE}, 0, 56,
+         {WRAP_ONE WRAP_TWO, WRAP_OPEN WRAP_THREE WRAP_CLOSE}, 1},
+        {"a full stop stays with the character before", {WRAP_ONE WRAP_TWO WRAP_THREE WRAP_STOP}, 0, 56, {WRAP_ONE WRAP_TWO, WRAP_THREE WRAP_STOP}, 1},
+        {"a closing bracket stays with the character before", {WRAP_ONE WRAP_TWO WRAP_THREE WRAP_CLOSE WRAP_ONE}, 0, 56,
+         {WRAP_ONE WRAP_TWO, WRAP_THREE WRAP_CLOSE WRAP_ONE}, 1},
+        {"a quote opened after a comma", {WRAP_ONE WRAP_COMMA WRAP_QUOTE WRAP_TWO WRAP_THREE}, 0, 56, {WRAP_ONE WRAP_COMMA, WRAP_QUOTE WRAP_TWO WRAP_THREE}, 1},
+        {"only opening brackets break where they must", {WRAP_OPEN WRAP_OPEN WRAP_OPEN WRAP_OPEN}, 0, 40,
+         {WRAP_OPEN WRAP_OPEN, WRAP_OPEN WRAP_OPEN}, 1},
+        {"a mark that cannot stay moves on", {WRAP_ONE WRAP_STOP WRAP_TWO}, 0, 24, {WRAP_ONE, WRAP_STOP, WRAP_TWO}, 2},
+        {"a blank still breaks before an opening bracket", {"ab " WRAP_OPEN WRAP_ONE WRAP_CLOSE}, 0, 56,
+         {"ab ", WRAP_OPEN WRAP_ONE WRAP_CLOSE}, 1},
     };
     for (const WrapCase& c : cases) {
         StringList list = Lines(c.lines);
@@ -84,6 +108,15 @@ TEST(WordWrapTest, WrapLineCases)
         EXPECT_EQ(result, c.result) << c.name;
     }
 }
+
+#undef WRAP_ONE
+#undef WRAP_TWO
+#undef WRAP_THREE
+#undef WRAP_OPEN
+#undef WRAP_CLOSE
+#undef WRAP_STOP
+#undef WRAP_COMMA
+#undef WRAP_QUOTE
 
 TEST(WordWrapTest, WrapLinesWrapsEveryParagraph)
 {
