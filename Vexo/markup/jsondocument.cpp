@@ -628,7 +628,10 @@ __attribute__((always_inline)) inline int JsonDocument::Next(Reader& reader, siz
     return kWord;
 }
 
-bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
+// Everything an object's member costs (its key, its value, the arrays it
+// holds) is inlined here, flattened: a reply of many members spends most of
+// its time in these small steps.
+__attribute__((flatten)) bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
 {
     if (!Expect(reader, '{')) return ParseArray(reader, MarkupNode::SharedName());
     closing_ = '}';
@@ -769,7 +772,9 @@ constexpr RowBytes kRowBytes = MakeRowBytes();
 
 }  // namespace
 
-bool JsonDocument::ReadRow(Reader& reader, MarkupNode& node)
+// Flattened as ParseAt is: the block and the children's storage a row makes
+// cost less made in line than through calls.
+__attribute__((flatten)) bool JsonDocument::ReadRow(Reader& reader, MarkupNode& node)
 {
     // Tables are mostly rows of a few short cells: read whole here, they
     // cost neither a nested reading nor a lookup of their count. The cells
