@@ -1192,3 +1192,39 @@ TEST_F(AnalyseKTest, ThePriceCaptionStaysOverTheChartAtEverySize)
         EXPECT_LE(caption->Left + caption->Width, chart->Left + chart->Width);
     }
 }
+
+// The cursor's date box stands under the bar the cursor is on, wherever the
+// chart is scrolled to: the left end, the middle, the newest bars.
+TEST_F(AnalyseKTest, TheCursorsDateBoxStandsUnderItsBarAtEveryScroll)
+{
+    AnalyseKUI* screen = OpenScreen(kListed);
+    FillDaily(kListed, 150);
+    screen->Rebuild();
+    ASSERT_EQ(screen->GetBars().size(), 150u);
+    Control* mouse = screen->GetWidget("MousePanel");
+    ScrollBar* bar = screen->GetMoveBar();
+    ASSERT_NE(mouse, nullptr);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->Max, 0) << "more bars than the chart shows at once";
+    const int width = screen->GetViewportWidth();
+    for (const int position : {0, bar->Max / 2, bar->Max}) {
+        SCOPED_TRACE("scrolled to " + std::to_string(position));
+        bar->Position = position;
+        screen->OnMoveScroll(bar);
+        int checked = 0;
+        for (int i = 0; i < 150; ++i) {
+            const float x = screen->BarX(i);
+            if (x < 2 || x > static_cast<float>(width - 2))
+                continue;
+            if (!screen->IsCursorShown())
+                screen->OnMouseDoubleClick(mouse, 0, static_cast<int>(x), 10);
+            else
+                screen->OnMouseMove(mouse, static_cast<int>(x), 10);
+            ASSERT_TRUE(screen->IsCursorShown());
+            ASSERT_EQ(screen->GetCursorBar(), i);
+            EXPECT_NEAR(screen->GetCursorBarX(), x, 1.0f) << "bar " << i;
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+    }
+}

@@ -18,6 +18,11 @@
 #include "source/market/stringpreset.h"
 #include "source/realtime/warrantrealtimechartui.h"
 
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class WarrantChartTest : public AnalyseKTest {
@@ -404,6 +409,73 @@ TEST_F(WarrantChartTest, RefreshEmptiesOnlyTheWarrantCandles)
     frame->Refresh();
     EXPECT_EQ(center->WarrantCandleList().Count(), 0);
     EXPECT_EQ(center->CandleList(GameCenter::kCandleDay).Count(), 5);
+}
+
+// A frame resized while it is on show lays each of its pages out as a
+// showing at the new size does: the intraday halves and the K-line page,
+// every size reached from another one.
+TEST_F(WarrantChartTest, PagesResizedWhileShownLayOutAsWhenShownAtThatSize)
+{
+    WarrantChartFrameUI* frame = OpenFrame();
+    const std::pair<int, int> sizes[] = {{1203, 700}, {1920, 1024}, {1500, 860}};
+    const char* names[] = {"RealTimePanel", "RealTimeVolumePanel", "FivePricePanel", "ViewButton0", "ViewButton1",
+                           "ChartPanel",    "VolumePanel",         "FilterPanel",    "MousePanel",  "MoveScrollBar",
+                           "ZoomScrollBar", "TopPanel"};
+    struct Box {
+        int left, top, width, height;
+        bool operator==(const Box& o) const
+        {
+            return left == o.left && top == o.top && width == o.width && height == o.height;
+        }
+    };
+    auto pages = [&] {
+        return std::vector<CustomUI*>{frame->GetWarrantPage(), frame->GetUnderlyingPage(), frame->GetKLinePage()};
+    };
+    // Every named control of every page on show, page by page.
+    auto boxes = [&] {
+        std::vector<std::pair<std::string, Box>> out;
+        for (CustomUI* page : pages()) {
+            if (!page || !page->IsVisible())
+                continue;
+            out.emplace_back("page", Box{page->GetPosition().x, page->GetPosition().y, page->GetClientSize().x,
+                                         page->GetClientSize().y});
+            for (const char* name : names)
+                if (Control* c = Named(page, name))
+                    out.emplace_back(name, Box{c->Left, c->Top, c->Width, c->Height});
+        }
+        return out;
+    };
+    for (const int view : {WarrantChartFrameUI::kIntradayView, WarrantChartFrameUI::kKLineView}) {
+        for (size_t i = 0; i < std::size(sizes); ++i) {
+            const auto& size = sizes[i];
+            const auto& other = sizes[(i + 1) % std::size(sizes)];
+            SCOPED_TRACE("view " + std::to_string(view) + " at " + std::to_string(size.first) + "x" +
+                         std::to_string(size.second));
+            frame->SetVisible(false);
+            frame->ResizeTo(size.first, size.second);
+            frame->SetVisible(true);
+            frame->ChooseView(frame->GetViewButton(view));
+            Run(0.1f);
+            const auto shown = boxes();
+            ASSERT_FALSE(shown.empty());
+            // Out to another size and back, on show all the while.
+            frame->ResizeTo(other.first, other.second);
+            frame->Relayout();
+            Run(0.1f);
+            frame->ResizeTo(size.first, size.second);
+            frame->Relayout();
+            Run(0.1f);
+            const auto resized = boxes();
+            ASSERT_EQ(resized.size(), shown.size());
+            for (size_t k = 0; k < shown.size(); ++k) {
+                SCOPED_TRACE(shown[k].first);
+                const Box& a = shown[k].second;
+                const Box& b = resized[k].second;
+                EXPECT_TRUE(a == b) << "shown " << a.left << "," << a.top << " " << a.width << "x" << a.height
+                                    << ", resized " << b.left << "," << b.top << " " << b.width << "x" << b.height;
+            }
+        }
+    }
 }
 
 }  // namespace

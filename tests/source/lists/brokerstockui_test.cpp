@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -540,6 +541,28 @@ TEST_F(BrokerStockTest, ALongNameGivesWayToTheCodeAndTheNet)
                       call.text.compare(call.text.size() - 3, 3, "...") == 0);
     EXPECT_TRUE(cut);
     EXPECT_NE(textCall(shorter.name), nullptr);
+}
+
+// At every size the list is laid out for, reached from another one, the
+// list panel and its scroll bar run down to the page's bottom and the
+// no-data box stands in the list's middle.
+TEST_F(BrokerStockTest, AtEverySizeTheListRunsDownToThePagesBottom)
+{
+    for (const auto& size : {std::pair<int, int>{1203, 560}, {1920, 900}, {1500, 700}, {1280, 640}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        list->ResizeTo(size.first, size.second);
+        Control* bg = list->GetWidget("BgPanel");
+        Control* panel = list->GetListPanel();
+        ASSERT_NE(bg, nullptr);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->Top + panel->Height, bg->Top + bg->Height);
+        ASSERT_NE(list->GetScrollBar(), nullptr);
+        EXPECT_EQ(list->GetScrollBar()->Height, panel->Height);
+        if (Control* noData = list->GetNoDataPanel()) {
+            const int middle = panel->Top + panel->Height / 2;
+            EXPECT_NEAR(noData->Top + noData->Height, middle, 1);
+        }
+    }
 }
 
 } // namespace

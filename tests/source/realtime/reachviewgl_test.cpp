@@ -3,8 +3,16 @@
 #include "pagepixels.h"
 #include "reachviewfixture.h"
 
+#include "Vexo/widgets/scrollbar.h"
 #include "source/market/markethelpers.h"
 #include "source/net/schoolstomp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,6 +139,83 @@ TEST_F(ReachPixelsTest, TheCrossHairShowsOnlyWhileLocked)
         // Rising bars: red volume bars; only the cross-hair is white.
         EXPECT_EQ(ColumnCount(sub, x, kWhite) > sub->Height / 2, c.locked);
         EXPECT_EQ(ColumnCount(main, x, kWhite) > main->Height / 2, c.locked);
+    }
+}
+
+// The highest and the lowest bar in view carry their price in a box: a
+// rise-coloured box over the highest, a fall-coloured one under the lowest,
+// each standing over its own bar wherever the chart is scrolled to.
+TEST_F(ReachPixelsTest, TheHighAndLowTagsStandOverTheirBarsInTheirColoursAtEveryScroll)
+{
+    std::vector<Day> days;
+    for (int i = 0; i < 150; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "2026%02d%02d", 1 + i / 28, 1 + i % 28);
+        const float c = 100.0f + 20.0f * std::sin(static_cast<float>(i) / 9.0f);
+        days.push_back({key, c - 0.5f, c + 1.0f, c - 1.0f, c, 10});
+    }
+    SetDays(days);
+    ReachViewUI* page = OpenReach();
+    Press(page->GetCandleButton(1));
+    ScrollBar* bar = page->GetMoveBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->Max, 0) << "more days than the chart shows at once";
+    Control* main = page->GetMainPanel();
+    // The longest run of the colour along a row of pixels: its start and length.
+    auto longestRun = [](const std::vector<uint32_t>& row, uint32_t colour) {
+        std::pair<int, int> best{0, 0};
+        int start = 0;
+        for (int x = 0; x <= static_cast<int>(row.size()); ++x) {
+            if (x < static_cast<int>(row.size()) && Near(row[static_cast<size_t>(x)], colour))
+                continue;
+            if (x - start > best.second)
+                best = {start, x - start};
+            start = x + 1;
+        }
+        return best;
+    };
+    constexpr int kBoxEdge = 24;  // a run this long is a box's edge, not a candle
+    // Today's bar, without a quote of its own, stays out of view.
+    for (const int position : {0, bar->Max / 3, bar->Max * 2 / 3}) {
+        SCOPED_TRACE("scrolled to " + std::to_string(position));
+        bar->Position = position;
+        page->OnMoveScroll(bar);
+        Draw(page);
+        const int highest = page->GetHighestIndex();
+        const int lowest = page->GetLowestIndex();
+        ASSERT_GE(highest, 0);
+        ASSERT_GE(lowest, 0);
+        const float H = static_cast<float>(main->Height);
+        auto y = [&](float v) {
+            return static_cast<int>((page->GetPriceTop() - v) * H / (page->GetPriceTop() - page->GetPriceBottom()));
+        };
+        struct Case {
+            const char* what;
+            int bar;
+            int from, to;  // the rows of the main panel the box lies in
+            uint32_t colour, other;
+        };
+        const Case cases[] = {
+            {"highest", highest, 0, y(page->GetBars()[static_cast<size_t>(highest)].high) - 1, kRiseSign, kFallSign},
+            {"lowest", lowest, y(page->GetBars()[static_cast<size_t>(lowest)].low) + 2, main->Height, kFallSign,
+             kRiseSign},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const float centre = page->BarCentre(c.bar);
+            int edges = 0;
+            for (int row = std::max(0, c.from); row < std::min(c.to, main->Height); ++row) {
+                const std::vector<uint32_t> pixels = gl.ReadRect(main->Left, main->Top + row, main->Width, 1);
+                const std::pair<int, int> run = longestRun(pixels, c.colour);
+                if (run.second >= kBoxEdge) {
+                    ++edges;
+                    EXPECT_LE(static_cast<float>(run.first), centre) << "row " << row;
+                    EXPECT_GE(static_cast<float>(run.first + run.second), centre) << "row " << row;
+                }
+                EXPECT_LT(longestRun(pixels, c.other).second, kBoxEdge) << "row " << row;
+            }
+            EXPECT_GE(edges, 1) << "no box edge in its colour";
+        }
     }
 }
 
