@@ -124,6 +124,32 @@ TEST_F(ExchangeTest, ABodyIsNeverPostedTwice)
     }
 }
 
+// A redirect's own page (servers write "moved here" texts) is no part of the
+// reply: the body is the last address's alone, however many hops led there.
+TEST_F(ExchangeTest, TheBodyIsTheLastAddressesAlone)
+{
+    struct Case {
+        int hops;
+        const char* finalBody;
+    } cases[] = {{1, "arrived"}, {1, ""}, {3, "arrived"}, {3, ""}, {4, "x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hops << " hops to \"" << c.finalBody << "\"");
+        ASSERT_TRUE(server->Clear());
+        for (int i = 0; i < c.hops; ++i)
+            ASSERT_TRUE(server->ScriptReply("/page" + std::to_string(i),
+                                            R"({"status": 302, "body": "moved to page )" + std::to_string(i + 1) +
+                                                R"(", "headers": {"Location": "/page)" + std::to_string(i + 1) +
+                                                R"("}})"));
+        ASSERT_TRUE(server->ScriptReply("/page" + std::to_string(c.hops),
+                                        std::string(R"({"body": ")") + c.finalBody + R"("})"));
+        HttpExchange::Reply reply;
+        EXPECT_TRUE(HttpExchange::Perform(Request(server->Url("/page0")), reply)) << reply.error;
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(std::string(reply.body.begin(), reply.body.end()), c.finalBody);
+        EXPECT_EQ(server->Requests("/page" + std::to_string(c.hops)).size(), 1u);
+    }
+}
+
 TEST_F(ExchangeTest, RedirectsEndAfterFive)
 {
     for (int i = 0; i < 6; ++i)

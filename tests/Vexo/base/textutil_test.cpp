@@ -147,6 +147,23 @@ TEST(TextUtilBom, RecognisesMarksOnlyWhenAllBytesArePresent)
     EXPECT_EQ(0, TextUtil::Utf8BomLength(nullptr, 3));
 }
 
+// A text that is nothing but its mark (an empty file saved with one) has the
+// mark at every length from the mark's own up.
+TEST(TextUtilBom, AMarkIsFoundAtEveryLengthThatHoldsIt)
+{
+    const std::string utf8 = Bytes({0xEF, 0xBB, 0xBF, 'a', 'b'});
+    const std::string utf16 = Bytes({0xFF, 0xFE, 'a', 0, 'b', 0});
+    struct Case {
+        size_t count;
+        int utf8;
+        int utf16;
+    } cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 2}, {3, 3, 2}, {4, 3, 2}, {5, 3, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.utf8, TextUtil::Utf8BomLength(utf8.data(), c.count)) << c.count << " bytes";
+        EXPECT_EQ(c.utf16, TextUtil::Utf16BomLength(utf16.data(), c.count)) << c.count << " bytes";
+    }
+}
+
 TEST(TextUtilCharLength, CountsOneVisibleCharacter)
 {
     const std::string man = "\xF0\x9F\x91\xA8", woman = "\xF0\x9F\x91\xA9", zwj = "\xE2\x80\x8D";

@@ -619,6 +619,70 @@ TEST(GifFile, LzwDecoderBoundsItsOutputAndItsCodes)
     EXPECT_EQ(std::vector<uint8_t>(zeroed, zeroed + 4), (std::vector<uint8_t>{0, 2, 0, 0}));
 }
 
+// Codes grow a bit wider as the table fills; a clear code starts the table
+// again and the codes after it are read at the starting width.
+TEST(GifFile, CodesAfterAClearAreReadAtTheStartingWidth)
+{
+    struct Code {
+        int value;
+        int width;
+    };
+    // The code size byte, then the codes packed LSB first in one sub-block.
+    auto pack = [](int codeSize, const std::vector<Code>& codes) {
+        std::vector<uint8_t> data;
+        uint32_t acc = 0;
+        int bits = 0;
+        for (const Code& c : codes) {
+            acc |= uint32_t(c.value) << bits;
+            bits += c.width;
+            while (bits >= 8) {
+                data.push_back(uint8_t(acc));
+                acc >>= 8;
+                bits -= 8;
+            }
+        }
+        if (bits)
+            data.push_back(uint8_t(acc));
+        std::vector<uint8_t> blocks = {uint8_t(codeSize), uint8_t(data.size())};
+        blocks.insert(blocks.end(), data.begin(), data.end());
+        blocks.push_back(0);
+        return blocks;
+    };
+    struct Case {
+        const char* name;
+        int codeSize;
+        std::vector<Code> codes;
+        std::vector<uint8_t> indices;
+    };
+    const Case cases[] = {
+        // Clear 4, end 5: "1 1" and "1 1 1" fill slots 6 and 7, so the clear
+        // comes in 4 bits; after it 3 bits again, until the table fills anew.
+        {"code size 2",
+         2,
+         {{4, 3}, {1, 3}, {1, 3}, {6, 3}, {4, 4}, {0, 3}, {0, 3}, {6, 3}, {5, 4}},
+         {1, 1, 1, 1, 0, 0, 0, 0}},
+        // Clear 8, end 9: six strings fill slots 10 to 15, the clear comes in
+        // 5 bits, the codes after it in 4.
+        {"code size 3",
+         3,
+         {{8, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4}, {8, 5}, {7, 4}, {7, 4}, {9, 4}},
+         {1, 2, 3, 4, 5, 6, 7, 7, 7}},
+        // Two clears in a row after the growth: the second is already narrow.
+        {"clear twice",
+         2,
+         {{4, 3}, {1, 3}, {1, 3}, {6, 3}, {4, 4}, {4, 3}, {2, 3}, {3, 3}, {5, 3}},
+         {1, 1, 1, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> stream = pack(c.codeSize, c.codes);
+        std::vector<uint8_t> out(c.indices.size(), 99);
+        ByteSource source(stream.data(), stream.size());
+        EXPECT_EQ(GifLzwDecode(source, out.data(), out.size()), 0);
+        EXPECT_EQ(out, c.indices);
+    }
+}
+
 // ---------------------------------------------------------------- ByteSource
 
 TEST(ByteSource, FileAndMemoryDeliverTheSameBytes)

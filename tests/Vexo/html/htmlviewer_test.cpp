@@ -199,6 +199,45 @@ TEST_F(HTMLViewerTest, LinksAreHitInsideTheirEdgesAndPassedOnAsText)
     EXPECT_EQ(links.size(), 3u);
 }
 
+// A viewer scrolled down, by lines or by pixels, hands on the link drawn
+// under the pointer: line k ("ab", 16 pixels high) stands at 4 + 16k less
+// the scroll.
+TEST_F(HTMLViewerTest, APressOnAScrolledViewerFollowsTheLinkDrawnThere)
+{
+    std::vector<std::string> lines;
+    for (int k = 0; k < 10; ++k)
+        lines.push_back("<a href=L" + std::to_string(k) + ">ab</a><br />");
+    struct Case {
+        bool byLine;
+        int position;
+        int scrolled;
+    } cases[] = {{true, 0, 0}, {true, 2, 32}, {true, 5, 80}, {false, 0, 0}, {false, 7, 7}, {false, 40, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.byLine ? "lines " : "pixels ") << c.position);
+        auto viewer = Viewer(lines, 200, 50);
+        Listen(*viewer);
+        viewer->ScrollByLine = c.byLine;
+        viewer->UpdateScrollRange();
+        viewer->GetVScrollBar()->Position = c.position;
+        ASSERT_EQ(viewer->ScrollY(), c.scrolled);
+        int pressed = 0;
+        for (int k = 0; k < 10; ++k) {
+            const int y = 4 + 16 * k + 8 - c.scrolled;
+            if (y < 4 || y > 46)
+                continue;
+            const std::string link = "L" + std::to_string(k);
+            HTMLItem* item = viewer->ItemAtPoint(12, y, true);
+            ASSERT_NE(item, nullptr) << "line " << k << " at " << y;
+            EXPECT_EQ(item->link, link);
+            viewer->OnMouseDown(0, 12, y);
+            ASSERT_FALSE(links.empty());
+            EXPECT_EQ(links.back(), link);
+            ++pressed;
+        }
+        EXPECT_GE(pressed, 2);
+    }
+}
+
 TEST_F(HTMLViewerTest, HotLinkIsReportedOncePerChange)
 {
     // "ab" and "cd" both link L (4..20, 20..36), "x" none (36..44), "m"

@@ -242,6 +242,36 @@ TEST(MarkupXml, WriterNeverUsesEmptyElementsAndPutsCommentsOnTheirOwnLine)
     EXPECT_EQ(DumpTree(loaded), "root<!--note-->{empty;g{q=it's \"quoted\"}}");
 }
 
+// A value is written with each of the three markup characters as its entity
+// (so that no "]]>" or stray tag ever stands in the document) and reads back
+// as it was.
+TEST(MarkupXml, ValuesEscapeEachMarkupCharacterAndReadBackUnchanged)
+{
+    const struct {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"a>b", "a&gt;b"},
+        {"]]>", "]]&gt;"},
+        {"<b>", "&lt;b&gt;"},
+        {"x & y", "x &amp; y"},
+        {"&gt;", "&amp;gt;"},
+        {"&amp;&lt;", "&amp;amp;&amp;lt;"},
+        {"1 < 2 > 0", "1 &lt; 2 &gt; 0"},
+        {"'\"", "'\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XmlEscape(c.value), c.written) << c.value;
+        EXPECT_EQ(XmlUnescape(c.written), c.value) << c.written;
+        MarkupNode node("v", c.value);
+        const std::string document = node.ToXmlDocument();
+        EXPECT_EQ(document, std::string("<?xml version='1.0'?>\r\n<v>") + c.written + "</v>\r\n") << c.value;
+        MarkupNode loaded;
+        ASSERT_TRUE(loaded.ParseXml(document)) << c.value;
+        EXPECT_EQ(loaded.Value(), c.value);
+    }
+}
+
 class XmlReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(XmlReadTest, ReadsAsDocumented)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Vexo/base/clock.h"
+#include "Vexo/display/changemark.h"
 #include "Vexo/ui/hinttimer.h"
 #include "Vexo/ui/timer.h"
 
@@ -216,6 +217,36 @@ TEST_F(TimerTest, HintTimerShowsAfterItsDelayAndHidesOnStop)
     EXPECT_TRUE(hint.IsShown());
     hint.Stop();
     EXPECT_FALSE(hint.IsShown());
+}
+
+// A window at rest is woken when the next firing is due, not before it nor
+// after: the wake asked for is the time left to the interval's end.
+TEST_F(TimerTest, WakesTheWindowWhenTheNextFiringIsDue)
+{
+    struct Case {
+        int mode;
+        float interval;
+        uint32_t elapsedMs;
+        uint32_t leftMs;
+    };
+    const Case cases[] = {
+        {Timer::ModeOnce, 0.5f, 0, 500},     {Timer::ModeOnce, 1.0f, 0, 1000},
+        {Timer::ModeRepeat, 0.25f, 100, 150}, {Timer::ModeRepeat, 2.5f, 1000, 1500},
+        {Timer::ModeRepeat, 0.5f, 600, 400},  // fired once, 0.1 s into the next interval
+        {Timer::ModeOnce, 4.0f, 0, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.interval << " s, " << c.elapsedMs << " ms");
+        CountingTimer timer(c.mode, c.interval);
+        timer.Start();
+        Step(timer, c.elapsedMs);
+        ChangeMark::ClearWake();
+        Step(timer, 0);
+        const uint32_t now = Clock::TickMs();
+        EXPECT_FALSE(ChangeMark::WakeDue(now + c.leftMs - 2)) << "woken early";
+        EXPECT_TRUE(ChangeMark::WakeDue(now + c.leftMs + 1)) << "not woken when due";
+        ChangeMark::ClearWake();
+    }
 }
 
 }  // namespace

@@ -361,6 +361,41 @@ TEST_F(ListBoxTest, APressOnAScrolledListPicksTheRowDrawnThere)
     }
 }
 
+// A scrolled list answers for each item the rectangle it draws the item in,
+// down and across, with and without a header.
+TEST_F(ListBoxTest, AnItemsRectangleIsWhereTheScrolledListDrawsIt)
+{
+    struct Case {
+        bool header;
+        int scrollY;
+        int scrollX;
+    } cases[] = {{false, 0, 0}, {false, 7, 0}, {true, 25, 0}, {false, 100, 30}, {true, 10000, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.header ? "header" : "no header") << ", scrolled " << c.scrollY << " down, "
+                                        << c.scrollX << " across");
+        auto list = MakeList(20, 30, 120, 60, {"A", "B", "C"}, 90, 60);
+        list->ShowHeader = c.header;
+        list->HeaderHeight = 15;
+        list->GetHScrollBar()->Position = c.scrollX;
+        list->Update();
+        list->OnScroll(c.scrollY);
+        ASSERT_EQ(list->GetScrollX(), c.scrollX);
+        std::vector<std::pair<int, ShapeRect>> cells;
+        list->handlers.listener = this;
+        list->handlers.onDrawItem = [&cells](Control*, int item, const ShapeRect& rect) {
+            cells.push_back({item, rect});
+            return true;
+        };
+        list->Paint();
+        ASSERT_FALSE(cells.empty());
+        for (const auto& [item, drawnAt] : cells) {
+            ShapeRect rect;
+            ASSERT_TRUE(list->ItemRect(item, rect)) << "item " << item;
+            EXPECT_EQ(rect, drawnAt) << "item " << item;
+        }
+    }
+}
+
 TEST_F(ListBoxTest, WheelScrollsAtOnceAndReports)
 {
     auto list = MakeList(0, 0, 100, 50, {}, 20, 100);

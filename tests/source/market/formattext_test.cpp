@@ -150,6 +150,26 @@ TEST(FormatText, OneResultIsAtMost1023Bytes)
     EXPECT_EQ(cut, han.substr(0, cut.size()));
 }
 
+// An over-long result keeps every whole character that ends within the 1023
+// bytes, wherever the cut falls in a character of two, three or four bytes.
+TEST(FormatText, ACutKeepsEveryWholeCharacterThatFits)
+{
+    const std::string characters[] = {"\xC3\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
+    for (const std::string& character : characters) {
+        const size_t width = character.size();
+        for (size_t lead = 0; lead < 2 * width; ++lead) {
+            std::string text(lead, 'a');
+            while (text.size() < 1100)
+                text += character;
+            const size_t kept = lead + (1023 - lead) / width * width;
+            SCOPED_TRACE(testing::Message() << width << "-byte characters after " << lead << " letters");
+            const std::string cut = FormatText("%s", text);
+            EXPECT_EQ(cut.size(), kept);
+            EXPECT_EQ(cut, text.substr(0, kept));
+        }
+    }
+}
+
 // GetString against a small table loaded the way string.txt is.
 class GetStringTest : public ::testing::Test {
 protected:

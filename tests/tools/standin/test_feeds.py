@@ -29,6 +29,20 @@ class CodecTest(unittest.TestCase):
                                  (True, ws.OP_TEXT, payload, len(data), mask is not None))
                 self.assertIsNone(ws.decode_frame(bytearray(data[:-1])) if payload else None)
 
+    def test_each_length_takes_the_shortest_form(self):
+        # (payload size) -> (length code in the second byte, bytes of extended length)
+        cases = [(0, 0, b""), (1, 1, b""), (124, 124, b""), (125, 125, b""),
+                 (126, 126, struct.pack("!H", 126)), (65535, 126, struct.pack("!H", 65535)),
+                 (65536, 127, struct.pack("!Q", 65536))]
+        for size, code, extended in cases:
+            for mask in (None, MASK):
+                with self.subTest(size=size, masked=mask is not None):
+                    data = ws.encode_frame(ws.OP_BINARY, bytes(size), mask=mask)
+                    self.assertEqual(data[1] & 0x7F, code)
+                    self.assertEqual(data[1] & 0x80, 0x80 if mask else 0)
+                    self.assertEqual(data[2:2 + len(extended)], extended)
+                    self.assertEqual(len(data), 2 + len(extended) + (4 if mask else 0) + size)
+
     def test_oversized_frames_are_refused(self):
         with self.assertRaises(ws.FrameError):
             ws.decode_frame(bytearray(b"\x81\x7f" + struct.pack("!Q", 1 << 32)))

@@ -87,3 +87,21 @@ class ParserTest(unittest.TestCase):
             outcomes["parsed"] += 1
         # Every kind of outcome happens, so the mutations reach past the first line.
         self.assertTrue(all(v > 20 for v in outcomes.values()), outcomes)
+
+
+class BodyLimitTest(unittest.TestCase):
+    def test_a_body_of_the_limit_is_read_and_one_byte_more_is_refused(self):
+        rng = random.Random(7)
+        for size in (0, 1, MAX_BODY - 1, MAX_BODY, MAX_BODY + 1):
+            body = bytes(range(256)) * (size // 256) + bytes(size % 256)
+            by_length = (b"POST /x HTTP/1.1\r\nContent-Length: %d\r\n\r\n" % size) + body
+            chunked = (b"POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                       + (b"%x\r\n%s\r\n" % (size, body) if size else b"") + b"0\r\n\r\n")
+            for form, data in (("length", by_length), ("chunked", chunked)):
+                with self.subTest(size=size, form=form):
+                    if size <= MAX_BODY:
+                        self.assertEqual(parse(data, rng).body, body)
+                    else:
+                        with self.assertRaises(httpwire.HttpError) as refused:
+                            parse(data, rng)
+                        self.assertEqual(refused.exception.status, 413)
