@@ -49,7 +49,8 @@ public:
     using SchoolApi::SchoolApi;
     bool Send(HTTPRequest* request, bool showBusy) override
     {
-        sentTypes.push_back(request->userText);
+        // The daily reports' type, before the mark of the list's fresh starts.
+        sentTypes.push_back(request->userText.substr(0, request->userText.find('#')));
         return SchoolApi::Send(request, showBusy);
     }
     std::vector<std::string> sentTypes;
