@@ -178,6 +178,13 @@ int MergePage(MarkupNode& node, const char* name, GCArray<T>& list)
 // list had been started afresh when it went out.
 std::string QueryMark(uint32_t queries) { return "#" + std::to_string(queries); }
 
+// The mark a request went out under, empty when it has none.
+std::string MarkOf(const HTTPRequest* request)
+{
+    const size_t mark = request->userText.find('#');
+    return mark == std::string::npos ? std::string() : request->userText.substr(mark);
+}
+
 // A page of a paged list merged as MergePage does, unless the list was
 // started afresh after the request went out; answers whether it was merged.
 // A request without the mark is always merged.
@@ -188,8 +195,8 @@ bool MergeCurrentPage(HTTPRequest* request, MarkupNode& node, const char* name, 
     // Held across the check and the merge: a fresh start waits for a merge
     // under way and then empties the list.
     CS_Lock::Guard guard(list.Lock());
-    const size_t mark = request->userText.find('#');
-    if (mark != std::string::npos && request->userText.compare(mark, std::string::npos, QueryMark(queries)) != 0)
+    const std::string mark = MarkOf(request);
+    if (!mark.empty() && mark != QueryMark(queries))
         return false;
     *page = MergePage(node, name, list);
     return true;
@@ -524,6 +531,20 @@ void SchoolApi::RestartNotes()
     notes.Clear();
 }
 
+std::string SchoolApi::DailyReportsMark(int type) const
+{
+    if (type < 1 || type > kDailyReportTypes)
+        return std::string();
+    CS_Lock::Guard guard(dailyReportLists[type - 1].Lock());
+    return QueryMark(dailyQueries_[type - 1]);
+}
+
+std::string SchoolApi::NotesMark() const
+{
+    CS_Lock::Guard guard(notes.Lock());
+    return QueryMark(notesQueries_);
+}
+
 // ---- completion handlers ----
 
 void SchoolApi::OnResearchReports(HTTPRequest* request)
@@ -550,7 +571,7 @@ void SchoolApi::OnDailyReports(HTTPRequest* request)
                               reply.api->dailyQueries_[type - 1], &page))
             code = kErrorSuperseded;
     }
-    PostTo(request, kMsgDailyReports, code, type);
+    PostTo(request, kMsgDailyReports, code, type, MarkOf(request));
 }
 
 void SchoolApi::OnMemberToken(HTTPRequest* request)
@@ -695,5 +716,5 @@ void SchoolApi::OnNotes(HTTPRequest* request)
     int page = 0;
     if (reply.ok && !MergeCurrentPage(request, reply.node, "notes", reply.api->notes, reply.api->notesQueries_, &page))
         code = kErrorSuperseded;
-    PostTo(request, kMsgNotes, code, page);
+    PostTo(request, kMsgNotes, code, page, MarkOf(request));
 }

@@ -246,6 +246,13 @@ public:
     // then not merged into it; its event carries kErrorSuperseded.
     void RestartDailyReports(int type);
     void RestartNotes();
+    // The mark the completion events of a paged list carry in their text:
+    // which fresh start of the list the request went out under. An event
+    // whose mark is not the list's current one answered a request sent
+    // before the latest fresh start, even when its page was merged (then
+    // the fresh start emptied the list again).
+    std::string DailyReportsMark(int type) const;
+    std::string NotesMark() const;
 
     // ---- the envelope ----
 

@@ -253,16 +253,18 @@ TEST_F(SchoolApiTest, AFreshStartKeepsTheRepliesOfEarlierRequestsOutOfTheList)
         std::function<bool(const std::string&, int)> ask;
         std::function<void()> restart;
         std::function<std::vector<std::string>()> keys;
+        std::function<std::string()> mark;
         const char* keyword;
         std::vector<std::string> found;
     } cases[] = {
         {"daily reports of type 1", SchoolApi::kMsgDailyReports,
          [&](const std::string& keyword, int page) { return a.RequestDailyReports(1, keyword, page); },
-         [&] { a.RestartDailyReports(1); }, [&] { return Keys(a.dailyReportLists[0]); }, "1-9",
+         [&] { a.RestartDailyReports(1); }, [&] { return Keys(a.dailyReportLists[0]); },
+         [&] { return a.DailyReportsMark(1); }, "1-9",
          {"99", "98", "97", "96", "95", "94", "93", "92", "91"}},
         {"notes", SchoolApi::kMsgNotes,
          [&](const std::string& keyword, int page) { return a.RequestNotes(0, "", keyword, page); },
-         [&] { a.RestartNotes(); }, [&] { return Keys(a.notes); }, "note 11",
+         [&] { a.RestartNotes(); }, [&] { return Keys(a.notes); }, [&] { return a.NotesMark(); }, "note 11",
          {"115", "114", "113", "112", "111", "110"}},
     };
     for (const auto& c : cases) {
@@ -271,6 +273,7 @@ TEST_F(SchoolApiTest, AFreshStartKeepsTheRepliesOfEarlierRequestsOutOfTheList)
         ASSERT_TRUE(c.ask("", 1));
         ASSERT_TRUE(WaitForEvent(c.message));
         ASSERT_EQ(c.keys().size(), 10u);
+        EXPECT_EQ(Last(c.message)->text, c.mark());
         // Page 2 of the whole list goes out, then the search starts afresh.
         a.hold = true;
         ASSERT_TRUE(c.ask("", 2));
@@ -278,15 +281,19 @@ TEST_F(SchoolApiTest, AFreshStartKeepsTheRepliesOfEarlierRequestsOutOfTheList)
         ASSERT_EQ(a.held.size(), 1u);
         c.restart();
         EXPECT_TRUE(c.keys().empty());
+        // An answer merged before the fresh start no longer carries the mark.
+        EXPECT_NE(Last(c.message)->text, c.mark());
         ASSERT_TRUE(c.ask(c.keyword, 1));
         ASSERT_TRUE(WaitForEvent(c.message, 2));
         EXPECT_EQ(Last(c.message)->value, 0);
+        EXPECT_EQ(Last(c.message)->text, c.mark());
         EXPECT_EQ(c.keys(), c.found);
         // The earlier page's reply arrives last.
         ASSERT_TRUE(a.SchoolApi::Send(a.held.back(), true));
         a.held.clear();
         ASSERT_TRUE(WaitForEvent(c.message, 3));
         EXPECT_EQ(Last(c.message)->value, SchoolApi::kErrorSuperseded);
+        EXPECT_NE(Last(c.message)->text, c.mark());
         EXPECT_EQ(c.keys(), c.found);
         // The search's own next page still comes in.
         ASSERT_TRUE(c.ask(c.keyword, 2));
