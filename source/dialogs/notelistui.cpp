@@ -216,7 +216,7 @@ std::unique_ptr<NoteListUI::Item> MoreItem(int nextPage)
     return item;
 }
 
-std::string Trimmed(const std::string& text)
+std::string TrimmedKeyword(const std::string& text)
 {
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -224,7 +224,7 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string LowerAscii(std::string text)
+std::string LowerCased(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -424,7 +424,7 @@ void NoteListUI::Search(int column, const std::string& keyword)
     if (column < 0 || column >= kColumns)
         return;
     CloseSearch();
-    keywords_[KeywordSlot(column)] = Trimmed(keyword);
+    keywords_[KeywordSlot(column)] = TrimmedKeyword(keyword);
     MarkSearchButton(column);
     const std::string& wanted = keywords_[KeywordSlot(column)];
     if (scrollBars_[column])
@@ -464,7 +464,7 @@ bool NoteListUI::TitleHolds(const std::string& html, const std::string& keyword)
         else if (!inTag)
             text += c;
     }
-    return LowerAscii(text).find(LowerAscii(keyword)) != std::string::npos;
+    return LowerCased(text).find(LowerCased(keyword)) != std::string::npos;
 }
 
 void NoteListUI::AddNoDataItem(int column)

@@ -222,6 +222,8 @@ TEST_F(SchoolApiTest, NotesMergeAndDeleteByIds)
     EXPECT_TRUE(api->notes.FindByKey("114"));
 }
 
+namespace {
+
 // The School client that keeps a request back instead of sending it, so
 // that its reply comes only when the test sends it on.
 class HoldingSchoolApi : public SchoolApi {
@@ -237,6 +239,8 @@ public:
     bool hold = false;
     std::vector<HTTPRequest*> held;
 };
+
+} // namespace
 
 // A search starts its list afresh: a page asked before it (of the whole list
 // or of another keyword) and answered after it is not merged into the
