@@ -5,6 +5,7 @@
 enum KeyName : int {
     kKeyTab = 9,
     kKeyReturn = 13,  // also the keypad's Enter
+    kKeyEscape = 27,
     kKeySpace = 32,
     kKeyLeft = 37,
     kKeyUp = 38,

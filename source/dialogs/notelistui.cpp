@@ -8,9 +8,11 @@
 #include "Vexo/html/htmlitem.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/dialoghelpers.h"
@@ -31,6 +33,7 @@
 #include "source/net/schoolapi.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -213,6 +216,21 @@ std::unique_ptr<NoteListUI::Item> MoreItem(int nextPage)
     return item;
 }
 
+std::string TrimmedKeyword(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string LowerCased(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 void SetDown(Control* control, bool down)
 {
     if (auto* button = dynamic_cast<Button*>(control))
@@ -337,6 +355,8 @@ void NoteListUI::OnCreate(CreateContext* context)
     for (int i = 0; i < kTabs; ++i)
         if ((tabButtons_[i] = Bind("PageButton" + std::to_string(i))))
             tabButtons_[i]->handlers.onMouseUp = ControlHandlers::Bind(this, &NoteListUI::OnTabButton);
+    if ((searchEdit_ = HiddenWidget<Edit>("SearchEdit")))
+        searchEdit_->handlers.onKeyDown = ControlHandlers::Bind(this, &NoteListUI::OnSearchKeyDown);
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
 }
@@ -348,7 +368,118 @@ void NoteListUI::OnUnload()
     CustomUI::OnUnload();
 }
 
-void NoteListUI::OnSearchButton(Control*) {}
+// ---- searching ----
+
+void NoteListUI::OnSearchButton(Control* sender)
+{
+    for (int k = 0; k < kColumns; ++k) {
+        if (!sender || searchButtons_[k] != sender)
+            continue;
+        // A second press runs what was typed; the first opens the edit.
+        if (searchColumn_ == k && searchEdit_)
+            Search(k, searchEdit_->GetText());
+        else
+            OpenSearch(k);
+        return;
+    }
+}
+
+void NoteListUI::OnSearchKeyDown(Control*, int key)
+{
+    if (searchColumn_ < 0 || !searchEdit_)
+        return;
+    if (key == kKeyReturn)
+        Search(searchColumn_, searchEdit_->GetText());
+    else if (key == kKeyEscape)
+        CloseSearch();
+}
+
+void NoteListUI::OpenSearch(int column)
+{
+    if (column < 0 || column >= kColumns || !searchEdit_ || !itemPanels_[column])
+        return;
+    // Over the top of the column, as wide as its panel.
+    const Control& panel = *itemPanels_[column];
+    searchEdit_->Left = panel.Left;
+    searchEdit_->Top = panel.Top;
+    searchEdit_->Width = panel.Width;
+    if (searchButtons_[column])
+        searchEdit_->Height = searchButtons_[column]->Height;
+    searchEdit_->SetText(GetKeyword(column));
+    searchEdit_->SetCaret(static_cast<int>(searchEdit_->GetText().size()));
+    searchColumn_ = column;
+    searchEdit_->Show();
+    searchEdit_->SetFocus();
+}
+
+void NoteListUI::CloseSearch()
+{
+    searchColumn_ = -1;
+    if (searchEdit_ && searchEdit_->Visible)
+        searchEdit_->Hide();
+}
+
+void NoteListUI::Search(int column, const std::string& keyword)
+{
+    if (column < 0 || column >= kColumns)
+        return;
+    CloseSearch();
+    keywords_[KeywordSlot(column)] = TrimmedKeyword(keyword);
+    MarkSearchButton(column);
+    const std::string& wanted = keywords_[KeywordSlot(column)];
+    if (scrollBars_[column])
+        scrollBars_[column]->Position = 0;
+    if (ShowsVideos(column)) {
+        FillMedia();
+        return;
+    }
+    // The column waits empty for its first page: what it showed belongs to
+    // the earlier keyword.
+    ClearColumn(column);
+    UpdateScrollRange(column);
+    SchoolApi* api = SchoolApi::Instance();
+    if (!api)
+        return;
+    const int type = column == 0 ? 2 : column == 1 ? 1 : 3 + selectedTab_;
+    if (column == 2 && selectedTab_ == kNotesTab) {
+        api->RestartNotes();
+        api->RequestNotes(0, std::string(), wanted, 1);
+        return;
+    }
+    api->RestartDailyReports(type);
+    api->RequestDailyReports(type, wanted, 1);
+}
+
+bool NoteListUI::TitleHolds(const std::string& html, const std::string& keyword)
+{
+    if (keyword.empty())
+        return true;
+    std::string text;
+    bool inTag = false;
+    for (const char c : html) {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            text += c;
+    }
+    return LowerCased(text).find(LowerCased(keyword)) != std::string::npos;
+}
+
+void NoteListUI::AddNoDataItem(int column)
+{
+    if (keywords_[KeywordSlot(column)].empty())
+        return;
+    auto item = std::make_unique<Item>();
+    item->text = "<center>" + StringPreset::GetString(StringId::kNoData) + "</center>";
+    columns_[column].push_back(std::move(item));
+}
+
+void NoteListUI::MarkSearchButton(int column)
+{
+    SetDown(searchButtons_[column], !keywords_[KeywordSlot(column)].empty());
+}
 
 int NoteListUI::ColumnOf(const Control* panel) const
 {
@@ -412,6 +543,8 @@ void NoteListUI::FillDailyReports(int type)
         columns_[column].push_back(NoteItem(record));
     if (!records.empty() && records.back().page < records.back().pageCount)
         columns_[column].push_back(MoreItem(records.back().page + 1));
+    if (records.empty())
+        AddNoDataItem(column);
     ParseDocuments(column);
     LayoutColumn(column);
 }
@@ -427,6 +560,8 @@ void NoteListUI::FillNotes()
         columns_[2].push_back(NoteItem(record));
     if (!records.empty() && records.back().page < records.back().pageCount)
         columns_[2].push_back(MoreItem(records.back().page + 1));
+    if (records.empty())
+        AddNoDataItem(2);
     ParseDocuments(2);
     LayoutColumn(2);
 }
@@ -440,7 +575,10 @@ void NoteListUI::FillMedia()
     HTMLDocument* previous = videoHtml_->GetDocument();
     const int gap = videoPanel_->Top - itemPanels_[2]->Top;
     int64_t top = 0;
+    const std::string& keyword = keywords_[KeywordSlot(2)];
     for (const RecordCopy& record : CopyRecords(api->mediaList)) {
+        if (!TitleHolds(record.title, keyword))
+            continue;
         auto item = std::make_unique<Item>();
         item->timeText = record.timeText;
         // Titles are the service's HTML; the viewer only lays them out.
@@ -453,6 +591,16 @@ void NoteListUI::FillMedia()
         columns_[2].push_back(std::move(item));
     }
     videoHtml_->BuildLayout(previous, true);
+    if (columns_[2].empty() && !keyword.empty() && itemHtml_) {
+        // Said as the other columns say it: a text item under the keyword.
+        AddNoDataItem(2);
+        Item& none = *columns_[2].back();
+        HTMLDocument* shown = itemHtml_->GetDocument();
+        ParseWith(*itemHtml_, none);
+        itemHtml_->BuildLayout(shown, true);
+        none.pictureTop = ClampToInt(static_cast<int64_t>(OffsetY(itemHtml_)) + HtmlHeight(none));
+        none.height = none.pictureTop;
+    }
     UpdateScrollRange(2);
 }
 
@@ -535,12 +683,14 @@ void NoteListUI::Update(float dt)
 void NoteListUI::OnVisibleChanged(bool visible)
 {
     CustomUI::OnVisibleChanged(visible);
-    if (!visible)
+    if (!visible) {
+        CloseSearch();
         return;
+    }
     Relayout();
     if (SchoolApi* api = SchoolApi::Instance()) {
-        api->RequestDailyReports(2, std::string(), 1);
-        api->RequestDailyReports(1, std::string(), 1);
+        api->RequestDailyReports(2, keywords_[0], 1);
+        api->RequestDailyReports(1, keywords_[1], 1);
     }
     SelectTab(0);
 }
@@ -555,7 +705,7 @@ void NoteListUI::OnEvent(const UIEvent& event, bool* handled)
         break;
     case SchoolApi::kMsgDailyReports:
         *handled = true;
-        if (event.value == 0)
+        if (event.value == 0 && IsCurrentAnswer(event, static_cast<int>(event.data)))
             FillDailyReports(static_cast<int>(event.data));
         return;
     case SchoolApi::kMsgMedia:
@@ -565,13 +715,23 @@ void NoteListUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     case SchoolApi::kMsgNotes:
         *handled = true;
-        if (event.value == 0)
+        if (event.value == 0 && IsCurrentAnswer(event, 0))
             FillNotes();
         return;
     default:
         break;
     }
     CustomUI::OnEvent(event, handled);
+}
+
+bool NoteListUI::IsCurrentAnswer(const UIEvent& event, int type) const
+{
+    // An answer from before the list's latest fresh start (a search) found
+    // the list emptied after it; the search's own answer follows.
+    SchoolApi* api = SchoolApi::Instance();
+    if (!api || event.text.empty())
+        return true;
+    return event.text == (type == 0 ? api->NotesMark() : api->DailyReportsMark(type));
 }
 
 void NoteListUI::OnTabButton(Control* button, int, int, int)
@@ -589,13 +749,18 @@ void NoteListUI::SelectTab(int tab)
     for (int i = 0; i < kTabs; ++i)
         SetDown(tabButtons_[i], i == tab);
     selectedTab_ = tab;
+    // Each tab keeps its own keyword: the edit typed for another one closes.
+    if (searchColumn_ == 2)
+        CloseSearch();
+    MarkSearchButton(2);
     SchoolApi* api = SchoolApi::Instance();
     if (!api)
         return;
+    const std::string& keyword = keywords_[KeywordSlot(2)];
     if (tab < kNotesTab)
-        api->RequestDailyReports(3 + tab, std::string(), 1);
+        api->RequestDailyReports(3 + tab, keyword, 1);
     else if (tab == kNotesTab)
-        api->RequestNotes(0, std::string(), std::string(), 1);
+        api->RequestNotes(0, std::string(), keyword, 1);
     else
         api->RequestMedia();
 }
@@ -642,7 +807,7 @@ void NoteListUI::OnItemRelease(Control* panel, int, int x, int y)
     if (ShowsVideos(column)) {
         const int px = panel->Left + x;
         const int py = panel->Top + position + y - item->top;
-        if (videoPanel_ && videoPanel_->HitTest(px, py))
+        if (!item->videoAddress.empty() && videoPanel_ && videoPanel_->HitTest(px, py))
             VideoPlayDialogImp::Instance().PlayDefault(item->text, item->videoAddress);
         return;
     }
@@ -698,14 +863,16 @@ void NoteListUI::RequestPage(int column, int page)
     SchoolApi* api = SchoolApi::Instance();
     if (!api)
         return;
+    // The next page of the keyword the column shows.
+    const std::string& keyword = keywords_[KeywordSlot(column)];
     if (column == 0 || column == 1) {
-        api->RequestDailyReports(column == 0 ? 2 : 1, std::string(), page);
+        api->RequestDailyReports(column == 0 ? 2 : 1, keyword, page);
         return;
     }
     if (selectedTab_ < kNotesTab)
-        api->RequestDailyReports(3 + selectedTab_, std::string(), page);
+        api->RequestDailyReports(3 + selectedTab_, keyword, page);
     else if (selectedTab_ == kNotesTab)
-        api->RequestNotes(0, std::string(), std::string(), page);
+        api->RequestNotes(0, std::string(), keyword, page);
 }
 
 void NoteListUI::PaintColumn(Control* panel)
@@ -720,41 +887,47 @@ void NoteListUI::PaintColumn(Control* panel)
     if (!itemHtml_)
         return;
     const int position = ScrollOf(column);
-    const int dx = ColumnDx(column);
-    Image* avatarGlyph = avatarPanel_ ? avatarPanel_->Glyph.image : nullptr;
-    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
     for (const auto& item : columns_[column]) {
         const int64_t a = static_cast<int64_t>(item->top) - position;
-        if (!(a < panel->Height && a + item->height > 0))
-            continue;
-        const int dy = ColumnDy(column, item->top);
-        if (nameLabel_) {
-            nameLabel_->Caption = item->nameText;
-            PaintControlMoved(nameLabel_, dx, dy);
-        }
-        if (avatarPanel_) {
-            avatarPanel_->Glyph.image = item->avatar;
-            PaintControlMoved(avatarPanel_, dx, dy);
-        }
-        if (timeLabel_) {
-            timeLabel_->Caption = item->timeText;
-            PaintControlMoved(timeLabel_, dx, dy);
-        }
-        {
-            BorrowedViewer borrowed(*itemHtml_, item->document.get(), HtmlHeight(*item));
-            PaintControlMoved(itemHtml_, dx, dy);
-        }
-        Canvas& canvas = panel->GetCanvas();
-        for (const auto& picture : item->pictures) {
-            if (!picture->image)
-                continue;
-            canvas.SetPenColor(white);
-            canvas.MoveTo(OffsetX(itemHtml_) + picture->x, ClampToInt(a + item->pictureTop + picture->y));
-            canvas.StretchDraw(picture->width, picture->height, picture->image);
-        }
+        if (a < panel->Height && a + item->height > 0)
+            PaintTextItem(panel, column, *item);
     }
-    if (avatarPanel_)
+}
+
+void NoteListUI::PaintTextItem(Control* panel, int column, const Item& item)
+{
+    if (!itemHtml_)
+        return;
+    const int64_t a = static_cast<int64_t>(item.top) - ScrollOf(column);
+    const int dx = ColumnDx(column);
+    const int dy = ColumnDy(column, item.top);
+    if (nameLabel_) {
+        nameLabel_->Caption = item.nameText;
+        PaintControlMoved(nameLabel_, dx, dy);
+    }
+    if (avatarPanel_) {
+        Image* avatarGlyph = avatarPanel_->Glyph.image;
+        avatarPanel_->Glyph.image = item.avatar;
+        PaintControlMoved(avatarPanel_, dx, dy);
         avatarPanel_->Glyph.image = avatarGlyph;
+    }
+    if (timeLabel_) {
+        timeLabel_->Caption = item.timeText;
+        PaintControlMoved(timeLabel_, dx, dy);
+    }
+    {
+        BorrowedViewer borrowed(*itemHtml_, item.document.get(), HtmlHeight(item));
+        PaintControlMoved(itemHtml_, dx, dy);
+    }
+    Canvas& canvas = panel->GetCanvas();
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    for (const auto& picture : item.pictures) {
+        if (!picture->image)
+            continue;
+        canvas.SetPenColor(white);
+        canvas.MoveTo(OffsetX(itemHtml_) + picture->x, ClampToInt(a + item.pictureTop + picture->y));
+        canvas.StretchDraw(picture->width, picture->height, picture->image);
+    }
 }
 
 void NoteListUI::PaintVideos(Control* panel)
@@ -766,6 +939,11 @@ void NoteListUI::PaintVideos(Control* panel)
         const int64_t a = static_cast<int64_t>(item->top) - position;
         if (!(a < panel->Height && a + item->height > 0))
             continue;
+        if (item->videoAddress.empty()) {
+            // The note that a search found no video.
+            PaintTextItem(panel, 2, *item);
+            continue;
+        }
         const int dy = ClampToInt(a);
         PaintControlMoved(videoPanel_, 0, dy);
         if (videoTimeLabel_) {

@@ -8,6 +8,7 @@
 
 class BitPanel;
 class Control;
+class Edit;
 class HTMLDocument;
 class HTMLViewer;
 class HTTPRequest;
@@ -26,12 +27,23 @@ class ScrollBar;
 // "NameLabel", ...) are placed for an item at the top of column 0 and are
 // moved over each visible item, painted and put back. Each item keeps its
 // own parsed document; pictures load one at a time per column, in order,
-// through the image cache. Main thread only.
+// through the image cache.
+//
+// Each column's 搜尋 button opens one line of text over the top of the
+// column; Return (or the button again) asks the column's list afresh for the
+// typed keyword from page 1, Escape closes it unsearched. A keyword holds
+// until it is changed, and each tab of the third column keeps its own; the
+// "more" item asks the next page of the same keyword, an empty keyword
+// brings the whole list back, and a search that finds nothing says so in the
+// column. The video list has no keyword on the service: its search keeps the
+// loaded videos whose title holds the keyword. Main thread only.
 class NoteListUI : public CustomUI {
 public:
     static constexpr int kColumns = 3;
     static constexpr int kTabs = 5;
     static constexpr int kVideoTab = 4;
+    // Keywords: one for each of the first two columns, one per tab of the third.
+    static constexpr int kKeywordSlots = kColumns - 1 + kTabs;
 
     // One picture of an item, fetched into the image cache.
     struct Picture {
@@ -113,6 +125,23 @@ public:
     ScrollBar* GetScrollBar(int column) const { return scrollBars_[column]; }
     Control* GetTabButton(int tab) const { return tabButtons_[tab]; }
     HTMLViewer* GetItemViewer() const { return itemHtml_; }
+    Control* GetSearchButton(int column) const { return searchButtons_[column]; }
+    Edit* GetSearchEdit() const { return searchEdit_; }
+    // The column whose keyword the edit is open for, -1 while it is closed.
+    int GetSearchColumn() const { return searchColumn_; }
+    // The keyword the column's list is asked for now (the selected tab's in
+    // the third column).
+    const std::string& GetKeyword(int column) const { return keywords_[KeywordSlot(column)]; }
+
+    // Opens the edit over the column with the column's keyword.
+    void OpenSearch(int column);
+    void CloseSearch();
+    // Asks the column's list afresh for the keyword (spaces at its ends
+    // dropped), from page 1.
+    void Search(int column, const std::string& keyword);
+    // Whether a video title (HTML) holds the keyword, letters of either case
+    // alike, tags not counted.
+    static bool TitleHolds(const std::string& html, const std::string& keyword);
 
     void OnItemPress(Control* panel, int button, int x, int y);
     void OnItemDrag(Control* panel, int x, int y);
@@ -120,6 +149,7 @@ public:
     void PaintColumn(Control* panel);
     void OnTabButton(Control* button, int mouseButton, int x, int y);
     void OnSearchButton(Control* sender);
+    void OnSearchKeyDown(Control* sender, int key);
 
     void OnCreate(CreateContext* context) override;
     void OnUnload() override;
@@ -130,7 +160,18 @@ public:
 
 private:
     void SelectTab(int tab);
+    // Whether a list's completion event (type 0: the notes) answers the
+    // list's current query.
+    bool IsCurrentAnswer(const UIEvent& event, int type) const;
     void PaintVideos(Control* panel);
+    // Paints a text item of the column (a report, a note, "more", "no data").
+    void PaintTextItem(Control* panel, int column, const Item& item);
+    int KeywordSlot(int column) const { return column < 2 ? column : 2 + selectedTab_; }
+    // The item that says a search found nothing, for a column with a keyword
+    // and no records.
+    void AddNoDataItem(int column);
+    // Shows on the column's 搜尋 button whether a keyword holds.
+    void MarkSearchButton(int column);
     // Acts on a link target of an item of the column.
     void FollowLink(int column, const std::string& target);
     void RequestPage(int column, int page);
@@ -156,6 +197,9 @@ private:
     Control* videoPanel_ = nullptr;
     Label* videoTimeLabel_ = nullptr;
     HTMLViewer* videoHtml_ = nullptr;
+    Edit* searchEdit_ = nullptr;
+    int searchColumn_ = -1;
+    std::string keywords_[kKeywordSlots];
     std::vector<std::unique_ptr<Item>> columns_[kColumns];
     Item* pressed_ = nullptr;
     int selectedTab_ = 0;

@@ -174,6 +174,34 @@ int MergePage(MarkupNode& node, const char* name, GCArray<T>& list)
     return page;
 }
 
+// A paged list's request carries, after '#' in its user text, how often the
+// list had been started afresh when it went out.
+std::string QueryMark(uint32_t queries) { return "#" + std::to_string(queries); }
+
+// The mark a request went out under, empty when it has none.
+std::string MarkOf(const HTTPRequest* request)
+{
+    const size_t mark = request->userText.find('#');
+    return mark == std::string::npos ? std::string() : request->userText.substr(mark);
+}
+
+// A page of a paged list merged as MergePage does, unless the list was
+// started afresh after the request went out; answers whether it was merged.
+// A request without the mark is always merged.
+template <class T>
+bool MergeCurrentPage(HTTPRequest* request, MarkupNode& node, const char* name, GCArray<T>& list,
+                      const uint32_t& queries, int* page)
+{
+    // Held across the check and the merge: a fresh start waits for a merge
+    // under way and then empties the list.
+    CS_Lock::Guard guard(list.Lock());
+    const std::string mark = MarkOf(request);
+    if (!mark.empty() && mark != QueryMark(queries))
+        return false;
+    *page = MergePage(node, name, list);
+    return true;
+}
+
 // A reply that replaces one of the service's lists; answers the reply's code.
 template <class T>
 int ReplaceList(HTTPRequest* request, const char* name, GCArray<T> SchoolApi::*list)
@@ -375,6 +403,10 @@ bool SchoolApi::RequestDailyReports(int type, const std::string& keyword, int pa
         AddIntField(request, "page", page, false);
     Seal(request, "SCHOOL_O_08");
     request->userText = std::to_string(type);
+    if (type >= 1 && type <= kDailyReportTypes) {
+        CS_Lock::Guard guard(dailyReportLists[type - 1].Lock());
+        request->userText += QueryMark(dailyQueries_[type - 1]);
+    }
     request->SetCompletionCallback(OnDailyReports);
     if (Send(request, true))
         return true;
@@ -475,7 +507,42 @@ bool SchoolApi::RequestNotes(int category, const std::string& stockNo, const std
         AddField(request, "keyword", keyword, false);
     if (page > 0)
         AddIntField(request, "page", page, false);
+    {
+        CS_Lock::Guard guard(notes.Lock());
+        request->userText = QueryMark(notesQueries_);
+    }
     return Finish(request, "SCHOOL_O_56", OnNotes);
+}
+
+void SchoolApi::RestartDailyReports(int type)
+{
+    if (type < 1 || type > kDailyReportTypes)
+        return;
+    GCArray<DailyReport>& list = dailyReportLists[type - 1];
+    CS_Lock::Guard guard(list.Lock());
+    ++dailyQueries_[type - 1];
+    list.Clear();
+}
+
+void SchoolApi::RestartNotes()
+{
+    CS_Lock::Guard guard(notes.Lock());
+    ++notesQueries_;
+    notes.Clear();
+}
+
+std::string SchoolApi::DailyReportsMark(int type) const
+{
+    if (type < 1 || type > kDailyReportTypes)
+        return std::string();
+    CS_Lock::Guard guard(dailyReportLists[type - 1].Lock());
+    return QueryMark(dailyQueries_[type - 1]);
+}
+
+std::string SchoolApi::NotesMark() const
+{
+    CS_Lock::Guard guard(notes.Lock());
+    return QueryMark(notesQueries_);
 }
 
 // ---- completion handlers ----
@@ -495,11 +562,16 @@ void SchoolApi::OnResearchReport(HTTPRequest* request)
 void SchoolApi::OnDailyReports(HTTPRequest* request)
 {
     int type = 0;
-    ParseValue<int>(request->userText, &type);
+    ParseValue<int>(request->userText.substr(0, request->userText.find('#')), &type);
     Reply reply(request);
-    if (reply.ok && type >= 1 && type <= kDailyReportTypes)
-        MergePage(reply.node, "daily", reply.api->dailyReportLists[type - 1]);
-    PostTo(request, kMsgDailyReports, reply.code, type);
+    int code = reply.code;
+    if (reply.ok && type >= 1 && type <= kDailyReportTypes) {
+        int page = 0;
+        if (!MergeCurrentPage(request, reply.node, "daily", reply.api->dailyReportLists[type - 1],
+                              reply.api->dailyQueries_[type - 1], &page))
+            code = kErrorSuperseded;
+    }
+    PostTo(request, kMsgDailyReports, code, type, MarkOf(request));
 }
 
 void SchoolApi::OnMemberToken(HTTPRequest* request)
@@ -640,8 +712,9 @@ void SchoolApi::OnNotesDeleted(HTTPRequest* request)
 void SchoolApi::OnNotes(HTTPRequest* request)
 {
     Reply reply(request);
+    int code = reply.code;
     int page = 0;
-    if (reply.ok)
-        page = MergePage(reply.node, "notes", reply.api->notes);
-    PostTo(request, kMsgNotes, reply.code, page);
+    if (reply.ok && !MergeCurrentPage(request, reply.node, "notes", reply.api->notes, reply.api->notesQueries_, &page))
+        code = kErrorSuperseded;
+    PostTo(request, kMsgNotes, code, page, MarkOf(request));
 }

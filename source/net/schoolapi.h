@@ -58,6 +58,9 @@ public:
         kErrorUnusableReply = StringId::kErrorUnusableReply,
         kErrorTransport = ResultCode::kTransport,
         kErrorOffline = StringId::kErrorOffline,
+        // The list was started afresh (RestartDailyReports, RestartNotes)
+        // after the request went out: its reply was not merged.
+        kErrorSuperseded = -2,
     };
 
 
@@ -238,6 +241,18 @@ public:
     bool SavePoolGroups(GCArray<StockGroup>& groups);
     bool DeleteNotes(const std::vector<std::string>& noteIds);
     bool RequestNotes(int category, const std::string& stockNo, const std::string& keyword, int page);
+    // Empty a paged list for a fresh query of it (another keyword, or the
+    // whole list again after a search): a reply to a request sent before is
+    // then not merged into it; its event carries kErrorSuperseded.
+    void RestartDailyReports(int type);
+    void RestartNotes();
+    // The mark the completion events of a paged list carry in their text:
+    // which fresh start of the list the request went out under. An event
+    // whose mark is not the list's current one answered a request sent
+    // before the latest fresh start, even when its page was merged (then
+    // the fresh start emptied the list again).
+    std::string DailyReportsMark(int type) const;
+    std::string NotesMark() const;
 
     // ---- the envelope ----
 
@@ -290,6 +305,11 @@ private:
     static bool PostTo(HTTPRequest* request, int id, int value, intptr_t data, std::string text = {});
 
     static InstanceSlot<SchoolApi> instance_;
+
+    // How often each paged list was started afresh; read and written under
+    // the list's lock. A request carries the count it was sent under.
+    uint32_t dailyQueries_[kDailyReportTypes] = {};
+    uint32_t notesQueries_ = 0;
 
     HTTPConnection* httpConnection_ = nullptr;
     // Written by handlers on the workers, read on the main thread.

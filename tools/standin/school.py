@@ -13,7 +13,9 @@ match is answered with result 915 and logged with what was wrong.
 
 Synthetic content: research reports, daily reports of types 1..5 and notes in pages
 (ids are decimal texts, so "99" and "100" both occur), media, industries with
-second-level industries, stocks and candles, stock pools.
+second-level industries, stocks and candles, stock pools. A keyword ("keywork" of the
+daily reports, "keyword" of the notes) keeps the records whose title or text holds it,
+letters of either case alike, paged as the whole list is.
 
 Control API (never recorded):
 
@@ -181,6 +183,16 @@ def _page(rows, page):
     return rows[(page - 1) * PAGE_SIZE:page * PAGE_SIZE], page
 
 
+def _matching(rows, keyword):
+    """The rows whose title or text holds the keyword, letters of either case alike, in
+    their order; every row for an empty keyword."""
+    if not keyword:
+        return rows
+    wanted = keyword.casefold()
+    return [r for r in rows
+            if wanted in str(r.get("title", "")).casefold() or wanted in str(r.get("content", "")).casefold()]
+
+
 def _absolute_pictures(reply, host):
     """Picture fields naming a path of the file route become addresses on the host
     that was asked."""
@@ -294,9 +306,7 @@ class SchoolService:
             return {"result": 404, "message": "no such report"}
         if txid == "SCHOOL_O_08":
             rows = s["daily"].get(p.get("type", ""), [])
-            keyword = p.get("keywork", "")
-            if keyword:
-                rows = [r for r in rows if keyword in r["content"]]
+            rows = _matching(rows, p.get("keywork", ""))
             page_rows, page = _page(rows, int(p.get("page", "1") or "1"))
             return dict(ok, daily=_released(copy.deepcopy(page_rows)), page=str(page), pageSize=str(PAGE_SIZE))
         if txid == "SCHOOL_O_09":
@@ -341,9 +351,7 @@ class SchoolService:
             return ok
         if txid == "SCHOOL_O_56":
             rows = s["notes"]
-            keyword = p.get("keyword", "")
-            if keyword:
-                rows = [r for r in rows if keyword in r["title"] or keyword in r["content"]]
+            rows = _matching(rows, p.get("keyword", ""))
             page_rows, page = _page(rows, int(p.get("page", "1") or "1"))
             return dict(ok, notes=copy.deepcopy(page_rows), page=str(page), pageSize=str(PAGE_SIZE))
         return {"result": RESULT_UNKNOWN_CALL, "message": "unknown function code"}

@@ -13,8 +13,11 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/html/htmlviewerhscrollbar.h"
 #include "Vexo/html/htmlviewervscrollbar.h"
+#include "Vexo/ui/keycodes.h"
+#include "Vexo/ui/uimanager.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "platform/shellopen.h"
@@ -49,7 +52,8 @@ public:
     using SchoolApi::SchoolApi;
     bool Send(HTTPRequest* request, bool showBusy) override
     {
-        sentTypes.push_back(request->userText);
+        // The daily reports' type, before the mark of the list's fresh starts.
+        sentTypes.push_back(request->userText.substr(0, request->userText.find('#')));
         return SchoolApi::Send(request, showBusy);
     }
     std::vector<std::string> sentTypes;
@@ -423,9 +427,320 @@ TEST_F(NoteListTest, LateFailedAndHiddenRepliesLeaveTheColumnsAlone)
     page->Close();
 }
 
+// ---- searching ----
+
+// Lists of our own for the searched columns (daily types 1 to 3 and the
+// notes), newest first: twelve CJK reports with a space in the phrase, three
+// with "TSMC" in either case, five plain ones; twenty in all, two pages.
+std::string SearchRecords(bool notes)
+{
+    std::vector<std::string> contents;
+    for (int n = 12; n >= 1; --n)
+        contents.push_back("台積電 法說會 紀要 " + std::to_string(n));
+    for (const char* text : {"Weekly TSMC outlook", "tsmc ADR", "TsMc supply"})
+        contents.push_back(text);
+    for (int n = 5; n >= 1; --n)
+        contents.push_back("plain " + std::to_string(n));
+    std::string rows;
+    for (size_t i = 0; i < contents.size(); ++i) {
+        const std::string id = std::to_string(299 - i);
+        rows += (i ? "," : "") + std::string("{\"id\":\"") + id + "\",\"content\":\"" + contents[i] + "\"" +
+                (notes ? ",\"title\":\"note " + id + "\",\"stockNo\":\"\"" : "") + "}";
+    }
+    return "[" + rows + "]";
+}
+
+class NoteSearchTest : public NoteListTest {
+protected:
+    void SetUp() override
+    {
+        NoteListTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const std::string daily = SearchRecords(false);
+        School("state", R"({"daily":{"1":)" + daily + R"(,"2":)" + daily + R"(,"3":)" + daily + R"(},"notes":)" +
+                            SearchRecords(true) + "}");
+    }
+
+    static std::string More(int page) { return StringPreset::GetString(StringId::kMoreLink, page); }
+
+    // The texts of the column's items in order.
+    static std::vector<std::string> Texts(NoteListUI* page, int column)
+    {
+        std::vector<std::string> texts;
+        for (const auto& item : page->GetItems(column))
+            texts.push_back(item->text);
+        return texts;
+    }
+
+    // The latest call for the column's list (the selected tab's in column 2).
+    EnvelopeCall LastCallOf(NoteListUI* page, int column)
+    {
+        const bool notes = column == 2 && page->GetSelectedTab() == 3;
+        const std::string type = column == 0 ? "2" : column == 1 ? "1" : std::to_string(3 + page->GetSelectedTab());
+        std::vector<EnvelopeCall> calls = Calls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            if (notes && it->txid == "SCHOOL_O_56")
+                return *it;
+            if (!notes && it->txid == "SCHOOL_O_08" && it->Value("type") == type)
+                return *it;
+        }
+        return EnvelopeCall();
+    }
+
+    // Every column's first page is in: no request of the showing is still
+    // on its way.
+    NoteListUI* ShowFilled()
+    {
+        NoteListUI* page = ShowPage();
+        for (int column = 0; column < 3 && page; ++column)
+            EXPECT_TRUE(WaitFilled(page, column, 11)) << column;
+        return page;
+    }
+};
+
+// What a search sends and what the column then shows, column by column: a
+// keyword that finds some records (letters of either case alike), one that
+// finds none, a CJK phrase with a space whose "more" item asks the next page
+// of the same phrase, and the empty keyword that brings the whole list back.
+TEST_F(NoteSearchTest, ASearchAsksTheColumnsListForTheKeywordAndShowsWhatCameBack)
+{
+    NoteListUI* page = ShowFilled();
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> phrase;
+    for (int n = 12; n >= 1; --n)
+        phrase.push_back("台積電 法說會 紀要 " + std::to_string(n));
+    const std::vector<std::string> tsmc = {"Weekly TSMC outlook", "tsmc ADR", "TsMc supply"};
+    const std::string none = "<center>" + StringPreset::GetString(StringId::kNoData) + "</center>";
+    const struct {
+        int column;
+        int tab;
+        const char* keywordField;
+    } columns[] = {{0, 0, "keywork"}, {1, 0, "keywork"}, {2, 0, "keywork"}, {2, 3, "keyword"}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE("column " + std::to_string(c.column) + " tab " + std::to_string(c.tab));
+        if (c.tab != page->GetSelectedTab()) {
+            page->OnTabButton(page->GetTabButton(c.tab), 1, 1, 1);
+            ASSERT_TRUE(PumpUntil([&] {
+                return LastCallOf(page, 2).txid == (c.tab == 3 ? "SCHOOL_O_56" : "SCHOOL_O_08") &&
+                       page->GetItems(2).size() == 11 && page->GetItems(2)[0]->text == phrase[0];
+            }));
+        }
+        const struct {
+            const char* typed;
+            std::string sent;  // the keyword field, "<absent>" when none goes
+            int morePage;      // the "more" item's page, 0 for none
+            std::vector<std::string> shown;
+        } searches[] = {
+            {"tsmc", "tsmc", 2, tsmc},
+            {"  no such words ", "no such words", 0, {none}},
+            {" 法說會 紀要", "法說會 紀要", 2, {phrase.begin(), phrase.begin() + 10}},
+            {"", "<absent>", 2, {phrase.begin(), phrase.begin() + 10}},
+        };
+        for (const auto& search : searches) {
+            SCOPED_TRACE(search.typed);
+            page->GetScrollBar(c.column)->Position = page->GetScrollBar(c.column)->Max;
+            page->Search(c.column, search.typed);
+            EXPECT_EQ(page->GetScrollBar(c.column)->Position, 0);
+            ASSERT_TRUE(PumpUntil([&] { return !page->GetItems(c.column).empty(); }));
+            std::vector<std::string> expected = search.shown;
+            if (search.morePage)
+                expected.push_back(More(search.morePage));
+            EXPECT_EQ(Texts(page, c.column), expected);
+            const EnvelopeCall call = LastCallOf(page, c.column);
+            EXPECT_EQ(call.Value(c.keywordField), search.sent);
+            EXPECT_EQ(call.Value("page"), "1");
+            EXPECT_EQ(page->GetKeyword(c.column), search.sent == "<absent>" ? "" : search.sent);
+            EXPECT_EQ(dynamic_cast<Button*>(page->GetSearchButton(c.column))->Down, search.sent != "<absent>");
+        }
+        // The phrase again, then its "more" item: page 2 of the phrase.
+        page->Search(c.column, "法說會 紀要");
+        ASSERT_TRUE(PumpUntil([&] { return page->GetItems(c.column).size() == 11; }));
+        ASSERT_TRUE(ClickLink(page, c.column, 10, "p2"));
+        ASSERT_TRUE(PumpUntil([&] { return page->GetItems(c.column).size() >= 13; }));
+        EnvelopeCall call = LastCallOf(page, c.column);
+        EXPECT_EQ(call.Value(c.keywordField), "法說會 紀要");
+        EXPECT_EQ(call.Value("page"), "2");
+        std::vector<std::string> expected = phrase;
+        expected.push_back(More(3));
+        EXPECT_EQ(Texts(page, c.column), expected);
+        // The whole list again, for the next column's start.
+        page->Search(c.column, "");
+        ASSERT_TRUE(PumpUntil([&] { return page->GetItems(c.column).size() == 11; }));
+    }
+    // The other columns kept what they showed.
+    EXPECT_EQ(page->GetItems(0)[0]->text, phrase[0]);
+    page->Close();
+}
+
+// Each tab of the third column keeps its own keyword; the videos, which the
+// service cannot search, are filtered by title on the page; hiding the page
+// closes an open edit, and a showing asks the lists for the kept keywords.
+TEST_F(NoteSearchTest, EachTabKeepsItsKeywordAndTheVideosAreFilteredByTitle)
+{
+    NoteListUI* page = ShowFilled();
+    ASSERT_NE(page, nullptr);
+    const std::string none = "<center>" + StringPreset::GetString(StringId::kNoData) + "</center>";
+    page->Search(2, "TSMC");
+    ASSERT_TRUE(PumpUntil([&] { return page->GetItems(2).size() == 4; }));
+    const struct {
+        int tab;
+        const char* keyword;  // the tab's own keyword
+        const char* sent;     // what its list is asked for
+        const char* first;    // its first item once it is in
+    } tabs[] = {{3, "", "<absent>", "台積電 法說會 紀要 12"},
+                {4, "", "", "Media 1"},
+                {0, "TSMC", "TSMC", "Weekly TSMC outlook"},
+                {3, "", "<absent>", "台積電 法說會 紀要 12"}};
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.tab);
+        page->OnTabButton(page->GetTabButton(tab.tab), 1, 1, 1);
+        EXPECT_EQ(page->GetKeyword(2), tab.keyword);
+        EXPECT_EQ(dynamic_cast<Button*>(page->GetSearchButton(2))->Down, *tab.keyword != 0);
+        ASSERT_TRUE(PumpUntil([&] { return !page->GetItems(2).empty() && page->GetItems(2)[0]->text == tab.first; }));
+        if (tab.tab != 4)
+            EXPECT_EQ(LastCallOf(page, 2).Value(tab.tab == 3 ? "keyword" : "keywork"), tab.sent);
+    }
+    // The videos "Media 1" .. "Media 4": a title search on the loaded list.
+    page->OnTabButton(page->GetTabButton(4), 1, 1, 1);
+    ASSERT_TRUE(PumpUntil([&] { return page->GetItems(2).size() == 4; }));
+    const size_t calls = Calls().size();
+    const struct {
+        const char* keyword;
+        std::vector<std::string> shown;
+    } videos[] = {{"media 3", {"Media 3"}}, {"MEDIA", {"Media 1", "Media 2", "Media 3", "Media 4"}},
+                  {"電影", {none}}, {"", {"Media 1", "Media 2", "Media 3", "Media 4"}}, {"edia 4", {"Media 4"}}};
+    for (const auto& v : videos) {
+        SCOPED_TRACE(v.keyword);
+        page->Search(2, v.keyword);
+        EXPECT_EQ(Texts(page, 2), v.shown);
+        // The note that nothing matched is no video: a click on it plays nothing.
+        for (const auto& item : page->GetItems(2))
+            EXPECT_EQ(item->videoAddress.empty(), v.shown[0] == none);
+    }
+    EXPECT_EQ(Calls().size(), calls) << "a video search asked the service";
+    // Relaid out, the videos stay filtered; back on the tab, too.
+    page->Relayout();
+    EXPECT_EQ(Texts(page, 2), std::vector<std::string>{"Media 4"});
+    page->OnTabButton(page->GetTabButton(3), 1, 1, 1);
+    page->OnTabButton(page->GetTabButton(4), 1, 1, 1);
+    EXPECT_EQ(page->GetKeyword(2), "edia 4");
+    ASSERT_TRUE(PumpUntil([&] { return page->GetItems(2).size() == 1 && page->GetItems(2)[0]->text == "Media 4"; }));
+
+    // A showing starts on tab 0 and asks each list for its kept keyword.
+    // An answer to the list's earlier query, delivered after the search has
+    // begun, finds the list emptied by it: the column does not take it for
+    // an answer that found nothing, it waits for the search's own.
+    const std::string before0 = api->DailyReportsMark(2);
+    page->Search(0, "tsmc");
+    ASSERT_TRUE(page->GetItems(0).empty());
+    UIEvent late(SchoolApi::kMsgDailyReports, 0, 2, nullptr);
+    late.text = before0;
+    bool handled = false;
+    page->OnEvent(late, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(page->GetItems(0).empty());
+    ASSERT_TRUE(PumpUntil([&] { return page->GetItems(0).size() == 4; }));
+    page->OpenSearch(1);
+    ASSERT_TRUE(page->GetSearchEdit()->Visible);
+    page->SetVisible(false);
+    EXPECT_FALSE(page->GetSearchEdit()->Visible);
+    EXPECT_EQ(page->GetSearchColumn(), -1);
+    const size_t before = Calls().size();
+    page->SetVisible(true);
+    ASSERT_TRUE(PumpUntil([&] { return Calls().size() >= before + 3; }));
+    std::vector<EnvelopeCall> all = Calls();
+    std::vector<std::pair<std::string, std::string>> asked;
+    for (size_t i = before; i < all.size(); ++i)
+        asked.emplace_back(all[i].Value("type"), all[i].Value("keywork"));
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{
+                         {"1", "<absent>"}, {"2", "tsmc"}, {"3", "TSMC"}}));
+    ASSERT_TRUE(PumpUntil([&] { return page->GetItems(2).size() == 4 && page->GetItems(0).size() == 4; }));
+    EXPECT_EQ(page->GetItems(2)[0]->text, "Weekly TSMC outlook");
+    page->Close();
+}
+
+// A person's way: a click on a column's 搜尋 opens the edit over that
+// column, typed text and Return run the search; Escape closes it unsearched;
+// a second click on 搜尋 runs what was typed; everything through the
+// window's input.
+TEST_F(NoteSearchTest, PressingSearchThenTypingAndReturnRunsTheSearch)
+{
+    NoteListUI* page = ShowFilled();
+    ASSERT_NE(page, nullptr);
+    UIManager* manager = context->GetUIManager();
+    const auto click = [&](Control* control) {
+        const Point p(control->Left + control->Width / 2, control->Top + control->Height / 2);
+        manager->OnInput(UIManager::kLeftDown, &p, nullptr);
+        manager->OnInput(UIManager::kLeftUp, &p, nullptr);
+        Frame();
+    };
+    const auto type = [&](const std::string& text) {
+        for (int p = 0, n; (n = Edit::CharStep(text, p)) > 0; p += n) {
+            const std::string one = text.substr(static_cast<size_t>(p), static_cast<size_t>(n));
+            manager->OnInput(UIManager::kText, nullptr, one.c_str());
+        }
+        Frame();
+    };
+    const auto key = [&](int code) {
+        manager->OnInput(UIManager::kKeyDown, nullptr, &code);
+        manager->OnInput(UIManager::kKeyUp, nullptr, &code);
+        Frame();
+    };
+    Edit* edit = page->GetSearchEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->Visible);
+
+    click(page->GetSearchButton(1));
+    ASSERT_EQ(page->GetSearchColumn(), 1);
+    EXPECT_TRUE(edit->Visible);
+    EXPECT_TRUE(edit->IsFocused());
+    // Over the top of its column.
+    EXPECT_EQ(edit->Left, page->GetItemPanel(1)->Left);
+    EXPECT_EQ(edit->Top, page->GetItemPanel(1)->Top);
+    type("法說會 紀要");
+    EXPECT_EQ(edit->GetText(), "法說會 紀要");
+    key(kKeyReturn);
+    EXPECT_FALSE(edit->Visible);
+    EXPECT_EQ(page->GetSearchColumn(), -1);
+    ASSERT_TRUE(PumpUntil([&] { return page->GetItems(1).size() == 11 && page->GetKeyword(1) == "法說會 紀要"; }));
+    EXPECT_EQ(LastCallOf(page, 1).Value("keywork"), "法說會 紀要");
+    EXPECT_EQ(page->GetItems(1)[0]->text, "台積電 法說會 紀要 12");
+
+    // Escape: nothing asked, the keyword stays.
+    const size_t calls = Calls().size();
+    click(page->GetSearchButton(1));
+    EXPECT_EQ(edit->GetText(), "法說會 紀要") << "the edit opens with the column's keyword";
+    type("x");
+    key(kKeyEscape);
+    EXPECT_FALSE(edit->Visible);
+    Run(0.2f);
+    EXPECT_EQ(Calls().size(), calls);
+    EXPECT_EQ(page->GetKeyword(1), "法說會 紀要");
+
+    // The button again runs what was typed; an emptied edit brings the whole
+    // list back.
+    click(page->GetSearchButton(0));
+    ASSERT_EQ(page->GetSearchColumn(), 0);
+    type("TSMC");
+    click(page->GetSearchButton(0));
+    EXPECT_FALSE(edit->Visible);
+    ASSERT_TRUE(PumpUntil([&] { return page->GetItems(0).size() == 4; }));
+    EXPECT_EQ(page->GetItems(0)[1]->text, "tsmc ADR");
+    click(page->GetSearchButton(1));
+    for (int i = 0; i < 20; ++i)
+        key(8);  // backspace
+    EXPECT_EQ(edit->GetText(), "");
+    key(kKeyReturn);
+    ASSERT_TRUE(PumpUntil([&] { return page->GetKeyword(1).empty() && page->GetItems(1).size() == 11; }));
+    EXPECT_EQ(LastCallOf(page, 1).Value("keywork"), "<absent>");
+    page->Close();
+}
+
 TEST_F(NoteListTest, TheLayoutsHoldEveryBoundWidgetWithItsType)
 {
-    enum class Kind { Any, Label, Button, Html, ScrollBar, BitPanel };
+    enum class Kind { Any, Label, Button, Html, ScrollBar, BitPanel, Edit };
     const auto is = [](Control* control, Kind kind) {
         switch (kind) {
         case Kind::Any: return control != nullptr;
@@ -434,13 +749,15 @@ TEST_F(NoteListTest, TheLayoutsHoldEveryBoundWidgetWithItsType)
         case Kind::Html: return dynamic_cast<HTMLViewer*>(control) != nullptr;
         case Kind::ScrollBar: return dynamic_cast<ScrollBar*>(control) != nullptr;
         case Kind::BitPanel: return dynamic_cast<BitPanel*>(control) != nullptr;
+        case Kind::Edit: return dynamic_cast<Edit*>(control) != nullptr;
         }
         return false;
     };
     std::vector<std::pair<std::string, Kind>> list = {
         {"BasePanel", Kind::Any},        {"BgPanel", Kind::Any},         {"ItemHTML", Kind::Html},
         {"NameLabel", Kind::Label},      {"TimeLabel", Kind::Label},     {"AvatarPanel", Kind::BitPanel},
-        {"VideoPanel", Kind::Any},       {"VideoTimeLabel", Kind::Label}, {"VideoHTML", Kind::Html}};
+        {"VideoPanel", Kind::Any},       {"VideoTimeLabel", Kind::Label}, {"VideoHTML", Kind::Html},
+        {"SearchEdit", Kind::Edit}};
     for (int k = 0; k < 3; ++k) {
         list.emplace_back("ItemPanel" + std::to_string(k), Kind::Any);
         list.emplace_back("ScrollBar" + std::to_string(k), Kind::ScrollBar);
@@ -476,6 +793,8 @@ TEST_F(NoteListTest, TheLayoutsHoldEveryBoundWidgetWithItsType)
         EXPECT_LE(control->Left + control->Width, first->Left + first->Width) << stamp;
         EXPECT_FALSE(control->Visible) << stamp;
     }
+    // The search edit waits hidden until a 搜尋 button opens it.
+    EXPECT_FALSE(Named(notes, "SearchEdit")->Visible);
     Control* third = Named(notes, "ItemPanel2");
     for (const char* stamp : {"VideoPanel", "VideoTimeLabel", "VideoHTML"}) {
         Control* control = Named(notes, stamp);

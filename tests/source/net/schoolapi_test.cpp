@@ -222,6 +222,92 @@ TEST_F(SchoolApiTest, NotesMergeAndDeleteByIds)
     EXPECT_TRUE(api->notes.FindByKey("114"));
 }
 
+namespace {
+
+// The School client that keeps a request back instead of sending it, so
+// that its reply comes only when the test sends it on.
+class HoldingSchoolApi : public SchoolApi {
+public:
+    using SchoolApi::SchoolApi;
+    bool Send(HTTPRequest* request, bool showBusy) override
+    {
+        if (!hold)
+            return SchoolApi::Send(request, showBusy);
+        held.push_back(request);
+        return true;
+    }
+    bool hold = false;
+    std::vector<HTTPRequest*> held;
+};
+
+} // namespace
+
+// A search starts its list afresh: a page asked before it (of the whole list
+// or of another keyword) and answered after it is not merged into the
+// search's records, and its event says it was superseded.
+TEST_F(SchoolApiTest, AFreshStartKeepsTheRepliesOfEarlierRequestsOutOfTheList)
+{
+    api.reset();
+    auto holding = std::make_unique<HoldingSchoolApi>(connection.get());
+    HoldingSchoolApi& a = *holding;
+    api = std::move(holding);
+    const struct {
+        const char* what;
+        int message;
+        std::function<bool(const std::string&, int)> ask;
+        std::function<void()> restart;
+        std::function<std::vector<std::string>()> keys;
+        std::function<std::string()> mark;
+        const char* keyword;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"daily reports of type 1", SchoolApi::kMsgDailyReports,
+         [&](const std::string& keyword, int page) { return a.RequestDailyReports(1, keyword, page); },
+         [&] { a.RestartDailyReports(1); }, [&] { return Keys(a.dailyReportLists[0]); },
+         [&] { return a.DailyReportsMark(1); }, "1-9",
+         {"99", "98", "97", "96", "95", "94", "93", "92", "91"}},
+        {"notes", SchoolApi::kMsgNotes,
+         [&](const std::string& keyword, int page) { return a.RequestNotes(0, "", keyword, page); },
+         [&] { a.RestartNotes(); }, [&] { return Keys(a.notes); }, [&] { return a.NotesMark(); }, "note 11",
+         {"115", "114", "113", "112", "111", "110"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        ASSERT_TRUE(c.ask("", 1));
+        ASSERT_TRUE(WaitForEvent(c.message));
+        ASSERT_EQ(c.keys().size(), 10u);
+        EXPECT_EQ(Last(c.message)->text, c.mark());
+        // Page 2 of the whole list goes out, then the search starts afresh.
+        a.hold = true;
+        ASSERT_TRUE(c.ask("", 2));
+        a.hold = false;
+        ASSERT_EQ(a.held.size(), 1u);
+        c.restart();
+        EXPECT_TRUE(c.keys().empty());
+        // An answer merged before the fresh start no longer carries the mark.
+        EXPECT_NE(Last(c.message)->text, c.mark());
+        ASSERT_TRUE(c.ask(c.keyword, 1));
+        ASSERT_TRUE(WaitForEvent(c.message, 2));
+        EXPECT_EQ(Last(c.message)->value, 0);
+        EXPECT_EQ(Last(c.message)->text, c.mark());
+        EXPECT_EQ(c.keys(), c.found);
+        // The earlier page's reply arrives last.
+        ASSERT_TRUE(a.SchoolApi::Send(a.held.back(), true));
+        a.held.clear();
+        ASSERT_TRUE(WaitForEvent(c.message, 3));
+        EXPECT_EQ(Last(c.message)->value, SchoolApi::kErrorSuperseded);
+        EXPECT_NE(Last(c.message)->text, c.mark());
+        EXPECT_EQ(c.keys(), c.found);
+        // The search's own next page still comes in.
+        ASSERT_TRUE(c.ask(c.keyword, 2));
+        ASSERT_TRUE(WaitForEvent(c.message, 4));
+        EXPECT_EQ(Last(c.message)->value, 0);
+        EXPECT_EQ(c.keys(), c.found);
+        c.restart();
+    }
+}
+
 TEST_F(SchoolApiTest, ForcedSignOutComesBeforeTheCallsOwnMessage)
 {
     for (int result : {912, 943}) {
