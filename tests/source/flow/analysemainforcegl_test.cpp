@@ -8,7 +8,6 @@
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
-#include "source/frame/palette.h"
 
 #include <cstdint>
 #include <string>
@@ -110,7 +109,7 @@ TEST_F(AnalyseMainforcePixelsTest, TableFiguresAreDrawnInTheColourOfTheirSign)
     ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
     Draw();
     ShapeDisplay::SetTextObserver(nullptr);
-    const uint32_t rise = kRise.ToRGBA32() & 0xFFFFFFu, fall = kFall.ToRGBA32() & 0xFFFFFFu;
+    const uint32_t rise = kMainforceRise & 0xFFFFFFu, fall = kMainforceFall & 0xFFFFFFu;
     struct Case {
         const char* shown;
         int sign;
