@@ -184,6 +184,41 @@ TEST_F(AnalyseChipsTest, RatiosWithoutAFiniteValueShowADash)
     }
 }
 
+// Fifteen brokers on a side are more than the list shows: scrolled to its
+// top, by whole rows, by part of a row and to its end, a click on the middle
+// of every row in view chooses the broker drawn in that row.
+TEST_F(AnalyseChipsTest, AClickOnAScrolledBranchListChoosesTheRowDrawnThere)
+{
+    FillChips(40);
+    std::vector<GameCenter::BrokerTradeRow> buys;
+    for (int i = 0; i < 15; ++i)
+        buys.push_back(MakeRow("B" + std::to_string(i), "b", 1000u * (20 - i), 0));
+    SetTop15(1, buys, {MakeRow("S0", "s", 0, 3000)});
+    AnalyseChipsUI* page = OpenChips();
+    page->SelectFunction(page->GetWidget("FuncButton1"));
+    page->SelectSide(page->GetWidget("TopButton0"));
+    Control* panel = page->GetWidget("BranchListPanel");
+    const int row = page->GetWidget("LinePanel")->Height + page->GetWidget("NameLabel")->Height;
+    ASSERT_GT(row, 0);
+    auto* scroll = Widget<ScrollBar>(page, "ScrollBar");
+    ASSERT_EQ(page->GetBranchItems().size(), 15u);
+    ASSERT_GT(scroll->Max, 2 * row) << "the list must scroll for this test";
+    for (const int position : {0, 2 * row, 2 * row + row / 2, scroll->Max}) {
+        SCOPED_TRACE("scrolled to " + std::to_string(position));
+        scroll->Position = position;
+        int clicked = 0;
+        for (size_t i = 0; i < page->GetBranchItems().size(); ++i) {
+            const int top = static_cast<int>(i) * row - position;
+            if (top < 0 || top + row > panel->Height)
+                continue;
+            page->OnBranchListMouseDown(panel, 1, 10, top + row / 2);
+            EXPECT_EQ(page->GetChosenBroker(), page->GetBranchItems()[i]->buy.brokerId) << "row " << i;
+            ++clicked;
+        }
+        EXPECT_GT(clicked, 1);
+    }
+}
+
 TEST_F(AnalyseChipsTest, AnEmptyPeriodEmptiesTheTablesAndFifteenBuyersTakeThreeSellers)
 {
     FillChips(40);
@@ -574,6 +609,34 @@ TEST_F(AnalyseChipsTest, AConfirmedPickerReleasesThePeriodsAndRequestsNothing)
     EXPECT_EQ(page->GetTop15Countdown(), before);
     for (const KLineBar& bar : page->GetBars())
         EXPECT_EQ(bar.mark, page->GetStartDate() <= bar.texts[0] && bar.texts[0] <= page->GetEndDate());
+}
+
+// At every page size, taller, shorter and back again, the halves, the tables,
+// the branch list with its scroll bar and the detail list reach down to the
+// page's bottom edge, as the layout sets them at its design size.
+TEST_F(AnalyseChipsTest, EveryColumnReachesThePagesBottomAfterEachResize)
+{
+    FillChips(40);
+    AnalyseChipsUI* page = OpenChips();
+    Control* bg = page->GetWidget("BgPanel");
+    ASSERT_NE(bg, nullptr);
+    const char* const reaching[] = {"LeftBasePanel",   "RightBasePanel",  "Top15BuyListBox",
+                                    "Top15SellListBox", "PkBuyListBox",   "PkSellListBox",
+                                    "BranchListPanel", "ScrollBar",       "DetailListBox"};
+    const struct {
+        int width, height;
+    } sizes[] = {{1480, 914}, {1480, 1200}, {1280, 760}, {1920, 1080}, {1480, 914}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        page->ResizeTo(size.width, size.height);
+        Run(0.1f);
+        const int bottom = bg->Top + bg->Height;
+        for (const char* name : reaching) {
+            Control* control = page->GetWidget(name);
+            ASSERT_NE(control, nullptr) << name;
+            EXPECT_EQ(control->Top + control->Height, bottom) << name;
+        }
+    }
 }
 
 TEST_F(AnalyseChipsTest, OnTheIndustryFrameThePageRunsNarrow)

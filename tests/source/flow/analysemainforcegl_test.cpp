@@ -5,7 +5,9 @@
 #include "analysemainforcefixture.h"
 #include "flowpixelsfixture.h"
 
+#include "Vexo/display/shapedisplay.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
 
 #include <cstdint>
 #include <string>
@@ -89,6 +91,46 @@ TEST_F(AnalyseMainforcePixelsTest, CreditAndSelfScalesAreRedOverTheMiddleWhiteAt
             EXPECT_EQ(red > 0, expected[k] == kRed) << red;
             EXPECT_EQ(green > 0, expected[k] == kGreen) << green;
         }
+    }
+    page->Close();
+}
+
+// The table's figures take the colour of their sign as they are drawn: a
+// net bought or a positive line value red, a net sold or a negative one
+// green, whatever the column; a zero reads as a dash in the list's own colour.
+TEST_F(AnalyseMainforcePixelsTest, TableFiguresAreDrawnInTheColourOfTheirSign)
+{
+    SetCloses(std::vector<float>(40, 100.0f));
+    SetIndicators({{0, {7, -3, 12.5f, -1.25f}}, {1, {-41, 52, -6.5f, 8.75f}}, {2, {0, 0, 0, 0}}});
+    AnalyseMainforceUI* page = OpenMainforce();
+    ListBox* list = page->GetDataList();
+    ASSERT_NE(list, nullptr);
+    std::vector<ShapeDisplay::DrawnText> texts;
+    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+    Draw();
+    ShapeDisplay::SetTextObserver(nullptr);
+    const uint32_t rise = kMainforceRise & 0xFFFFFFu, fall = kMainforceFall & 0xFFFFFFu;
+    struct Case {
+        const char* shown;
+        int sign;
+    } const cases[] = {{"7", 1}, {"-3", -1}, {"12.50", 1}, {"-1.25", -1},
+                       {"-41", -1}, {"52", 1}, {"-6.50", -1}, {"8.75", 1}, {"-", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        int seen = 0;
+        for (const ShapeDisplay::DrawnText& t : texts) {
+            if (t.text != c.shown || t.box.left < list->Left || t.box.left >= list->Left + list->Width)
+                continue;
+            ++seen;
+            const uint32_t colour = t.color & 0xFFFFFFu;
+            if (c.sign > 0)
+                EXPECT_EQ(colour, rise) << std::hex << t.color;
+            else if (c.sign < 0)
+                EXPECT_EQ(colour, fall) << std::hex << t.color;
+            else
+                EXPECT_TRUE(colour != rise && colour != fall) << std::hex << t.color;
+        }
+        EXPECT_GT(seen, 0) << "not drawn in the table";
     }
     page->Close();
 }

@@ -548,6 +548,37 @@ TEST_F(SupervisorPage, AnotherStocksFailedRepliesLeaveNoneOfThePreviousFigures)
     }
 }
 
+// A new page size lays the profile out again for that size: each entry as
+// tall as its title and its content there, one under the other, as a profile
+// built afresh at that size is; growing, shrinking and back.
+TEST_F(SupervisorPage, AfterEachResizeTheProfileIsLaidOutForTheNewSize)
+{
+    GameCenter::BasicData* record = FillBasic();
+    record->text13 = "Foundry services for logic, memory and mixed-signal parts, packaging and testing, "
+                     "with design support for customers in many markets around the world";
+    page->BuildProfile();
+    for (const auto& size : {std::pair<int, int>{1920, 1080}, {800, 600}, {1280, 720}, {2560, 1440}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        page->ResizeTo(size.first, size.second);
+        std::vector<std::pair<int, int>> resized;
+        for (const auto& entry : page->GetEntries())
+            resized.emplace_back(entry.Top, entry.Height);
+        ASSERT_GE(resized.size(), 8u);
+        const int titleHeight = Widget("TitleLabel")->Height;
+        int y = 0;
+        for (const auto& entry : page->GetEntries()) {
+            EXPECT_EQ(entry.Top, y) << entry.Title;
+            EXPECT_GE(entry.Height, titleHeight) << entry.Title;
+            y += entry.Height;
+        }
+        page->BuildProfile();
+        std::vector<std::pair<int, int>> afresh;
+        for (const auto& entry : page->GetEntries())
+            afresh.emplace_back(entry.Top, entry.Height);
+        EXPECT_EQ(resized, afresh);
+    }
+}
+
 TEST_F(SupervisorPage, AfterAResizeThePieIsACentredSquareInTheGap)
 {
     for (const auto& size : {std::pair<int, int>{1920, 1080}, {1280, 720}, {800, 1000}}) {

@@ -230,6 +230,39 @@ TEST_F(IndustryPageTest, ATapChoosesARowAndADragChoosesNothing)
     }
 }
 
+// Scrolled to the top, by whole rows, by a part of a row and to its end, a
+// tap on the middle of each row in view (in either column) chooses the
+// sector drawn there.
+TEST_F(IndustryPageTest, ATapOnAScrolledListChoosesTheRowDrawnUnderIt)
+{
+    for (int i = 0; i < 80; ++i)
+        Add(Long(), "S" + std::to_string(i), static_cast<float>(i % 2 ? -(1000 - i) : 1000 - i));
+    page->SetVisible(true);
+    page->RebuildRows();
+    Control* list = Widget("IndustryListPanel");
+    auto* bar = static_cast<ScrollBar*>(Widget("ScrollBar3"));
+    const int rowHeight = Widget("HLinePanel")->Top - list->Top;
+    ASSERT_GT(rowHeight, 0);
+    ASSERT_GT(bar->Max, 4 * rowHeight) << "the list must scroll for this test";
+    for (const int position : {0, 3 * rowHeight, 3 * rowHeight + rowHeight / 2, bar->Max}) {
+        SCOPED_TRACE("scrolled to " + std::to_string(position));
+        int tapped = 0;
+        for (const auto& row : page->GetRows()) {
+            const int top = row->y - position;
+            if (row->height <= 0 || top < 0 || top + row->height > list->Height)
+                continue;
+            bar->Position = position;
+            const int x = row->x + 20, y = top + row->height / 2;
+            list->handlers.onMouseDown(list, 0, x, y);
+            list->handlers.onMouseUp(list, 0, x, y);
+            page->GetDragScroller()->Stop();
+            EXPECT_EQ(page->GetSelectedName(), row->name) << "tapped at " << x << "," << y;
+            ++tapped;
+        }
+        EXPECT_GT(tapped, 4);
+    }
+}
+
 TEST_F(IndustryPageTest, AShowingTakesTheMainFramesClassification)
 {
     MainFrameUI* frame = OpenFrame(true);

@@ -367,3 +367,58 @@ TEST_F(Market2Pixels, StrategyFiguresFitAgainWhenTheirLabelChangesSize)
 }
 
 } // namespace
+
+namespace {
+
+// Both boards hold more rows than they show: the flow board draws its first
+// five rows of each column and the strategy board every row its height holds
+// whole, the last of them included, and no row past those.
+TEST_F(Market2Pixels, EachBoardDrawsEveryRowItHoldsDownToTheLast)
+{
+    for (int i = 0; i < 12; ++i) {
+        for (bool buy : {true, false}) {
+            auto* flow = new GameCenter::WarrantMoneyFlow;
+            flow->key = (buy ? "F" : "G") + std::to_string(10 + i);
+            flow->value2131 = buy ? 100.0f * (12 - i) : 0.0f;
+            flow->value2132 = buy ? 0.0f : 100.0f * (12 - i);
+            center->WarrantMoneyFlowList().Append(flow);
+            auto* record = new GameCenter::NetSellBuyInShares;
+            record->key = "20261211";
+            record->text0 = (buy ? "S" : "T") + std::to_string(10 + i);
+            record->value4 = buy ? 1000 * (i + 1) : -1000 * (i + 1);
+            record->value5 = buy ? 12.0f - i : -1.0f - i;
+            center->Strategy10025List(buy).Append(record);
+        }
+    }
+    page->BuildFlowBoard();
+    page->BuildStrategyBoard();
+    Control* boards[2] = {Named(page, "ItemListPanel1"), Named(page, "ItemListPanel2")};
+    ASSERT_NE(boards[0], nullptr);
+    ASSERT_NE(boards[1], nullptr);
+    const int rowHeight = boards[0]->Height / Market2UI::kFlowRows;
+    ASSERT_GT(rowHeight, 0);
+    const int shown[2] = {Market2UI::kFlowRows, boards[1]->Height / rowHeight};
+    ASSERT_GE(shown[1], 2);
+    for (int b = 0; b < 2; ++b) {
+        const std::vector<ShapeDisplay::DrawnText> texts = PaintedTexts(boards[b]);
+        for (int c = 0; c < 2; ++c) {
+            std::vector<std::string> symbols;
+            if (b == 0)
+                for (const auto& row : page->GetFlowRows(c))
+                    symbols.push_back(row.symbol);
+            else
+                for (const auto& row : page->GetStrategyRows(c))
+                    symbols.push_back(row.symbol);
+            ASSERT_EQ(symbols.size(), 12u) << "board " << b << " column " << c;
+            for (size_t j = 0; j < symbols.size(); ++j) {
+                bool drawn = false;
+                for (const auto& t : texts)
+                    drawn = drawn || t.text.find(symbols[j]) != std::string::npos;
+                EXPECT_EQ(drawn, static_cast<int>(j) < shown[b])
+                    << "board " << b << " column " << c << " row " << j << " " << symbols[j];
+            }
+        }
+    }
+}
+
+} // namespace
