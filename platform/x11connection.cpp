@@ -16,6 +16,31 @@ Display* g_display = nullptr;
 XIM g_inputMethod = nullptr;
 bool g_inputMethodTried = false;
 std::map<std::string, Atom> g_atoms;
+
+// The atoms a window asks for on its way to the screen (protocols, title,
+// work area, state, activation), interned together when the connection
+// opens: one round trip to the server instead of one each.
+const char* const kWindowAtoms[] = {"WM_PROTOCOLS",   "WM_DELETE_WINDOW", "WM_STATE",
+                                    "UTF8_STRING",    "_NET_WM_NAME",     "_NET_WM_PID",
+                                    "_MOTIF_WM_HINTS", "_NET_WORKAREA",   "_NET_WM_STATE",
+                                    "_NET_WM_STATE_MAXIMIZED_HORZ",       "_NET_WM_STATE_MAXIMIZED_VERT",
+                                    "_NET_ACTIVE_WINDOW"};
+constexpr int kWindowAtomCount = static_cast<int>(sizeof kWindowAtoms / sizeof kWindowAtoms[0]);
+
+void InternWindowAtoms(Display* display)
+{
+    char* names[kWindowAtomCount];
+    for (int i = 0; i < kWindowAtomCount; ++i)
+        names[i] = const_cast<char*>(kWindowAtoms[i]);
+    Atom atoms[kWindowAtomCount] = {};
+    // Each atom the server did not give stays out of the cache: Atom asks
+    // for it again by itself.
+    XInternAtoms(display, names, kWindowAtomCount, False, atoms);
+    for (int i = 0; i < kWindowAtomCount; ++i) {
+        if (atoms[i] != None)
+            g_atoms[kWindowAtoms[i]] = atoms[i];
+    }
+}
 int g_errors = 0;
 std::atomic<bool> g_lost{false};
 
@@ -61,8 +86,10 @@ _XDisplay* X11Connection::Get()
     SurviveLoss(g_display);
     // A held key repeats as presses only, as on other desktops, not as
     // release-press pairs.
-    if (g_display)
+    if (g_display) {
         XkbSetDetectableAutoRepeat(g_display, True, nullptr);
+        InternWindowAtoms(g_display);
+    }
     return g_display;
 }
 
@@ -148,7 +175,8 @@ void X11Connection::SendToWindowManager(_XDisplay* display, unsigned long window
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, message, False);
+    event.xclient.message_type =
+        display == g_display ? X11Connection::Atom(message) : XInternAtom(display, message, False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = first;
     event.xclient.data.l[1] = second;

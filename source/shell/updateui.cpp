@@ -129,6 +129,7 @@ void UpdateUI::OnVisibleChanged(bool visible)
     SetCaption(downloadRate_, std::string());
     SetCaption(downloadAmount_, std::string());
     checkSent_ = false;
+    updatesShown_ = 0;
     countdown_ = 0.0f;
     if (!Internet().IsConnected())
         GoToLogin();
@@ -139,7 +140,13 @@ void UpdateUI::Update(float dt)
     CustomUI::Update(dt);
     if (IsClosing())
         return;
-    if (!checkSent_) {
+    // The check goes out with the frame after the screen's first one: the
+    // request's worker loads the HTTP library and looks the host up, work
+    // that would otherwise compete with that frame and hold its picture
+    // back. The answer is awaited on a picture already shown.
+    if (updatesShown_ < 2)
+        ++updatesShown_;
+    if (!checkSent_ && updatesShown_ >= 2) {
         checkSent_ = true;
         if (GameCenter* center = GameCenter::Get())
             center->CheckVersion();

@@ -74,6 +74,9 @@ private:
     Control* downloadRate_ = nullptr;
     Control* downloadAmount_ = nullptr;
     bool checkSent_ = false;
+    // Updates since the screen was shown: the check waits for the second,
+    // which comes once the first frame's picture is on the screen.
+    int updatesShown_ = 0;
     float countdown_ = 0.0f;
     bool mandatory_ = false;
     bool downloading_ = false;

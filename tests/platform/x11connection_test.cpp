@@ -10,6 +10,8 @@
 #include <GLES/gl.h>
 #include <X11/Xlib.h>
 
+#include <vector>
+
 namespace {
 
 // Draws a new picture every frame.
@@ -26,6 +28,36 @@ public:
 };
 
 using X11ConnectionTest = XSession;
+
+// The atoms a window asks for on its way to the screen come with the
+// connection, in one round trip: asking for them afterwards sends the server
+// nothing, and each is the server's own. Any other name is still interned on
+// demand.
+TEST_F(X11ConnectionTest, AWindowsAtomsComeWithTheConnection)
+{
+    Display* display = X11Connection::Get();
+    ASSERT_NE(display, nullptr);
+    XSync(display, False);
+    const unsigned long before = NextRequest(display);
+    const char* const names[] = {"WM_PROTOCOLS",    "WM_DELETE_WINDOW", "WM_STATE",      "UTF8_STRING",
+                                 "_NET_WM_NAME",    "_NET_WM_PID",      "_MOTIF_WM_HINTS", "_NET_WORKAREA",
+                                 "_NET_WM_STATE",   "_NET_WM_STATE_MAXIMIZED_HORZ",     "_NET_WM_STATE_MAXIMIZED_VERT",
+                                 "_NET_ACTIVE_WINDOW"};
+    std::vector<unsigned long> atoms;
+    for (const char* name : names)
+        atoms.push_back(X11Connection::Atom(name));
+    EXPECT_EQ(NextRequest(display), before) << "a request went out for an atom already known";
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_NE(atoms[i], 0u);
+        EXPECT_EQ(atoms[i], XInternAtom(driver, names[i], True));
+    }
+
+    const unsigned long other = X11Connection::Atom("MORV_TEST_OTHER_ATOM");
+    EXPECT_NE(other, 0u);
+    EXPECT_EQ(other, XInternAtom(driver, "MORV_TEST_OTHER_ATOM", True));
+    EXPECT_EQ(X11Connection::Atom("MORV_TEST_OTHER_ATOM"), other);
+}
 
 // Xlib's own handler would end the process from inside the call that met the
 // loss. Here the loss is recorded (from the socket before Xlib reads it, and

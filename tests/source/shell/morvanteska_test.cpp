@@ -240,6 +240,33 @@ TEST_F(ProgramTest, EndsByItselfAfterTheFramesItWasAskedFor)
     EXPECT_EQ(program.ExitCode(), 0);
 }
 
+// The first frame is drawn with nothing beside it: the update check's request
+// (and the HTTP library its worker loads) waits until that picture is on the
+// screen. A copy asked for one frame ends without having asked; one left
+// running asks.
+TEST_F(ProgramTest, TheUpdateCheckGoesOutOnlyOnceTheFirstPictureIsShown)
+{
+    const std::string checkPath = "/VorlexApi/dataTrans.do";
+    StandinServer services;
+    ASSERT_TRUE(services.Start()) << services.Log();
+
+    ChildProcess once;
+    ASSERT_TRUE(once.Start({MORVANTESKA_EXE, "--frames", "1"}));
+    ASSERT_TRUE(once.Wait(kProgramDeadlineMs));
+    ASSERT_TRUE(once.Exited()) << "ended by signal " << once.Signal();
+    EXPECT_EQ(once.ExitCode(), 0);
+    EXPECT_TRUE(services.Requests(checkPath).empty());
+
+    ChildProcess running;
+    ASSERT_TRUE(running.Start({MORVANTESKA_EXE}));
+    std::vector<StandinServer::Record> asked = services.Requests(checkPath, 20.0, 1);
+    ASSERT_FALSE(asked.empty()) << services.Log();
+    EXPECT_NE(asked[0].body.find("txid=ZRT_O_10"), std::string::npos) << asked[0].body.substr(0, 200);
+    kill(running.Pid(), SIGTERM);
+    ASSERT_TRUE(running.Wait(kProgramDeadlineMs));
+    EXPECT_TRUE(running.Exited());
+}
+
 TEST_F(ProgramTest, ACrashedRunsReportIsSentAtTheNextStartAndKeptUntilTheServiceTakesIt)
 {
     const std::string uploadPath = "/ZandoApi/api/uploadDumpFile.do";

@@ -58,6 +58,11 @@ TEST_F(UpdateUITest, WithoutANewerVersionTheSignInScreenOpensATenthOfASecondAfte
 {
     UpdateUI* ui = OpenUpdate();
     EXPECT_TRUE(ui->IsVisible());
+    // The first frame puts the screen's picture up without the request's
+    // work beside it; the next one sends the check.
+    Frame();
+    EXPECT_FALSE(ui->IsCheckSent());
+    EXPECT_TRUE(ManagementCalls().empty());
     Frame();
     EXPECT_TRUE(ui->IsCheckSent());
     ASSERT_TRUE(PumpUntil([&] { return ui->GetCountdown() > 0.0f; }, 0.0f));
