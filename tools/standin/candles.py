@@ -38,9 +38,9 @@ rows shaped as the client reads them:
 Every call wants "Authorization: Bearer <token>" (401 otherwise). Rows are made from a
 random generator seeded with the symbol and the path, so a reply is the same every time.
 The candles of the indexes (TAIEX, TPEX and Y9999, the whole market's code) and of the
-index futures are those of their feeds' days instead (market_candles), in every mode:
-the trading days up to the one before the day on show, a week or month made of its
-days; an index's minute bars are its feed's rows (index_minute_history).
+index futures are those of their feeds' days instead (market_candles), in every mode, a
+week or month made of its days; an index's minute bars are its feed's rows
+(index_minute_history).
 """
 
 import collections
@@ -139,7 +139,7 @@ def _before(key):
 
 # The first trading day of the indexes' and the index futures' histories: a chart of
 # many weeks or months shows the periods since, each made of its days.
-HISTORY_START = datetime.date(2020, 1, 2)
+HISTORY_START = datetime.date(2023, 1, 2)
 
 
 def index_last_day():
@@ -191,15 +191,40 @@ def market_candles(name, symbol, count):
     candles of an index or of the index futures (day session or night), each day's
     prices and volume its feed's (indexday), a week or month made of its days (the
     open of the first, the close of the last, the extremes, the sum of the volumes)
-    and keyed by its last day. The days run up to the day before the one on show
-    (index_last_day, futures_last_day), from HISTORY_START on."""
+    and keyed by its last day; none before HISTORY_START. With the live market the
+    days are the trading days up to the one before the day on show (index_last_day,
+    futures_last_day); without it they are the days of the fixed calendar the other
+    rows are dated on (flowrows: calendar days up to its newest, a week the seven
+    days up to its key, a month its days up to its key), so the futures and chips
+    page finds the index's close on each of its rows' days."""
     if symbol in INDEX_NUMBERS:
-        last, figures_of = index_last_day(), lambda key: _index_day(symbol, key)
+        figures_of = lambda key: _index_day(symbol, key)  # noqa: E731
     else:
         night = FUTURES_NIGHT[name]
-        last, figures_of = futures_last_day(night), lambda key: _futures_day(night, key)
+        figures_of = lambda key: _futures_day(night, key)  # noqa: E731
+    out = []
+    for keys in market_days(name, symbol, count):
+        days = [figures_of(key) for key in keys]
+        out.append((keys[-1], days[0][0], max(d[1] for d in days), min(d[2] for d in days), days[-1][3],
+                    sum(d[4] for d in days)))
+    return out
+
+
+def market_days(name, symbol, count):
+    """The day keys of each of the `count` newest candles of market_candles, oldest
+    first (fewer where its history begins)."""
+    if not flowrows.LIVE:
+        return _calendar_days(name, count)
+    if symbol in INDEX_NUMBERS:
+        return _market_days(name, count, index_last_day)
+    return _market_days(name, count, lambda: futures_last_day(FUTURES_NIGHT[name]))
+
+
+def _market_days(name, count, last):
+    """The day keys of each of the `count` newest candles, oldest first, on the
+    trading days up to last() (a week or month its calendar week's or month's)."""
     periodic = name in WEEKLY_SETS or name in MONTHLY_SETS
-    groups, day = [], last
+    groups, day = [], last()
     while day >= HISTORY_START:
         period = _period_of(name, day) if periodic else day
         if not groups or groups[-1][0] != period:
@@ -208,12 +233,25 @@ def market_candles(name, symbol, count):
             groups.append((period, []))
         groups[-1][1].append(day.strftime("%Y%m%d"))
         day = marketclock.previous_trading_day(day)
-    out = []
-    for _, keys in reversed(groups):
-        days = [figures_of(key) for key in reversed(keys)]
-        out.append((keys[0], days[0][0], max(d[1] for d in days), min(d[2] for d in days), days[-1][3],
-                    sum(d[4] for d in days)))
-    return out
+    return [list(reversed(keys)) for _, keys in reversed(groups)]
+
+
+def _calendar_days(name, count):
+    """The day keys of each of the `count` newest candles on the fixed calendar."""
+    start = HISTORY_START.strftime("%Y%m%d")
+    if name in WEEKLY_SETS:
+        keys_of, days_of = flowrows.week_key, flowrows.week_days
+    elif name in MONTHLY_SETS:
+        keys_of, days_of = flowrows.month_key, flowrows.month_days
+    else:
+        keys_of, days_of = flowrows.candle_day, (lambda key: [key])
+    groups = []
+    for back in range(count):
+        key = keys_of(back)
+        if key < start:
+            break
+        groups.append([day for day in days_of(key) if day >= start])
+    return groups[::-1]
 
 
 def _market_rows(name, symbol, rows, key_column, open_column):
@@ -233,7 +271,7 @@ def _market_rows(name, symbol, rows, key_column, open_column):
             first = PERIOD_KEYS[name][2]
             row[first:first + 3] = [str(v) for v in flowrows.group_sums(symbol, PERIOD_KEYS[name][1](key))]
         elif name == "BU1-10001a":
-            row[DAILY_FLOW_COLUMN] = (str(flowrows.figures(symbol, key)[DAILY_FLOW_COLUMN])
+            row[DAILY_FLOW_COLUMN] = (str(flowrows.day_trade_offsets(symbol, key))
                                       if key <= figures_out else "0")
     return rows
 
@@ -272,6 +310,9 @@ def candle_rows(name, symbol, count):
     asked = symbol
     symbol = INDEX_ALIASES.get(symbol, symbol)
     columns, key_column, open_column, newest_first = CANDLE_SETS[name]
+    if is_market_set(name, symbol):
+        # No more rows than the history has periods.
+        count = len(market_days(name, symbol, count))
     figures_out = flowrows.day(0)
     key = (name, symbol, count, figures_out, _day(0))
     with _DRAWN_LOCK:
@@ -315,7 +356,7 @@ def _drawn_rows(name, symbol, count, figures_out):
             # A day whose figures are not out yet (today's, with the live market, until
             # they come out) has none.
             key = row[key_column]
-            row[DAILY_FLOW_COLUMN] = str(flowrows.figures(symbol, key)[DAILY_FLOW_COLUMN]) if key <= figures_out else "0"
+            row[DAILY_FLOW_COLUMN] = str(flowrows.day_trade_offsets(symbol, key)) if key <= figures_out else "0"
         row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, price)]
         volume = rng.randint(100, 90000)
         row[VOLUME_COLUMN[name]] = str(volume)

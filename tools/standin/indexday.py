@@ -117,7 +117,7 @@ def _walk(number, date):
     count = len(SECONDS)
     bits = random.Random("index/%s/%s" % (number, date)).getrandbits(32 * count)
     scale = 2 * 0.0006 / 2 ** 32
-    steps = [0.9994 + v * scale for v in array.array("I", bits.to_bytes(4 * count, "little"))]
+    steps = map((0.9994).__add__, map(scale.__mul__, array.array("I", bits.to_bytes(4 * count, "little"))))
     previous = previous_close(number, date)
     walk = list(itertools.accumulate(steps, operator.mul, initial=previous))[1:]
     return previous, walk, (close_level(number, date) - walk[-1]) / len(walk)
@@ -134,7 +134,7 @@ def _index_day(number, date):
     key = (number, date)
     if key in _days:
         return _days[key]
-    if len(_days) >= 16:
+    if len(_days) >= 64:
         _days.clear()
     previous, prices = _prices(number, date)
     price = prices[-1]
@@ -163,7 +163,7 @@ def day_figures(number, date):
         # Rounded as the rows are (rounding keeps the order, so the highest row's
         # price is the rounded highest of the walk).
         _, walk, bend = _walk(number, date)
-        bent = [p + bend * n for n, p in enumerate(walk, 1)]
+        bent = list(map(operator.add, walk, map(bend.__mul__, range(1, len(walk) + 1))))
         figures = tuple(round(v, 2) for v in (bent[0], max(bent), min(bent), bent[-1]))
         if len(_figures) >= 1 << 13:
             _figures.clear()

@@ -25,22 +25,16 @@ class CandlesTest(ServerCase):
         cases = [("api/data/BU1-10001a/2330/999", 999, 53, 0), ("api/data/BU1-12181a/2330/20", 20, 38, 0),
                  ("api/data/BU1-12179a/2330/20", 20, 39, 1), ("api/data/BU25-304988a/TX202505/5", 5, 13, 0),
                  ("api/data/BU25-304989a/ZTXA/5", 5, 14, 0), ("api/data/BU1-10026a/TX/5", 5, 11, 0)]
-        # The index futures' candles run to the trading day before the session on
-        # show, so the clock is held where that is the stocks' newest day too.
-        self.standin.control("POST", "market/clock", {"now": "2026/12/14 10:30:00", "held": True})
-        try:
-            for path, count, width, key in cases:
-                with self.subTest(path=path):
-                    status, body = self.call("GET", path, token)
-                    self.assertEqual(status, 200)
-                    rows = json.loads(body)["Data"]
-                    self.assertEqual(len(rows), count)
-                    self.assertTrue(all(len(r) == width for r in rows))
-                    keys = [r[key] for r in rows]
-                    self.assertEqual(keys, sorted(keys))
-                    self.assertEqual(keys[-1], "20261211")
-        finally:
-            self.standin.control("POST", "market/clock", {"now": None})
+        for path, count, width, key in cases:
+            with self.subTest(path=path):
+                status, body = self.call("GET", path, token)
+                self.assertEqual(status, 200)
+                rows = json.loads(body)["Data"]
+                self.assertEqual(len(rows), count)
+                self.assertTrue(all(len(r) == width for r in rows))
+                keys = [r[key] for r in rows]
+                self.assertEqual(keys, sorted(keys))
+                self.assertEqual(keys[-1], "20261211")
         self.assertEqual(self.fetch("GET", "/kez2-api/api/data/BU1-10001a/2330/9")[0], 401)
         self.assertEqual(self.call("GET", "api/data/BU1-10001a/2330/x", token)[0], 400)
 

@@ -7,9 +7,10 @@ agree with the index the feed serves.
   (the program makes that day of the feed), the newest closing at the feed's previous
   close; each is its day's minute bars (open, high, low, close, volume).
 - A weekly or monthly candle of the index, and of the index futures (day session and
-  night), is made of the daily candles of its days: the open of the first, the close of
-  the last, the highest high, the lowest low, the sum of the volumes, keyed by its last
-  day; the newest ends with the newest daily candle.
+  night), is made of the daily candles of its days (those after the period before it):
+  the open of the first, the close of the last, the highest high, the lowest low, the
+  sum of the volumes, keyed by its last day; the newest ends with the newest daily
+  candle.
 - The index futures' candles of every period follow the index's with a small premium.
 """
 
@@ -44,11 +45,6 @@ BASIS = 0.01
 
 def day_of(key):
     return datetime.date(int(key[:4]), int(key[4:6]), int(key[6:8]))
-
-
-def period_of(period, key):
-    day = day_of(key)
-    return day.isocalendar()[:2] if period == "week" else (day.year, day.month)
 
 
 class IndexCandlesCase:
@@ -104,39 +100,46 @@ class IndexCandlesCase:
             with self.subTest(at=name):
                 check(name, self.seen[name])
 
-    def assert_made_of_days(self, what, daily, periods, period):
-        """Each week or month whose days the daily candles hold whole is made of them."""
-        oldest = min(daily)
+    def assert_made_of_days(self, what, daily, periods):
+        """Each week or month is made of the daily candles after the one before it up
+        to its key (those the daily candles hold whole)."""
+        keys = sorted(periods)
         checked = 0
-        for key, (o, h, l, c, v) in periods.items():
-            group = period_of(period, key)
-            if group == period_of(period, oldest):
+        for before, key in zip(keys, keys[1:]):
+            if before < min(daily):
                 continue
-            days = sorted(k for k in daily if period_of(period, k) == group)
+            days = [k for k in sorted(daily) if before < k <= key]
             self.assertTrue(days, (what, key))
             figures = [daily[k] for k in days]
             self.assertEqual(key, days[-1], what)
-            self.assertEqual((o, h, l, c, v), (figures[0][0], max(f[1] for f in figures),
-                                               min(f[2] for f in figures), figures[-1][3],
-                                               sum(f[4] for f in figures)), (what, key))
+            self.assertEqual(periods[key], (figures[0][0], max(f[1] for f in figures),
+                                            min(f[2] for f in figures), figures[-1][3],
+                                            sum(f[4] for f in figures)), (what, key))
             checked += 1
         self.assertGreaterEqual(checked, 2, what)
         # The newest period ends with the newest day.
-        self.assertEqual(max(periods), max(daily), what)
-        self.assertEqual(periods[max(periods)][3], daily[max(daily)][3], what)
+        self.assertEqual(keys[-1], max(daily), what)
 
     # ---- the rules ----
 
     def test_the_index_daily_candles_end_where_its_feed_begins(self):
-        # The newest candle is the trading day before the feed's day and closes at the
-        # feed's previous close; each day before is that day's minute bars.
+        # The newest candle is the trading day before the feed's day, closing at the
+        # feed's previous close (with the live market always: the program makes the
+        # feed's day of the feed), or the feed's day itself, whole, at the feed's
+        # open, high, low and price; each day before is that day's minute bars.
         def check(name, got):
-            feed_day = got["feed"]["data"].split(",")[4][:8]
+            feed = got["feed"]
+            feed_day = feed["data"].split(",")[4][:8]
             daily = got["index"]["day"]
             keys = sorted(daily)
-            self.assertTrue(all(clock.is_trading_day(day_of(k)) for k in keys), name)
-            self.assertEqual(keys[-1], clock.previous_trading_day(day_of(feed_day)).strftime("%Y%m%d"))
-            self.assertEqual(daily[keys[-1]][3], float(got["feed"]["previousClose"]), name)
+            if self.live:
+                self.assertTrue(all(clock.is_trading_day(day_of(k)) for k in keys), name)
+            if keys[-1] == feed_day and not self.live:
+                self.assertEqual(daily[keys[-1]][:4], tuple(float(v) for v in (
+                    feed["open"], feed["high"], feed["low"], feed["data"].split(",")[0])), name)
+            else:
+                self.assertEqual(keys[-1], clock.previous_trading_day(day_of(feed_day)).strftime("%Y%m%d"))
+                self.assertEqual(daily[keys[-1]][3], float(feed["previousClose"]), name)
             by_day = {}
             for bar in got["bars"]:
                 by_day.setdefault(bar["date"], []).append(bar)
@@ -156,7 +159,7 @@ class IndexCandlesCase:
             sets = [("index", got["index"])] + list(got["futures"].items())
             for what, candles in sets:
                 for period in ("week", "month"):
-                    self.assert_made_of_days((name, what, period), candles["day"], candles[period], period)
+                    self.assert_made_of_days((name, what, period), candles["day"], candles[period])
         self.at_every_time(check)
 
     def test_the_futures_candles_follow_the_index_with_a_small_premium(self):
