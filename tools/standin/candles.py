@@ -392,9 +392,9 @@ def _finish_rows(name, symbol, rows, key_column, open_column, newest_first):
     return rows
 
 
-def kbars(seed, interval, days, symbol=""):
+def kbars(seed, interval, days, symbol="", fixed_day=None):
     if symbol in INDEX_NUMBERS:
-        return index_minute_history(symbol, max(1, interval), days)
+        return index_minute_history(symbol, max(1, interval), days, fixed_day)
     rng = random.Random(seed)
     price = 20.0 + rng.random() * 400.0
     out = []
@@ -454,14 +454,19 @@ def futures_history(night, interval, sessions=FUTURES_SESSIONS, fixed_day=None):
     return out
 
 
-def index_minute_history(symbol, interval, count):
+def index_minute_history(symbol, interval, count, fixed_day=None):
     """An index's minute bars of the `count` trading days up to the day on show: its
     feed's rows of those days (indexday.minute_bars), so they end where the day has
-    come to, add up to its quotes and end each day before at its daily candle's close."""
-    day, until = marketclock.stock_day()
+    come to, add up to its quotes and end each day before at its daily candle's close.
+    With the feed's day fixed (YYYYMMDD) the feed trades that day whole, and so do the
+    bars."""
+    if fixed_day:
+        day, until = datetime.datetime.strptime(fixed_day, "%Y%m%d").date(), None
+    else:
+        day, until = marketclock.stock_day()
     out = []
     for d in marketclock.trading_days_back(day, count):
-        last = indexday.held_until(until) if d == day else indexday.LATE_ROW
+        last = indexday.held_until(until) if d == day and until is not None else indexday.LATE_ROW
         out += indexday.minute_bars(INDEX_NUMBERS[symbol], d.strftime("%Y%m%d"), last, max(1, interval))
     return out
 
@@ -506,14 +511,15 @@ class CandleService:
         path = request.path[len(API):]
         parts = [urllib.parse.unquote(p) for p in path.split("/")]
         try:
+            fixed = getattr(self.state, "feed_day", None)
             if path.startswith("api/stock/mk/"):
-                return _json(kbars("mk/" + parts[3], 1, 1, parts[3]))
+                return _json(kbars("mk/" + parts[3], 1, 1, parts[3], fixed))
             if path.startswith("api/stock/mkRecently/"):
                 interval, symbol, days = int(parts[3]), parts[4], int(parts[5])
-                return _json(kbars("%s/%d" % (symbol, interval), interval, max(1, min(days, 60)), symbol))
+                return _json(kbars("%s/%d" % (symbol, interval), interval, max(1, min(days, 60)), symbol, fixed))
             if path.startswith("api/stock/mkHistory/"):
                 interval, symbol = int(parts[3]), parts[4]
-                return _json(kbars("%s/%d" % (symbol, interval), interval, 5, symbol))
+                return _json(kbars("%s/%d" % (symbol, interval), interval, 5, symbol, fixed))
             interval = int(parts[3])
             if interval < 1:
                 raise ValueError(interval)

@@ -192,6 +192,21 @@ class IndexCandlesCase:
 class DefaultModeTest(IndexCandlesCase, LiveMarketCase):
     server_args = ("--now", TIMES["monday 10:30"])
 
+    def test_the_minute_histories_follow_the_day_the_feed_trades(self):
+        # With the feed's day fixed, it trades that day whole, and the index's minute
+        # histories the market page draws beside it end with that day, at its close.
+        self.standin.control("POST", "feed/market", {"enabled": True, "rate": 1.0, "day": "20261209"})
+        try:
+            feed = json.loads(json.loads(self.stomp_messages(
+                {"/kez2-realtime/portfolio/websocket": [INDEX]}, {INDEX: 1})[INDEX][0])["content"])
+            for path in ("api/stock/mk/TAIEX", "api/stock/mkRecently/3/TAIEX/2", "api/stock/mkHistory/5/TAIEX"):
+                with self.subTest(path=path):
+                    bars = self.api(path)
+                    self.assertEqual((bars[-1]["date"], bars[-1]["hhmm"]), ("20261209", "1330"))
+                    self.assertEqual(float(bars[-1]["close"]), float(feed["data"].split(",")[0]))
+        finally:
+            self.standin.control("POST", "feed/market", {"enabled": True, "rate": 1.0})
+
 
 class LiveMarketTest(IndexCandlesCase, LiveMarketCase):
     server_args = ("--live-market", "--now", TIMES["monday 10:30"])
