@@ -37,6 +37,10 @@ rows shaped as the client reads them:
 
 Every call wants "Authorization: Bearer <token>" (401 otherwise). Rows are made from a
 random generator seeded with the symbol and the path, so a reply is the same every time.
+The candles of the indexes (TAIEX, TPEX and Y9999, the whole market's code) and of the
+index futures are those of their feeds' days instead (market_candles), in every mode, a
+week or month made of its days; an index's minute bars are its feed's rows
+(index_minute_history).
 """
 
 import collections
@@ -120,31 +124,6 @@ def index_level(symbol):
 INDEX_NUMBERS = {"TAIEX": "1", "TPEX": "101"}
 
 
-def _weekday(key):
-    return datetime.date(int(key[:4]), int(key[4:6]), int(key[6:])).weekday() < 5
-
-
-def index_day_units(symbol, keys):
-    """The volume units an index turned over in the given days (its feed's own, see
-    indexday.day_units), weekends none; None for what is not an index."""
-    number = INDEX_NUMBERS.get(symbol)
-    if number is None:
-        return None
-    return sum(indexday.day_units(number, key) for key in keys if _weekday(key))
-
-
-def index_volume(name, symbol, row, key_column):
-    """An index's candle gets its days' volume and turnover as its feed trades them."""
-    if name in PERIOD_KEYS:
-        keys = PERIOD_KEYS[name][1](row[key_column])
-    else:
-        keys = [row[key_column]]
-    units = index_day_units(symbol, keys)
-    row[VOLUME_COLUMN[name]] = str(units)
-    if name in AMOUNT_COLUMN:
-        row[AMOUNT_COLUMN[name]] = "%.2f" % (units * indexday.amount_per_unit(INDEX_NUMBERS[symbol]) / 1e6)
-
-
 # The candle sets of the index futures: the night session's or not.
 FUTURES_NIGHT = {"BU25-304988a": False, "BU25-304989a": False, "BU25-304990a": False,
                  "BU1-10025a": True, "BU1-10026a": True, "BU1-10027a": True}
@@ -158,35 +137,150 @@ def _before(key):
     return day.strftime("%Y%m%d")
 
 
-def futures_volume(name, row, key_column):
-    """An index futures candle gets its sessions' contracts as the feed's bars trade
-    them (indexday.session_units): a day's candle its day session; a night candle,
-    keyed by the day the night ends in, the night that opened the weekday before."""
-    night = FUTURES_NIGHT[name]
-    key = row[key_column]
-    if name in PERIOD_KEYS:
-        keys = [k for k in PERIOD_KEYS[name][1](key) if _weekday(k)]
-    else:
-        keys = [key] if _weekday(key) else []
-    row[VOLUME_COLUMN[name]] = str(sum(indexday.session_units(night, _before(k) if night else k) for k in keys))
+# The first trading day of the indexes' and the index futures' histories: a chart of
+# many weeks or months shows the periods since, each made of its days.
+HISTORY_START = datetime.date(2023, 1, 2)
 
 
-# The index futures' daily candle sets (of the day session and of the night), by
-# whether they are the night's.
-FUTURES_DAILY = {"BU25-304988a": False, "BU1-10025a": True}
+def index_last_day():
+    """The newest day of an index's daily candles: the trading day before the one the
+    screens show (the client makes the day on show of the index's feed)."""
+    return marketclock.previous_trading_day(marketclock.stock_day()[0])
 
 
-def futures_candle_prices(name, row, key_column, open_column):
-    """An index futures daily candle gets its session's prices (indexday.futures_candle),
-    so it lies with the index's candle of its day: a day candle its day session, a night
-    candle, keyed by the day the night ends in, the night that opened the weekday
-    before."""
-    night = FUTURES_DAILY[name]
-    key = row[key_column]
+def futures_last_day(night):
+    """The newest day of the index futures' daily candles (a night keyed by the day
+    it ends in): the trading day before the session on show ends, which the client
+    makes of the futures' feed."""
+    start, run, _ = marketclock.futures_session(night)
+    return marketclock.previous_trading_day((start + datetime.timedelta(minutes=run - 1)).date())
+
+
+def _session_start(night, key):
+    """The first minute of the index futures session a candle keyed `key` is of: the
+    day session of that day, or the night that opened the weekday before."""
     opened = _before(key) if night else key
-    start = datetime.datetime.strptime(opened, "%Y%m%d") + (datetime.timedelta(hours=15) if night
-                                                            else datetime.timedelta(hours=8, minutes=45))
-    row[open_column:open_column + 4] = ["%.2f" % v for v in indexday.futures_candle(night, start)]
+    return datetime.datetime.strptime(opened, "%Y%m%d") + (datetime.timedelta(hours=15) if night
+                                                           else datetime.timedelta(hours=8, minutes=45))
+
+
+def _futures_day(night, key):
+    """(open, high, low, close, contracts) of the index futures session of candle key."""
+    start = _session_start(night, key)
+    return indexday.futures_candle(night, start) + (indexday.session_units(night, start.strftime("%Y%m%d")),)
+
+
+def _index_day(symbol, key):
+    """(open, high, low, close, volume units) of an index's day `key` as its feed trades it."""
+    number = INDEX_NUMBERS[symbol]
+    return indexday.day_figures(number, key) + (indexday.day_units(number, key),)
+
+
+def _period_of(name, day):
+    """What groups the days of a weekly or monthly set: the calendar week or month."""
+    return day.isocalendar()[:2] if name in WEEKLY_SETS else (day.year, day.month)
+
+
+# The weekly and monthly sets, and the daily set each is made of.
+WEEKLY_SETS = ("BU1-12181a", "BU25-304989a", "BU1-10026a")
+MONTHLY_SETS = ("BU1-12179a", "BU25-304990a", "BU1-10027a")
+
+
+def market_candles(name, symbol, count):
+    """[(key, open, high, low, close, volume), ...] oldest first: the `count` newest
+    candles of an index or of the index futures (day session or night), each day's
+    prices and volume its feed's (indexday), a week or month made of its days (the
+    open of the first, the close of the last, the extremes, the sum of the volumes)
+    and keyed by its last day; none before HISTORY_START. With the live market the
+    days are the trading days up to the one before the day on show (index_last_day,
+    futures_last_day); without it they are the days of the fixed calendar the other
+    rows are dated on (flowrows: calendar days up to its newest, a week the seven
+    days up to its key, a month its days up to its key), so the futures and chips
+    page finds the index's close on each of its rows' days."""
+    if symbol in INDEX_NUMBERS:
+        figures_of = lambda key: _index_day(symbol, key)  # noqa: E731
+    else:
+        night = FUTURES_NIGHT[name]
+        figures_of = lambda key: _futures_day(night, key)  # noqa: E731
+    out = []
+    for keys in market_days(name, symbol, count):
+        days = [figures_of(key) for key in keys]
+        out.append((keys[-1], days[0][0], max(d[1] for d in days), min(d[2] for d in days), days[-1][3],
+                    sum(d[4] for d in days)))
+    return out
+
+
+def market_days(name, symbol, count):
+    """The day keys of each of the `count` newest candles of market_candles, oldest
+    first (fewer where its history begins)."""
+    if not flowrows.LIVE:
+        return _calendar_days(name, count)
+    if symbol in INDEX_NUMBERS:
+        return _market_days(name, count, index_last_day)
+    return _market_days(name, count, lambda: futures_last_day(FUTURES_NIGHT[name]))
+
+
+def _market_days(name, count, last):
+    """The day keys of each of the `count` newest candles, oldest first, on the
+    trading days up to last() (a week or month its calendar week's or month's)."""
+    periodic = name in WEEKLY_SETS or name in MONTHLY_SETS
+    groups, day = [], last()
+    while day >= HISTORY_START:
+        period = _period_of(name, day) if periodic else day
+        if not groups or groups[-1][0] != period:
+            if len(groups) == count:
+                break
+            groups.append((period, []))
+        groups[-1][1].append(day.strftime("%Y%m%d"))
+        day = marketclock.previous_trading_day(day)
+    return [list(reversed(keys)) for _, keys in reversed(groups)]
+
+
+def _calendar_days(name, count):
+    """The day keys of each of the `count` newest candles on the fixed calendar."""
+    start = HISTORY_START.strftime("%Y%m%d")
+    if name in WEEKLY_SETS:
+        keys_of, days_of = flowrows.week_key, flowrows.week_days
+    elif name in MONTHLY_SETS:
+        keys_of, days_of = flowrows.month_key, flowrows.month_days
+    else:
+        keys_of, days_of = flowrows.candle_day, (lambda key: [key])
+    groups = []
+    for back in range(count):
+        key = keys_of(back)
+        if key < start:
+            break
+        groups.append([day for day in days_of(key) if day >= start])
+    return groups[::-1]
+
+
+def _market_rows(name, symbol, rows, key_column, open_column):
+    """The drawn rows of an index's or the index futures' set given market_candles'
+    keys, prices and volumes (and an index's turnover); fewer when the history is
+    shorter than the rows asked for."""
+    candles = market_candles(name, symbol, len(rows))
+    rows = rows[len(rows) - len(candles):] if candles else []
+    figures_out = flowrows.day(0)
+    for row, (key, open_, high, low, close, volume) in zip(rows, candles):
+        row[key_column] = key
+        row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, close)]
+        row[VOLUME_COLUMN[name]] = str(volume)
+        if symbol in INDEX_NUMBERS and name in AMOUNT_COLUMN:
+            row[AMOUNT_COLUMN[name]] = "%.2f" % (volume * indexday.amount_per_unit(INDEX_NUMBERS[symbol]) / 1e6)
+        if name in PERIOD_KEYS:
+            first = PERIOD_KEYS[name][2]
+            row[first:first + 3] = [str(v) for v in flowrows.group_sums(symbol, PERIOD_KEYS[name][1](key))]
+        elif name == "BU1-10001a":
+            row[DAILY_FLOW_COLUMN] = (str(flowrows.day_trade_offsets(symbol, key))
+                                      if key <= figures_out else "0")
+    return rows
+
+
+def is_market_set(name, symbol):
+    """Whether the set's candles are an index's or the index futures' (market_candles)."""
+    if symbol in INDEX_NUMBERS:
+        return name in ("BU1-10001a",) + WEEKLY_SETS[:1] + MONTHLY_SETS[:1]
+    return name in FUTURES_NIGHT
 
 
 def _near_level(level, values):
@@ -216,6 +310,9 @@ def candle_rows(name, symbol, count):
     asked = symbol
     symbol = INDEX_ALIASES.get(symbol, symbol)
     columns, key_column, open_column, newest_first = CANDLE_SETS[name]
+    if is_market_set(name, symbol):
+        # No more rows than the history has periods.
+        count = len(market_days(name, symbol, count))
     figures_out = flowrows.day(0)
     key = (name, symbol, count, figures_out, _day(0))
     with _DRAWN_LOCK:
@@ -259,7 +356,7 @@ def _drawn_rows(name, symbol, count, figures_out):
             # A day whose figures are not out yet (today's, with the live market, until
             # they come out) has none.
             key = row[key_column]
-            row[DAILY_FLOW_COLUMN] = str(flowrows.figures(symbol, key)[DAILY_FLOW_COLUMN]) if key <= figures_out else "0"
+            row[DAILY_FLOW_COLUMN] = str(flowrows.day_trade_offsets(symbol, key)) if key <= figures_out else "0"
         row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, price)]
         volume = rng.randint(100, 90000)
         row[VOLUME_COLUMN[name]] = str(volume)
@@ -273,20 +370,16 @@ def _drawn_rows(name, symbol, count, figures_out):
 
 def _finish_rows(name, symbol, rows, key_column, open_column, newest_first):
     """The drawn rows moved to an index's level and given the daily averages."""
-    level = index_level(symbol)
-    if level is not None and rows:
+    if rows and is_market_set(name, symbol):
+        rows = _market_rows(name, symbol, rows, key_column, open_column)
+    elif index_level(symbol) is not None and rows:
+        level = index_level(symbol)
         # An index's candles end at its level with the swings of an index, not a stock's.
         flat = [float(v) for row in rows for v in row[open_column:open_column + 4]]
         moved = _near_level(level, flat)
         for i, row in enumerate(rows):
             row[open_column:open_column + 4] = ["%.2f" % v for v in moved[4 * i:4 * i + 4]]
-            if symbol in INDEX_NUMBERS:
-                index_volume(name, symbol, row, key_column)
-            elif name in FUTURES_NIGHT:
-                futures_volume(name, row, key_column)
-                if name in FUTURES_DAILY:
-                    futures_candle_prices(name, row, key_column, open_column)
-            elif name in AMOUNT_COLUMN:
+            if name in AMOUNT_COLUMN:
                 row[AMOUNT_COLUMN[name]] = amount_millions(int(row[VOLUME_COLUMN[name]]), moved[4 * i + 3])
     if name == "BU1-10001a":
         # The daily averages are those of the closes, as the data centre sends them.
@@ -299,7 +392,9 @@ def _finish_rows(name, symbol, rows, key_column, open_column, newest_first):
     return rows
 
 
-def kbars(seed, interval, days, symbol=""):
+def kbars(seed, interval, days, symbol="", fixed_day=None):
+    if symbol in INDEX_NUMBERS:
+        return index_minute_history(symbol, max(1, interval), days, fixed_day)
     rng = random.Random(seed)
     price = 20.0 + rng.random() * 400.0
     out = []
@@ -323,8 +418,6 @@ def kbars(seed, interval, days, symbol=""):
                 bar[f] = "%.2f" % moved[4 * i + k]
             bar["price"] = "%.0f" % (int(bar["volume"]) * moved[4 * i + 3] * 1000)
             bar["avgPrice"] = "%.2f" % ((moved[4 * i] + moved[4 * i + 3]) / 2)
-    if symbol in INDEX_NUMBERS:
-        index_minute_volumes(symbol, out, interval)
     return out
 
 
@@ -361,25 +454,21 @@ def futures_history(night, interval, sessions=FUTURES_SESSIONS, fixed_day=None):
     return out
 
 
-def index_minute_volumes(symbol, bars, interval):
-    """An index's minute bars carry the volume its feed's rows of those minutes add up
-    to, and their turnover ("price", NT$), so a day's bars sum to the day's quote."""
-    number = INDEX_NUMBERS[symbol]
-    per_unit = indexday.amount_per_unit(number)
-    minutes_of, date, start = {}, None, 0
-    for bar in bars:
-        units = minutes_of.get(bar["date"])
-        if units is None:
-            units = minutes_of[bar["date"]] = indexday.minute_units(number, bar["date"])
-        end = int(bar["hhmm"][:2]) * 60 + int(bar["hhmm"][2:])
-        if bar["date"] != date:
-            # A day's first bar takes every minute up to its end (the session's last
-            # bar may be shorter than the interval).
-            date, start = bar["date"], 0
-        volume = sum(units.get(m, 0) for m in range(max(start, end - interval) + 1, end + 1))
-        start = end
-        bar["volume"] = str(volume)
-        bar["price"] = "%.0f" % (volume * per_unit)
+def index_minute_history(symbol, interval, count, fixed_day=None):
+    """An index's minute bars of the `count` trading days up to the day on show: its
+    feed's rows of those days (indexday.minute_bars), so they end where the day has
+    come to, add up to its quotes and end each day before at its daily candle's close.
+    With the feed's day fixed (YYYYMMDD) the feed trades that day whole, and so do the
+    bars."""
+    if fixed_day:
+        day, until = datetime.datetime.strptime(fixed_day, "%Y%m%d").date(), None
+    else:
+        day, until = marketclock.stock_day()
+    out = []
+    for d in marketclock.trading_days_back(day, count):
+        last = indexday.held_until(until) if d == day and until is not None else indexday.LATE_ROW
+        out += indexday.minute_bars(INDEX_NUMBERS[symbol], d.strftime("%Y%m%d"), last, max(1, interval))
+    return out
 
 
 class CandleService:
@@ -422,14 +511,15 @@ class CandleService:
         path = request.path[len(API):]
         parts = [urllib.parse.unquote(p) for p in path.split("/")]
         try:
+            fixed = getattr(self.state, "feed_day", None)
             if path.startswith("api/stock/mk/"):
-                return _json(kbars("mk/" + parts[3], 1, 1, parts[3]))
+                return _json(kbars("mk/" + parts[3], 1, 1, parts[3], fixed))
             if path.startswith("api/stock/mkRecently/"):
                 interval, symbol, days = int(parts[3]), parts[4], int(parts[5])
-                return _json(kbars("%s/%d" % (symbol, interval), interval, max(1, min(days, 60)), symbol))
+                return _json(kbars("%s/%d" % (symbol, interval), interval, max(1, min(days, 60)), symbol, fixed))
             if path.startswith("api/stock/mkHistory/"):
                 interval, symbol = int(parts[3]), parts[4]
-                return _json(kbars("%s/%d" % (symbol, interval), interval, 5, symbol))
+                return _json(kbars("%s/%d" % (symbol, interval), interval, 5, symbol, fixed))
             interval = int(parts[3])
             if interval < 1:
                 raise ValueError(interval)

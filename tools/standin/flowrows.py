@@ -153,6 +153,20 @@ def figures(symbol, key):
     return out
 
 
+def day_trade_offsets(symbol, key):
+    """Column 49 of figures(symbol, key), the day-trade offsets a daily candle carries:
+    of the market index drawn as figures() draws it, without the market's nets of the
+    day (a day's market totals), which a long history of candles need not wait for."""
+    if symbol != MARKET_INDEX:
+        return figures(symbol, key)[49]
+    rng = random.Random("flow/%s/%s" % (symbol, key))
+    for _ in GROUP_COLUMNS + SIGNED_MARGIN:
+        rng.randint(-99999, 99999)
+    for _ in PLAIN_MARGIN:
+        rng.randint(0, 99999)
+    return rng.randint(0, 9999)
+
+
 # The margin amount of a lot of the margin balance (thousands of NT$).
 MARGIN_LOT_AMOUNT = 45.0
 

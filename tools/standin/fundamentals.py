@@ -753,11 +753,13 @@ class FundamentalsService:
         the value the program ranks as the sectors' ratio, is the sector's share of the
         turnover (sector_shares of `share_seed`); key text 160, the value it shows as
         the change, the day's change."""
+        shares = self.sector_shares(share_seed)
+        if side and getattr(self.state, "live_market", False):
+            return self.member_sectors(rng, count, side, shares)
         out = []
         first = 21 if side < 0 else 1
         done = max(0, min(breadth.MINUTES, minute)) / float(breadth.MINUTES)
         wander = random.Random("%d/%d" % (rng.random() * 1e9, minute // 5))
-        shares = self.sector_shares(share_seed)
         for i in range(count):
             direction = side or rng.choice((1, -1))
             # The day's change the program shows (key text 160): a sector moves a few
@@ -776,18 +778,72 @@ class FundamentalsService:
             sign = 1 if change > 0 or (change == 0 and direction > 0) else -1
             net = sign * max(0.00001, min(9.9, abs(change) * weight))
             number = first + i
-            out.append({"name": self.SECTOR_NAMES[(number - 1) % len(self.SECTOR_NAMES)], "id": "S%02d" % number,
-                        self.strings.get(60, "net"): self.amount_text(net),
-                        self.strings.get(68, "pct"): "%.2f" % shares.get(number, 0.0),
-                        self.strings.get(152, "volume"): str(volume),
-                        self.strings.get(160, "share"): _plain(change)})
+            out.append(self.sector_row(number, change, net, volume, shares))
         return out
+
+    def sector_row(self, number, change, net, volume, shares):
+        return {"name": self.SECTOR_NAMES[(number - 1) % len(self.SECTOR_NAMES)], "id": "S%02d" % number,
+                self.strings.get(60, "net"): self.amount_text(net),
+                self.strings.get(68, "pct"): "%.2f" % shares.get(number, 0.0),
+                self.strings.get(152, "volume"): str(volume),
+                self.strings.get(160, "share"): _plain(change)}
+
+    def member_sectors(self, rng, count, side, shares):
+        """A ranking of the live market's sectors: each sector's change is its members'
+        (live_members) changes now, weighted by their turnover, so the industry page's
+        sector reads as the stocks it lists for it; the long ranking holds the sectors
+        that rise (side 1), the short one those that fall (-1), the most bought or sold
+        first, at most `count`. The money goes with the change as in sectors()."""
+        changes = served_changes(breadth.pool())
+        ranked = []
+        for number in range(1, self.SECTOR_COUNT + 1):
+            members = [symbol for symbol in self.live_members("S%02d" % number) if symbol in changes]
+            if not members:
+                continue
+            # Before anything trades (the pre-open matching) each member counts alike.
+            weights = [changes[symbol][1] for symbol in members]
+            if sum(weights) <= 0:
+                weights = [1.0] * len(members)
+            change = sum(changes[symbol][0] * w for symbol, w in zip(members, weights)) / sum(weights)
+            change = max(-6.0, min(6.0, change))
+            weight = random.Random("sector-money/%d/%d" % (rng.random() * 1e9, number)).uniform(0.8, 2.5)
+            if round(change, 2) * side > 0:
+                ranked.append((side * change * weight, number, change, min(9.9, abs(change) * weight)))
+        ranked.sort(key=lambda r: (-r[0], r[1]))
+        return [self.sector_row(number, change, side * max(0.00001, money),
+                                random.Random("sector-volume/%d" % number).randint(1, 999999), shares)
+                for _, number, change, money in ranked[:count]]
+
+    # How many members the list of a sector shows.
+    MEMBERS_SHOWN = 15
+
+    def live_members(self, sector):
+        """The members the live market lists for a sector (its id "Snn" or its name): the
+        stocks of its industry or concept that the market quotes most (breadth.pool),
+        whose quotes the list shows and whose changes make the sector's; any of those
+        for a sector the table lacks. Up to MEMBERS_SHOWN, the same every time."""
+        sector = self.sector_name(sector)
+        listed = {s["StockNo"] for s in self.stocks}
+        pool = [symbol for symbol in breadth.pool() if symbol in listed]
+        at_hand = set(pool)
+        own = [s["StockNo"] for s in self.sector_stocks(sector) if s["StockNo"] in at_hand] or pool
+        return random.Random("sector-members/" + sector).sample(own, min(self.MEMBERS_SHOWN, len(own)))
+
+    def sector_name(self, sector):
+        """A ranked sector's name from its id ("Snn"), or the name it is."""
+        if len(sector) == 3 and sector[0] == "S" and sector[1:].isdigit() and 1 <= int(sector[1:]):
+            return self.SECTOR_NAMES[(int(sector[1:]) - 1) % len(self.SECTOR_NAMES)]
+        return sector
 
     def members(self, request, connection):
         refused = self._guard(request)
         if refused:
             return refused
         sector_id = urllib.parse.unquote(request.path.rsplit("/", 1)[-1])
+        if getattr(self.state, "live_market", False):
+            names = {s["StockNo"]: s["Name"] for s in self.stocks}
+            return _json({"data": [{"symbol": symbol, "name": names.get(symbol, symbol), "sector": sector_id}
+                                   for symbol in self.live_members(sector_id)]})
         rng = random.Random(_seed(request.path))
         # A sector's members are stocks of its industry or concept, where the stock
         # table has it; others any stocks.
@@ -802,8 +858,7 @@ class FundamentalsService:
         """The stocks of the table in a ranked sector (its id "Snn" or its name): those
         of the industry it names (the table's industry name starts with it) or of the
         concept (the table's classification); [] for a sector the table lacks."""
-        if len(sector) == 3 and sector[0] == "S" and sector[1:].isdigit() and 1 <= int(sector[1:]):
-            sector = self.SECTOR_NAMES[(int(sector[1:]) - 1) % len(self.SECTOR_NAMES)]
+        sector = self.sector_name(sector)
         industry = self.INDUSTRY_NAMES.get(sector, sector)
         return [s for s in self.stocks
                 if s.get("IndustryName", "").startswith(industry) or s.get("Classification") == sector]
@@ -914,6 +969,24 @@ def market_totals(moment=None):
         buy, sell = (turnover + net) / 2.0, (turnover - net) / 2.0
         rows.append([key, "", "", "%.2f" % buy, "%.2f" % sell, "%.2f" % (buy - sell), "%.2f" % (buy + sell)])
     return rows
+
+
+def served_changes(symbols):
+    """{symbol: (change %, turnover)} of those of `symbols` whose price history is at
+    hand, as their quotes serve them now (livemarket.quote: the price against the
+    reference; in the pre-open matching the indicative price, nothing traded)."""
+    import livemarket  # here: livemarket's own imports reach this module
+    out = {}
+    for symbol in symbols:
+        if not breadth._at_hand(symbol) or livemarket.stock_row(symbol) is None:
+            continue
+        quote = livemarket.quote(symbol)
+        reference = float(quote["bullBearRefPx"].split(",")[2])
+        match = quote["match"].split(",")
+        price, total = float(match[0]), int(match[2])
+        if reference > 0:
+            out[symbol] = ((price / reference - 1.0) * 100.0, total * price)
+    return out
 
 
 def money_flow(moment=None):

@@ -34,6 +34,7 @@ import array
 import bisect
 import base64
 import datetime
+import functools
 import itertools
 import json
 import math
@@ -88,6 +89,7 @@ def _date_of(date):
     return datetime.date(int(date[:4]), int(date[4:6]), int(date[6:8]))
 
 
+@functools.lru_cache(maxsize=1 << 14)
 def close_level(number, date):
     """The index's close of the day `date` (YYYYMMDD): a level of that day alone, so
     that a day's rows can start at the close of the trading day before without a walk
@@ -115,7 +117,7 @@ def _walk(number, date):
     count = len(SECONDS)
     bits = random.Random("index/%s/%s" % (number, date)).getrandbits(32 * count)
     scale = 2 * 0.0006 / 2 ** 32
-    steps = [0.9994 + v * scale for v in array.array("I", bits.to_bytes(4 * count, "little"))]
+    steps = map((0.9994).__add__, map(scale.__mul__, array.array("I", bits.to_bytes(4 * count, "little"))))
     previous = previous_close(number, date)
     walk = list(itertools.accumulate(steps, operator.mul, initial=previous))[1:]
     return previous, walk, (close_level(number, date) - walk[-1]) / len(walk)
@@ -132,7 +134,7 @@ def _index_day(number, date):
     key = (number, date)
     if key in _days:
         return _days[key]
-    if len(_days) >= 16:
+    if len(_days) >= 64:
         _days.clear()
     previous, prices = _prices(number, date)
     price = prices[-1]
@@ -161,9 +163,9 @@ def day_figures(number, date):
         # Rounded as the rows are (rounding keeps the order, so the highest row's
         # price is the rounded highest of the walk).
         _, walk, bend = _walk(number, date)
-        bent = [p + bend * n for n, p in enumerate(walk, 1)]
+        bent = list(map(operator.add, walk, map(bend.__mul__, range(1, len(walk) + 1))))
         figures = tuple(round(v, 2) for v in (bent[0], max(bent), min(bent), bent[-1]))
-        if len(_figures) >= 4096:
+        if len(_figures) >= 1 << 13:
             _figures.clear()
         _figures[key] = figures
     return figures
@@ -373,12 +375,24 @@ def futures_basis(moment):
     """The near-month index futures' premium over the index at `moment` (a share of
     the index, well under one percent): a slow swing that shrinks toward the
     settlement, where the contract closes at the index."""
-    phases = random.Random("futures-basis-swings")
+    phases = _basis_phases()
     t = (moment - datetime.datetime(1970, 1, 1)).total_seconds() / 86400.0
-    swing = sum(share * math.sin(2 * math.pi * t / period + phases.uniform(0, 2 * math.pi))
-                for share, period in BASIS_SWINGS)
+    swing = sum(share * math.sin(2 * math.pi * t / period + phase)
+                for (share, period), phase in zip(BASIS_SWINGS, phases))
     left = (settlement(moment.date()) - moment).total_seconds() / 86400.0
     return swing * max(0.0, min(1.0, left / CONVERGENCE_DAYS))
+
+
+@functools.lru_cache(maxsize=1)
+def _basis_phases():
+    rng = random.Random("futures-basis-swings")
+    return [rng.uniform(0, 2 * math.pi) for _ in BASIS_SWINGS]
+
+
+@functools.lru_cache(maxsize=64)
+def _night_phases(date):
+    rng = random.Random("futures-night/%s" % date)
+    return [rng.uniform(0, 6.3) for _ in NIGHT_SWINGS]
 
 
 def index_at(date, second):
@@ -400,10 +414,9 @@ def futures_level(night, start, moment):
     date = start.strftime("%Y%m%d")
     if night:
         minutes = max(0.0, min(NIGHT_MINUTES, (moment - start).total_seconds() / 60.0))
-        phases = random.Random("futures-night/%s" % date)
         envelope = math.sin(math.pi * minutes / NIGHT_MINUTES)
-        wander = envelope * sum(share * math.sin(math.pi * cycles * minutes / NIGHT_MINUTES + phases.uniform(0, 6.3))
-                                for share, cycles in NIGHT_SWINGS)
+        wander = envelope * sum(share * math.sin(math.pi * cycles * minutes / NIGHT_MINUTES + phase)
+                                for (share, cycles), phase in zip(NIGHT_SWINGS, _night_phases(date)))
         base = close_level("1", date) * (1 + wander)
     else:
         second = marketclock.seconds_of_day(moment) if moment.date() == start.date() else LATE_ROW
@@ -458,6 +471,7 @@ def _futures_session_bars(night, start, now=None):
     return bars
 
 
+@functools.lru_cache(maxsize=1 << 13)
 def futures_candle(night, start):
     """(open, high, low, close) of the index futures session opening at `start`, as
     its daily candle shows it: the session's open and close levels, its high and low

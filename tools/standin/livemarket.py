@@ -71,7 +71,6 @@ import urllib.parse
 
 import candles
 import flowrows
-import indexday
 import marketclock
 from httpwire import Reply
 from refdata import read_strings, read_table
@@ -1278,15 +1277,9 @@ class LiveMarket:
     @staticmethod
     def _history(symbol, interval, count):
         day, until = marketclock.stock_day()
-        number = candles.INDEX_NUMBERS.get(symbol)
-        if number is not None:
-            # An index's bars are its feed's rows of the market's days, so they end
-            # where the day has come to and add up to its quotes.
-            out = []
-            for d in marketclock.trading_days_back(day, count):
-                last = indexday.held_until(until) if d == day else indexday.LATE_ROW
-                out += indexday.minute_bars(number, _key(d), last, max(1, interval))
-            return out
+        if symbol in candles.INDEX_NUMBERS:
+            # The data centre's own (candles.index_minute_history): its feed's days.
+            return None
         # Other instruments with no stock's day path: the data centre's own bars stand.
         if stock_row(symbol) is None:
             return None
@@ -1326,7 +1319,8 @@ class LiveMarket:
         symbol = urllib.parse.unquote(rest.rpartition("/")[0])
         symbol = candles.INDEX_ALIASES.get(symbol, symbol)
         if symbol in candles.INDEX_NUMBERS:
-            return {"Data": index_daily_rows(symbol, data["Data"])}
+            # The data centre's own (candles.market_candles): the days of its feed.
+            return None
         if stock_row(symbol) is None:
             return None
         rows = data["Data"]
@@ -1344,12 +1338,6 @@ class LiveMarket:
                 window = closes[max(0, i - span + 1):i + 1]
                 row[column] = "%.2f" % (sum(window) / len(window))
         return {"Data": rows}
-
-    def futures_candles(self, request, data):
-        if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
-            return None
-        name = request.path[len(API + "api/data/"):].partition("/")[0]
-        return {"Data": futures_daily_rows(name, data["Data"])}
 
     def period_candles(self, request, data):
         if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
@@ -1506,41 +1494,6 @@ class LiveMarket:
         return _json({"error": "no control endpoint %s %s" % (request.method, request.path)}, 404)
 
 
-def index_daily_rows(symbol, rows):
-    """An index's daily candles on the market's trading days: the data centre's rows
-    moved onto the days before the one the screens show, which the client makes of the
-    index's quote, each with the prices, volume and turnover of its day's feed (and
-    the averages of those closes)."""
-    day, _ = marketclock.stock_day()
-    keys = [_key(d) for d in marketclock.trading_days_back(marketclock.previous_trading_day(day), len(rows))]
-    number = candles.INDEX_NUMBERS[symbol]
-    for row, key in zip(rows, keys):
-        row[0] = key
-        # The day's open, high, low and close are its feed's, which its minute bars show.
-        row[3:7] = ["%.2f" % v for v in indexday.day_figures(number, key)]
-        candles.index_volume("BU1-10001a", symbol, row, 0)
-    for row, averages in zip(rows, flowrows.moving_averages([float(row[6]) for row in rows])):
-        for column, value in zip(candles.DAILY_AVERAGE_COLUMNS, averages):
-            row[column] = "%.2f" % value
-    return rows
-
-
-def futures_daily_rows(name, rows):
-    """The index futures' daily candles (day session or night) on the market's
-    trading days before the one the client makes of the session on show, each with
-    its session's prices and contracts."""
-    night = candles.FUTURES_NIGHT[name]
-    start, run, _ = marketclock.futures_session(night)
-    shown = (start + datetime.timedelta(minutes=run - 1)).date()
-    last = marketclock.previous_trading_day(shown)
-    keys = [_key(d) for d in marketclock.trading_days_back(last, len(rows))]
-    for row, key in zip(rows, keys):
-        row[0] = key
-        candles.futures_volume(name, row, 0)
-        candles.futures_candle_prices(name, row, 0, candles.CANDLE_SETS[name][2])
-    return rows
-
-
 def _trading_day_wrapper(original, management):
     def handler(request, connection):
         with management.lock:
@@ -1563,8 +1516,6 @@ def register(table, state):
     live.wrap(table, API + "api/stock/", live.match_details)
     live.wrap(table, API + "api/data/BU1-10001a/", live.daily_candles)
     live.wrap(table, API + "api/data/BU1-10041a/", live.warrant_candles)
-    live.wrap(table, API + "api/data/BU25-304988a/", live.futures_candles)
-    live.wrap(table, API + "api/data/BU1-10025a/", live.futures_candles)
     live.wrap(table, API + "api/data/BU1-12181a/", live.period_candles)
     live.wrap(table, API + "api/data/BU1-12179a/", live.period_candles)
     live.wrap(table, API + "api/data/BU25-15030a/", live.insider_weeks)
