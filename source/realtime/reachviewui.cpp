@@ -565,20 +565,32 @@ void ReachViewUI::RebuildBars()
             int year = 0, month = 0, day = 0;
             if (!bars_.empty() && feed && !feed->IsEmpty() && !feed->PreOpen() && !feed->ClosingAuction() &&
                 feed->GetLastMatch(price, volume, secondVolume, price3, time, quote1, quote2) &&
-                ReadDate(time, year, month, day)) {
-                feed->GetDayHighLow(high, low);
+                ReadDate(time, year, month, day) && price > 0) {
+                // Before the day's first trade the quote's price is 0 and its
+                // high and low may be 0 or missing: those are no prices, and
+                // a bar at 0 would squash the chart's range.
+                const bool ranged = feed->GetDayHighLow(high, low) && high > 0 && low > 0 && low <= high;
                 const std::string text = StringPreset::GetString(StringId::kFormatDate, year, month, day);
                 ReachBar& last = bars_.back();
                 if (text != last.time) {
                     ReachBar bar;
                     bar.time = text;
-                    bar.open = static_cast<float>(price3);
+                    bar.open = static_cast<float>(price3 > 0 ? price3 : price);
+                    bar.high = std::max(bar.open, static_cast<float>(price));
+                    bar.low = std::min(bar.open, static_cast<float>(price));
                     bars_.push_back(std::move(bar));
                 }
                 ReachBar& live = bars_.back();
                 live.close = static_cast<float>(price);
-                live.high = static_cast<float>(high);
-                live.low = static_cast<float>(low);
+                if (ranged) {
+                    live.high = static_cast<float>(high);
+                    live.low = static_cast<float>(low);
+                } else {
+                    // Without the day's range the bar keeps its own and takes
+                    // in the trade.
+                    live.high = std::max(live.high, live.close);
+                    live.low = live.low > 0 ? std::min(live.low, live.close) : live.close;
+                }
                 live.volume = secondVolume;
             }
         } else {

@@ -322,6 +322,58 @@ TEST_F(ReachViewTest, TodaysLiveBarJoinsOrReplacesTheLastDay)
     }
 }
 
+// Before the day's first trade the feed's quote holds no price (0) and
+// often no day high and low yet (a quote carries only the members it has).
+// Such zeros are no prices: the live bar takes only what was traded, so the
+// chart's price range stays on the real prices.
+TEST_F(ReachViewTest, TodaysLiveBarTakesNoPriceTheFeedHasNotGot)
+{
+    const std::string noTrade = "\"match\":\"" + Match(0, 0, MatchTime(9, 0, 1), 0, 0, 1) + "\"";
+    const std::string trade = "\"match\":\"" + Match(603, 5, MatchTime(9, 0, 5), 602, 603, 2) + "\"";
+    const std::string noRange = "\"dayHighLow\":\"0,0\",";
+    const std::string range = "\"dayHighLow\":\"605,598\",";
+    struct Case {
+        const char* what;
+        const char* lastKey;
+        std::string quote;  // members of a quote message after the frame's own
+        size_t bars;
+        float open, high, low, close;
+    };
+    const Case cases[] = {
+        // A trade before the feed has sent the day's range (these two come
+        // first: the feed object keeps the last range it got): the new bar's
+        // range is its open and the trade; the day's own bar keeps its range
+        // and takes in the trade.
+        {"a trade, no high and low yet, a new day", "20261210", trade, 2, 603, 603, 603, 603},
+        {"a trade, no high and low yet, the same day", "20261211", trade, 1, 1, 603, 0.5f, 603},
+        // No trade yet: no bar for today, and the last day's bar as it was.
+        {"no trade, a new day", "20261210", noRange + noTrade, 1, 1, 2, 0.5f, 1.5f},
+        {"no trade, the same day", "20261211", noRange + noTrade, 1, 1, 2, 0.5f, 1.5f},
+        {"a trade, high and low 0", "20261210", noRange + trade, 2, 603, 603, 603, 603},
+        {"a trade and the range, a new day", "20261210", range + trade, 2, 603, 605, 598, 603},
+        {"a trade and the range, the same day", "20261211", range + trade, 1, 1, 605, 598, 603},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDays({{c.lastKey, 1, 2, 0.5f, 1.5f, 5}});
+        ReachViewUI* page = OpenReach();
+        BrisvaneStock* feed = dynamic_cast<BrisvaneStock*>(stocks->FindSubscription(kListed));
+        ASSERT_NE(feed, nullptr);
+        ASSERT_TRUE(feed->ParseBody("{" + c.quote + "}"));
+        Press(page->GetCandleButton(1));
+        ASSERT_EQ(page->GetBars().size(), c.bars);
+        const ReachViewUI::ReachBar& live = page->GetBars().back();
+        EXPECT_FLOAT_EQ(live.open, c.open);
+        EXPECT_FLOAT_EQ(live.high, c.high);
+        EXPECT_FLOAT_EQ(live.low, c.low);
+        EXPECT_FLOAT_EQ(live.close, c.close);
+        for (const ReachViewUI::ReachBar& bar : page->GetBars())
+            EXPECT_GT(bar.low, 0.0f) << bar.time;
+        page->Close();
+        frame->Close();
+    }
+}
+
 TEST_F(ReachViewTest, RedrawPadsThePricesAndRoundsTheVolumeUpToThrees)
 {
     struct Case {
