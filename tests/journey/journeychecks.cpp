@@ -1017,7 +1017,10 @@ void CheckTextsReadable(JourneyShot& shot, const DecodedPicture& picture)
         const ShapeRect seen = Intersect(Seen(t, shot.width, shot.height), inPicture);
         const int height = seen.Height();
         const int width = seen.Width();
-        if (height < 4 || width < 4)
+        // A text cut to less than half its height (a row scrolled mostly out
+        // of its view, under the view's scroll bar) is not there to be read:
+        // the clip checks judge it.
+        if (height < 4 || width < 4 || 2 * height < t.box.Height())
             continue;
         // Two fifths of the text's height, and never under 3 pixels.
         const int tall = std::max(3, (2 * height + 4) / 5);

@@ -127,7 +127,8 @@ struct JourneyFrame {
 // and the window's bottom. The frame fills its window at every size.
 void CheckFrameFillsWindow(JourneyShot& shot, const JourneyFrame& frame);
 
-// Texts in sight (not covered by a dialog, within their clip, not blank)
+// Texts in sight (not covered by a dialog, within their clip, half their
+// height or more in sight, not blank)
 // whose glyphs cannot be told from what lies under them ("unreadable"):
 // over part of the text's box, the picture (the shot's pixels, top row
 // first) is a solid fill of the text's own colour, so the glyphs drawn there

@@ -765,6 +765,8 @@ TEST(JourneyChecks, ATextOnAFillOfItsOwnColourIsUnreadable)
         {"an edit box's caret of the text's colour beside it", {}, 0, F::kWhite, false, false, true},
         {"the white bar lies outside the text's clip", ShapeRect(20, 20, 60, 40), F::kWhite, F::kWhite, false,
          false, false, ShapeRect(60, 0, 200, 60)},
+        {"a row scrolled mostly out of its view, under a scroll bar of its colour", ShapeRect(0, 32, 200, 60),
+         F::kWhite, F::kWhite, false, false, false, ShapeRect(0, 32, 200, 60)},
         {"a blank text on a white fill", ShapeRect(0, 10, 200, 50), F::kWhite, F::kWhite, false, false, false, {},
          "   "},
         {"a text drawn see-through on its colour", ShapeRect(0, 10, 200, 50), F::kWhite, 0x40FFFFFFu},
