@@ -990,7 +990,7 @@ namespace {
 // anti-aliased glyph edge over another colour strays far more.
 constexpr int kSameColourSlack = 24;
 
-bool NearColour(const uint8_t* pixel, uint32_t colour)
+bool NearTextColour(const uint8_t* pixel, uint32_t colour)
 {
     for (int c = 0; c < 3; ++c) {
         const int want = static_cast<int>((colour >> (8 * c)) & 0xFFu);
@@ -1030,7 +1030,7 @@ void CheckTextsReadable(JourneyShot& shot, const DecodedPicture& picture)
             for (int y = seen.top; y < seen.bottom; ++y) {
                 const uint8_t* pixel = picture.pixels.data() + static_cast<size_t>(y) * picture.RowBytes() +
                                        static_cast<size_t>(x) * channels;
-                run = NearColour(pixel, t.color) ? run + 1 : 0;
+                run = NearTextColour(pixel, t.color) ? run + 1 : 0;
                 longest = std::max(longest, run);
             }
             filled[static_cast<size_t>(x - seen.left)] = longest >= tall;
