@@ -258,6 +258,14 @@ protected:
         const std::vector<JourneyLabel> legend = LegendRowsInView(session);
         labels.insert(labels.end(), legend.begin(), legend.end());
         CheckLabelsName(taken, labels);
+        // What a person sees of the texts: the picture as it was written.
+        if (!taken.png.empty()) {
+            const auto started = std::chrono::steady_clock::now();
+            DecodedPicture picture;
+            if (ReadPngFile(taken.png, picture, false, false))
+                CheckTextsReadable(taken, picture);
+            times.checks += SecondsSince(started);
+        }
         lastShot = taken;
         printKey.clear();
         lastShowedNew = false;

@@ -5,6 +5,7 @@
 #include "journeysession.h"
 
 #include "Vexo/base/timeutil.h"
+#include "Vexo/display/decodedpicture.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
@@ -980,6 +981,91 @@ void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists,
                     const std::vector<JourneyScrollView>& views)
 {
     CheckTexts(shot, lists, views);
+}
+
+namespace {
+
+// How far a pixel's channels may stray from the text's colour and still
+// count as it: a fill drawn with the same packed colour comes back exact, an
+// anti-aliased glyph edge over another colour strays far more.
+constexpr int kSameColourSlack = 24;
+
+bool NearTextColour(const uint8_t* pixel, uint32_t colour)
+{
+    for (int c = 0; c < 3; ++c) {
+        const int want = static_cast<int>((colour >> (8 * c)) & 0xFFu);
+        if (std::abs(static_cast<int>(pixel[c]) - want) > kSameColourSlack)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CheckTextsReadable(JourneyShot& shot, const DecodedPicture& picture)
+{
+    if (picture.width <= 0 || picture.height <= 0 || picture.channels < 3 ||
+        picture.pixels.size() < picture.ByteCount())
+        return;
+    const ShapeRect inPicture(0, 0, picture.width, picture.height);
+    const size_t channels = static_cast<size_t>(picture.channels);
+    for (size_t i = 0; i < shot.texts.size(); ++i) {
+        const ShapeDisplay::DrawnText& t = shot.texts[i];
+        // A text drawn see-through is meant to show what lies under it.
+        if (Blank(t.text) || (i < shot.covered.size() && shot.covered[i]) || (t.color >> 24) < 0x80u)
+            continue;
+        const ShapeRect seen = Intersect(Seen(t, shot.width, shot.height), inPicture);
+        const int height = seen.Height();
+        const int width = seen.Width();
+        // A text cut to less than half its height (a row scrolled mostly out
+        // of its view, under the view's scroll bar) is not there to be read:
+        // the clip checks judge it.
+        if (height < 4 || width < 4 || 2 * height < t.box.Height())
+            continue;
+        // Two fifths of the text's height, and never under 3 pixels.
+        const int tall = std::max(3, (2 * height + 4) / 5);
+        std::vector<bool> filled(static_cast<size_t>(width), false);
+        for (int x = seen.left; x < seen.right; ++x) {
+            int run = 0, longest = 0;
+            for (int y = seen.top; y < seen.bottom; ++y) {
+                const uint8_t* pixel = picture.pixels.data() + static_cast<size_t>(y) * picture.RowBytes() +
+                                       static_cast<size_t>(x) * channels;
+                run = NearTextColour(pixel, t.color) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            filled[static_cast<size_t>(x - seen.left)] = longest >= tall;
+        }
+        int hidden = 0, from = -1, to = -1;
+        for (int x = 0; x <= width;) {
+            if (x == width || !filled[static_cast<size_t>(x)]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < width && filled[static_cast<size_t>(end)])
+                ++end;
+            if (end - x >= tall) {
+                hidden += end - x;
+                from = from < 0 ? x : from;
+                to = end;
+            }
+            x = end;
+        }
+        if (hidden == 0)
+            continue;
+        const int share = (100 * hidden + width / 2) / width;
+        // In tens, so a pixel more or less of a fill leaves the detail alone.
+        const int tens = std::max(10, (share + 5) / 10 * 10);
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "#%02X%02X%02X", t.color & 0xFFu, (t.color >> 8) & 0xFFu,
+                      (t.color >> 16) & 0xFFu);
+        shot.findings.push_back({"unreadable",
+                                 shot.screens + ": \"" + t.text + "\" " + colour + " on its own colour, about " +
+                                     std::to_string(tens) + "% hidden",
+                                 "text " + Where(t.box) + " seen " + Where(seen) + ", columns " +
+                                     std::to_string(seen.left + from) + "-" + std::to_string(seen.left + to) + " (" +
+                                     std::to_string(share) + "%)"});
+    }
 }
 
 JourneyShot TakeShot(JourneySession& session, const std::string& name, const std::string& png)

@@ -12,13 +12,14 @@
 #include <vector>
 
 class Control;
+class DecodedPicture;
 class JourneySession;
 class UI;
 
 struct JourneyFinding {
     // "clipped", "outside", "overlap", "unreachable", "nodata", "frozen",
     // "empty", "unanswered", "stale", "tabs", "unmarked", "stuck", "negzero",
-    // "band", "outdated", "bareid"; of ranges (journeyranges.h): "range", "date",
+    // "band", "outdated", "bareid", "unreadable"; of ranges (journeyranges.h): "range", "date",
     // "aged"; of figures (journeyfigures.h): "sign", "barsign", "barscale",
     // "sum", "twovalues"
     std::string kind;
@@ -125,6 +126,19 @@ struct JourneyFrame {
 // window's top and the top bar, or between the bottom of the page on show
 // and the window's bottom. The frame fills its window at every size.
 void CheckFrameFillsWindow(JourneyShot& shot, const JourneyFrame& frame);
+
+// Texts in sight (not covered by a dialog, within their clip, half their
+// height or more in sight, not blank)
+// whose glyphs cannot be told from what lies under them ("unreadable"):
+// over part of the text's box, the picture (the shot's pixels, top row
+// first) is a solid fill of the text's own colour, so the glyphs drawn there
+// vanish into it. A fill is a run of columns, as wide as two fifths of the
+// text's height or more, each holding an unbroken run of the text's colour
+// that tall: a glyph's stroke, an edit box's caret or a fill that only
+// touches the box by a pixel or two never makes one, and an outline or a
+// shadow around the glyphs breaks the runs. The detail names the screens,
+// the text and the share of its width hidden.
+void CheckTextsReadable(JourneyShot& shot, const DecodedPicture& picture);
 
 // Whether r lies within the content of one of the views, and that view lies
 // within the window: its bars bring r into sight, so it is not "outside".

@@ -9,12 +9,15 @@
 #include "journeychecks.h"
 #include "journeyreport.h"
 
+#include "Vexo/display/decodedpicture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -674,4 +677,129 @@ TEST(JourneyChecks, AFrameThatLeavesABandOfItsWindowEmptyIsABand)
         CheckFrameFillsWindow(shot, c.frame);
         EXPECT_EQ(Findings(shot, {"band"}), c.bands) << c.what;
     }
+}
+
+namespace {
+
+// A picture 200 x 60 on a dark ground with one text box (20,20)-(140,40):
+// fills, then the text's glyphs (ten of them, 12 pixels apart, each two
+// strokes down and one across; outlined ones ringed in black), then a caret.
+struct ReadableFixture {
+    static constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    static constexpr uint32_t kDark = 0xFF202020u;
+    static constexpr uint32_t kRed = 0xFF2020E0u;  // packed R | G << 8 | B << 16
+    const ShapeRect box{20, 20, 140, 40};
+    DecodedPicture picture;
+
+    ReadableFixture()
+    {
+        picture.SetSize(200, 60, 3);
+        picture.AllocatePixels();
+        Fill(ShapeRect(0, 0, 200, 60), kDark);
+    }
+
+    void Fill(const ShapeRect& r, uint32_t colour)
+    {
+        for (int y = std::max(0, r.top); y < std::min(60, r.bottom); ++y)
+            for (int x = std::max(0, r.left); x < std::min(200, r.right); ++x)
+                for (int c = 0; c < 3; ++c)
+                    picture.TopRow(y, false)[x * 3 + c] = static_cast<uint8_t>(colour >> (8 * c));
+    }
+
+    void Glyphs(uint32_t colour, bool outlined)
+    {
+        for (int i = 0; i < 10; ++i) {
+            const int x = box.left + 1 + 12 * i;
+            const ShapeRect strokes[] = {ShapeRect(x + 1, 23, x + 3, 38), ShapeRect(x + 1, 30, x + 9, 32),
+                                         ShapeRect(x + 7, 23, x + 9, 38)};
+            if (outlined)
+                for (const ShapeRect& s : strokes)
+                    Fill(ShapeRect(s.left - 1, s.top - 1, s.right + 1, s.bottom + 1), 0xFF000000u);
+            for (const ShapeRect& s : strokes)
+                Fill(s, colour);
+        }
+    }
+
+    ShapeDisplay::DrawnText Text(uint32_t colour, const std::string& text = "+0% 電子通路") const
+    {
+        ShapeDisplay::DrawnText t;
+        t.text = text;
+        t.box = box;
+        t.color = colour;
+        return t;
+    }
+};
+
+}  // namespace
+
+TEST(JourneyChecks, ATextOnAFillOfItsOwnColourIsUnreadable)
+{
+    using F = ReadableFixture;
+    struct Case {
+        const char* what;
+        ShapeRect fill;  // empty: none
+        uint32_t fillColour;
+        uint32_t textColour;
+        bool outlined = false;
+        bool covered = false;
+        bool caret = false;
+        ShapeRect clip{};  // empty: no clip
+        std::string text = "+0% 電子通路";
+        const char* hidden = nullptr;  // the share the detail names, or no finding
+    } cases[] = {
+        {"white text on a white bar over its first half", ShapeRect(20, 20, 80, 40), F::kWhite, F::kWhite,
+         false, false, false, {}, "+0% 電子通路", "about 50% hidden"},
+        {"a white bar across the middle half of the row, under the name's first characters",
+         ShapeRect(0, 25, 62, 35), F::kWhite, F::kWhite, false, false, false, {}, "+0% 電子通路",
+         "about 40% hidden"},
+        {"white text on dark", {}, 0, F::kWhite},
+        {"red text on a red fill", ShapeRect(0, 10, 200, 50), F::kRed, F::kRed, false, false, false, {},
+         "-1.25%", "about 100% hidden"},
+        {"a red fill of a slightly other red (a shade apart)", ShapeRect(0, 10, 200, 50), 0xFF3028D8u, F::kRed,
+         false, false, false, {}, "-1.25%", "about 100% hidden"},
+        {"the box touches a white rectangle by two pixels", ShapeRect(0, 20, 22, 40), F::kWhite, F::kWhite},
+        {"dark text on a light selection row", ShapeRect(0, 18, 200, 42), 0xFFE0E0E0u, 0xFF101010u},
+        {"white text on a white bar, but a dialog covers it", ShapeRect(20, 20, 80, 40), F::kWhite, F::kWhite,
+         false, true},
+        {"white text outlined in black on a white fill", ShapeRect(0, 10, 200, 50), F::kWhite, F::kWhite, true},
+        {"an edit box's caret of the text's colour beside it", {}, 0, F::kWhite, false, false, true},
+        {"the white bar lies outside the text's clip", ShapeRect(20, 20, 60, 40), F::kWhite, F::kWhite, false,
+         false, false, ShapeRect(60, 0, 200, 60)},
+        {"a row scrolled mostly out of its view, under a scroll bar of its colour", ShapeRect(0, 32, 200, 60),
+         F::kWhite, F::kWhite, false, false, false, ShapeRect(0, 32, 200, 60)},
+        {"a blank text on a white fill", ShapeRect(0, 10, 200, 50), F::kWhite, F::kWhite, false, false, false, {},
+         "   "},
+        {"a text drawn see-through on its colour", ShapeRect(0, 10, 200, 50), F::kWhite, 0x40FFFFFFu},
+    };
+    for (const Case& c : cases) {
+        ReadableFixture f;
+        if (!c.fill.IsEmpty())
+            f.Fill(c.fill, c.fillColour);
+        f.Glyphs(c.textColour, c.outlined);
+        if (c.caret)
+            f.Fill(ShapeRect(139, 20, 140, 40), c.textColour);
+        JourneyShot shot;
+        shot.width = 200;
+        shot.height = 60;
+        shot.screens = "IndustryListUI";
+        ShapeDisplay::DrawnText t = f.Text(c.textColour, c.text);
+        t.clipping = !c.clip.IsEmpty();
+        t.clip = c.clip;
+        shot.texts = {t};
+        shot.covered = {c.covered};
+        CheckTextsReadable(shot, f.picture);
+        ASSERT_EQ(Findings(shot, {"unreadable"}), c.hidden ? 1 : 0) << c.what;
+        if (c.hidden) {
+            const std::string& detail = shot.findings.front().detail;
+            EXPECT_NE(detail.find("IndustryListUI: \"" + c.text + "\""), std::string::npos) << c.what << ": " << detail;
+            EXPECT_NE(detail.find(c.hidden), std::string::npos) << c.what << ": " << detail;
+        }
+    }
+    // A picture that could not be read checks nothing.
+    JourneyShot shot;
+    shot.width = 200;
+    shot.height = 60;
+    shot.texts = {ReadableFixture().Text(ReadableFixture::kWhite)};
+    CheckTextsReadable(shot, DecodedPicture());
+    EXPECT_TRUE(shot.findings.empty());
 }
