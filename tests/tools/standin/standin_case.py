@@ -223,3 +223,46 @@ class LiveMarketCase(ManagementCase):
                                       {"Authorization": "Bearer " + self._token})
         self.assertEqual(status, 200, reply[:200])
         return json.loads(reply)
+
+
+# The five moments the market's rules are read at: a Monday before the open, in the
+# session, after the stocks' close, at night, and a Sunday.
+FIVE_TIMES = {
+    "monday 08:30": "2026/12/14 08:30:00",
+    "monday 10:30": "2026/12/14 10:30:00",
+    "monday 13:35": "2026/12/14 13:35:00",
+    "monday 20:00": "2026/12/14 20:00:00",
+    "sunday": "2026/12/13 12:00:00",
+}
+
+
+class GatheredOnce:
+    """Rules read from replies gathered once for the class: setUpClass starts the
+    server, calls the class's gather_all(case) with a case of its own (it fills
+    cls.seen), then lets the market's clock run again. The server is reset between
+    the rules only when reset_between_rules is set. Put it before the server's case
+    among the bases."""
+
+    reset_between_rules = False
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        case = cls("run")
+        cls.seen = {}
+        try:
+            cls.gather_all(case)
+            cls.standin.control("POST", "market/clock", {"now": None})
+        except BaseException:
+            # Without its class set up, unittest would leave the server running.
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def gather_all(cls, case):
+        raise NotImplementedError
+
+    def setUp(self):
+        if self.reset_between_rules:
+            super().setUp()
+

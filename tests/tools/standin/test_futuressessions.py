@@ -16,7 +16,7 @@ import datetime
 import json
 import urllib.parse
 
-from standin_case import LiveMarketCase, tool
+from standin_case import GatheredOnce, LiveMarketCase, tool
 
 clock = tool("marketclock")
 management = tool("management")
@@ -67,31 +67,19 @@ def bar_time(bar):
     return datetime.datetime.strptime(bar["date"] + bar["hhmm"], "%Y%m%d%H%M")
 
 
-class FuturesSessionsCase:
+class FuturesSessionsCase(GatheredOnce):
     """The rules; a subclass names the server's mode."""
 
     live = False
 
     @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        case = cls("run")
+    def gather_all(cls, case):
         case._token = None
-        cls.seen = {}
-        try:
-            if not cls.live:
-                cls.standin.control("POST", "feed/market", {"enabled": True, "rate": 1.0})
-            for name, (now, later) in TIMES.items():
-                cls.seen[name] = case.gather(now)
-                cls.seen[name + " later"] = case.gather(later)
-            cls.standin.control("POST", "market/clock", {"now": None})
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    def setUp(self):
-        # The replies are gathered once, for the class; nothing is reset between rules.
-        pass
+        if not cls.live:
+            cls.standin.control("POST", "feed/market", {"enabled": True, "rate": 1.0})
+        for name, (now, later) in TIMES.items():
+            cls.seen[name] = case.gather(now)
+            cls.seen[name + " later"] = case.gather(later)
 
     def get(self, path, method="GET", body=None):
         if not self._token:

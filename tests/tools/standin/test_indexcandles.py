@@ -17,17 +17,11 @@ agree with the index the feed serves.
 import datetime
 import json
 
-from standin_case import LiveMarketCase, tool
+from standin_case import FIVE_TIMES, GatheredOnce, LiveMarketCase, tool
 
 clock = tool("marketclock")
 
-TIMES = {
-    "monday 08:30": "2026/12/14 08:30:00",
-    "monday 10:30": "2026/12/14 10:30:00",
-    "monday 13:35": "2026/12/14 13:35:00",
-    "monday 20:00": "2026/12/14 20:00:00",
-    "sunday": "2026/12/13 12:00:00",
-}
+TIMES = FIVE_TIMES
 INDEX = "/topic/securitiesIndex.1"
 # The sets the program asks for, by period: (path, key column, open column, volume column).
 INDEX_SETS = {"day": ("api/data/BU1-10001a/TAIEX/130", 0, 3, 7),
@@ -47,29 +41,17 @@ def day_of(key):
     return datetime.date(int(key[:4]), int(key[4:6]), int(key[6:8]))
 
 
-class IndexCandlesCase:
+class IndexCandlesCase(GatheredOnce):
     """The rules; a subclass names the server's mode."""
 
     live = False
 
     @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        case = cls("run")
-        cls.seen = {}
-        try:
-            if not cls.live:
-                cls.standin.control("POST", "feed/market", {"enabled": True, "rate": 1.0})
-            for name, now in TIMES.items():
-                cls.seen[name] = case.gather(now)
-            cls.standin.control("POST", "market/clock", {"now": None})
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    def setUp(self):
-        # The replies are gathered once, for the class.
-        pass
+    def gather_all(cls, case):
+        if not cls.live:
+            cls.standin.control("POST", "feed/market", {"enabled": True, "rate": 1.0})
+        for name, now in TIMES.items():
+            cls.seen[name] = case.gather(now)
 
     @staticmethod
     def candles(rows, key_column, open_column, volume_column):

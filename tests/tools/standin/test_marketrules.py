@@ -17,7 +17,7 @@ import itertools
 import os
 import urllib.parse
 
-from standin_case import LiveMarketCase, tool
+from standin_case import FIVE_TIMES, GatheredOnce, LiveMarketCase, tool
 
 clock = tool("marketclock")
 market = tool("livemarket")
@@ -29,13 +29,7 @@ disposal = tool("disposal")
 school = tool("school")
 schoolwatch = tool("schoolwatch")
 
-TIMES = {
-    "monday 08:30": "2026/12/14 08:30:00",
-    "monday 10:30": "2026/12/14 10:30:00",
-    "monday 13:35": "2026/12/14 13:35:00",
-    "monday 20:00": "2026/12/14 20:00:00",
-    "sunday": "2026/12/13 12:00:00",
-}
+TIMES = FIVE_TIMES
 # Moments that must answer as their neighbour does (the night and the weekend stand
 # still) and moments that must not (the session moves on).
 STILL = {"monday 20:00": "2026/12/14 20:40:00", "sunday": "2026/12/13 16:00:00"}
@@ -135,9 +129,10 @@ def day_of(key):
     return datetime.date(int(key[:4]), int(key[4:6]), int(key[6:8]))
 
 
-class MarketRulesTest(LiveMarketCase):
+class MarketRulesTest(GatheredOnce, LiveMarketCase):
     server_args = ("--live-market", "--now", TIMES["monday 10:30"])
     clock_held = True
+    reset_between_rules = True
 
     @classmethod
     def setUpClass(cls):
@@ -147,23 +142,18 @@ class MarketRulesTest(LiveMarketCase):
         for symbol in breadth.pool():
             market.close_of(symbol, clock.taiwan_now().date())
         super().setUpClass()
-        case = cls("run")
+
+    @classmethod
+    def gather_all(cls, case):
         case._token_value = None
         case._connection = None
-        cls.seen = {}
-        try:
-            for name, now in TIMES.items():
-                cls.seen[name] = case.gather(now)
-            # An hour on, only what the rule of moving and standing still compares.
-            for name, now in list(STILL.items()) + list(MOVING.items()):
-                cls.seen[name + " later"] = case.gather(now, full=False)
-            if case._connection is not None:
-                case._connection.close()
-            cls.standin.control("POST", "market/clock", {"now": None})
-        except BaseException:
-            # Without its class set up, unittest would leave the server running.
-            cls.tearDownClass()
-            raise
+        for name, now in TIMES.items():
+            cls.seen[name] = case.gather(now)
+        # An hour on, only what the rule of moving and standing still compares.
+        for name, now in list(STILL.items()) + list(MOVING.items()):
+            cls.seen[name + " later"] = case.gather(now, full=False)
+        if case._connection is not None:
+            case._connection.close()
 
     # ---- what the program asks for ----
 

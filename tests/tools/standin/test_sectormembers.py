@@ -13,17 +13,11 @@ money, and, for the sector chosen, its members' quotes.
 import json
 import urllib.parse
 
-from standin_case import LiveMarketCase, tool
+from standin_case import FIVE_TIMES, GatheredOnce, LiveMarketCase, tool
 
 refdata = tool("refdata")
 
-TIMES = {
-    "monday 08:30": "2026/12/14 08:30:00",
-    "monday 10:30": "2026/12/14 10:30:00",
-    "monday 13:35": "2026/12/14 13:35:00",
-    "monday 20:00": "2026/12/14 20:00:00",
-    "sunday": "2026/12/13 12:00:00",
-}
+TIMES = FIVE_TIMES
 KINDS = {"mainSector": "api/realtime/mainSectorStock/", "sector": "api/realtime/sectorStock/",
          "groupShares": "api/sc/groupSharesSymbol/", "concept": "api/sc/conceptSymbol/"}
 NET, CHANGE = "買賣超", "成交比重"
@@ -33,25 +27,13 @@ def money(text):
     return float(text[:-1]) * (1.0 if text[-1] == "億" else 1e-4)
 
 
-class SectorMembersTest(LiveMarketCase):
+class SectorMembersTest(GatheredOnce, LiveMarketCase):
     server_args = ("--live-market", "--now", TIMES["monday 10:30"])
 
     @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        case = cls("run")
-        cls.seen = {}
-        try:
-            for name, now in TIMES.items():
-                cls.seen[name] = case.gather(now)
-            cls.standin.control("POST", "market/clock", {"now": None})
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    def setUp(self):
-        # The replies are gathered once, for the class.
-        pass
+    def gather_all(cls, case):
+        for name, now in TIMES.items():
+            cls.seen[name] = case.gather(now)
 
     def gather(self, now):
         self.standin.control("POST", "market/clock", {"now": now, "held": True})
