@@ -60,14 +60,13 @@ public:
             {"the industry page shown", [this] { PressControl(WalkFrame()->GetMenuButton(2)); }},
             {"its sectors arrive", [this] { DeliverSectors(); }},
             // Each request shows the busy indicator a second after it
-            // begins, unless it has ended by then: the window draws on past
-            // that second, so the indicator begins to show, whether the
-            // press's own frames took long or not.
-            {"集團 pressed, its request begun", [this] {
-                 PressButton("集團");
+            // begins, unless it has ended by then. The groups' request ends
+            // within the window's next turn, however slowly its frames come:
+            // the indicator never shows for it (a request that outlasts the
+            // second follows below).
+            {"集團 pressed", [this] { PressButton("集團"); }},
+            {"the groups' request begun and answered at once", [this] {
                  PostBusy(1, kGroupsRequest);
-             }, true},
-            {"the groups arrive, their request ended", [this] {
                  DeliverSectors();
                  PostBusy(0, kGroupsRequest);
              }},
