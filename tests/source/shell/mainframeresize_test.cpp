@@ -4,7 +4,9 @@
 // window and its screen, no page is drawn under the background of the frame
 // around it, the frame fills the window from its menu at the top to the
 // page's bottom, and the stock header reads in full. Resized the way the window
-// delivers it, every screen is placed as in a window opened at that size.
+// delivers it, every screen is placed as in a window opened at that size,
+// and so is every visible control with each page on show as the window is
+// resized under it.
 // The stock frame's pages, each shown once and then left hidden, put no
 // pixel on the screen when the stock changes or the day resets. Through a
 // walk of resizes the browse page's chart and books fill its right half again
