@@ -232,6 +232,9 @@ void AnalysePriceUI::Relayout()
 {
     if (detailExpander_)
         detailExpander_->SetExpanded(periodIndex_ != 0);
+    // The order book runs down to the page's bottom at every window size.
+    if (bgPanel_ && fivePricePanel_)
+        fivePricePanel_->Height = std::max(0, bgPanel_->Top + bgPanel_->Height - fivePricePanel_->Top);
     PlaceFivePrice();
     LayoutScales();
 }

@@ -4,7 +4,9 @@
 // window and its screen, no page is drawn under the background of the frame
 // around it, the frame fills the window from its menu at the top to the
 // page's bottom, and the stock header reads in full. Resized the way the window
-// delivers it, every screen is placed as in a window opened at that size.
+// delivers it, every screen is placed as in a window opened at that size,
+// and so is every visible control with each page on show as the window is
+// resized under it.
 // The stock frame's pages, each shown once and then left hidden, put no
 // pixel on the screen when the stock changes or the day resets. Through a
 // walk of resizes the browse page's chart and books fill its right half again
@@ -28,6 +30,7 @@
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/panel.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "platform/headlessgl.h"
 #include "platform/windowevent.h"
 #include "source/frame/appevents.h"
@@ -63,6 +66,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -652,6 +656,178 @@ TEST_F(MainFrameResizeTest, AfterEachResizeEveryScreenIsPlacedAsInAWindowOpenedA
         ASSERT_EQ(resized.size(), expected.size());
         for (size_t n = 0; n < resized.size(); ++n)
             EXPECT_EQ(resized[n], expected[n]);
+    }
+}
+
+// One page of the window, shown by a step: each page of the frame's registry
+// by its key, and each page of the watch list's stock frame by its tab.
+struct PageStep {
+    std::string name;
+    std::function<void()> show;
+};
+
+// The place of every visible control of every screen on show, one line each,
+// in name order: the screen's controls by name, with the visible controls
+// made inside them (rows, entries, cells, a list's bars) by their path below
+// it, and the range of every scroll bar. Hidden controls are left out: a
+// list's hidden bars are placed only when its rows first need them, so where
+// they wait depends on what the window did before. A bar's PageSize (the
+// step of a click on its track) is left out too: the layout scales it with
+// the window and a chart sets it again only when it lays out its figures,
+// and it moves nothing on the screen.
+std::vector<std::string> Layout(const std::vector<UI*>& shown)
+{
+    std::vector<std::string> out;
+    // The warrant list's "no data" cover shows once the list is rebuilt with
+    // no rows: on a resize before the first list arrives, but not on show
+    // while it is still asked for. Its place is compared shown or not.
+    const std::set<std::string> eitherWay = {"WarrantListUI.NoDataPanel", "WarrantListUI.NoDataLabel"};
+    std::function<void(const std::string&, const Control*)> add = [&](const std::string& path, const Control* c) {
+        if (!c->Visible && !eitherWay.count(path))
+            return;
+        // The main-force page spaces the check boxes of its strips by their
+        // margin after a resize and by half of it when it shows: which
+        // came last sets their columns, so only their rows are compared.
+        const bool spacedByHistory = path.rfind("AnalyseMainforceUI.BitCheckBox", 0) == 0;
+        char line[400];
+        std::snprintf(line, sizeof line, "%s %s,%d %dx%d", path.c_str(),
+                      spacedByHistory ? "-" : std::to_string(c->Left).c_str(), c->Top, c->Width, c->Height);
+        std::string text = line;
+        if (const auto* bar = dynamic_cast<const ScrollBar*>(c))
+            text += " range " + std::to_string(bar->Min) + ".." + std::to_string(bar->Max);
+        out.push_back(text);
+        // A bar lays its arrows and thumb out from its own place in its
+        // first update on show; one with nothing to scroll may not have yet.
+        if (dynamic_cast<const ScrollBar*>(c))
+            return;
+        const auto& children = c->GetChildren();
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i])
+                add(path + "/" + std::to_string(i), children[i].Get());
+    };
+    for (UI* ui : shown) {
+        const Point p = ui->GetPosition();
+        const Point s = ui->GetClientSize();
+        out.push_back(std::string(ui->GetClassName()) + " at " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                      " size " + std::to_string(s.x) + "x" + std::to_string(s.y));
+        const YRProject& project = ui->GetProject();
+        for (int i = 0; i < project.ObjectCount(); ++i) {
+            const YRObject* object = project.GetObject(i);
+            if (const Control* c = object->GetControl())
+                add(std::string(ui->GetClassName()) + "." + object->GetName(), c);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The lines of one layout that the other lacks, marked - and +, at most a
+// dozen of each.
+std::string LayoutDifference(const std::vector<std::string>& expected, const std::vector<std::string>& actual)
+{
+    std::vector<std::string> lost, gained;
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(lost));
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(gained));
+    std::string out;
+    for (size_t i = 0; i < lost.size() && i < 12; ++i)
+        out += "  - " + lost[i] + "\n";
+    for (size_t i = 0; i < gained.size() && i < 12; ++i)
+        out += "  + " + gained[i] + "\n";
+    return out;
+}
+
+// Each page on show while the window is resized under it lays itself out
+// again: every control of every screen on show (the frame, the page and the
+// screens of the page) lies where it lies with the same page shown in a
+// window opened at the new size.
+TEST_F(MainFrameResizeTest, EachPageResizedWhileOnShowIsLaidOutAsInAWindowOpenedAtTheNewSize)
+{
+    // The pages in the order they are shown: the watch list's stock frame
+    // with each of its tabs first, then every page of the registry.
+    auto steps = [this] {
+        std::vector<PageStep> out;
+        frame->ShowStock(kStock, false);
+        Frames(2);
+        ViewPageframeUI* pages = StockPages();
+        EXPECT_NE(pages, nullptr);
+        // The stock has no convertible bond: that tab is hidden.
+        for (int i = 0; pages && i < pages->GetPageButtonCount(); ++i) {
+            if (!pages->GetPageButton(i) || !pages->GetPageButton(i)->Visible)
+                continue;
+            out.push_back({"stock tab " + std::to_string(i), [this, i] {
+                               frame->ShowStock(kStock, false);
+                               ViewPageframeUI* stockPages = StockPages();
+                               ASSERT_NE(stockPages, nullptr);
+                               Click(stockPages->GetPageButton(i));
+                           }});
+        }
+        for (const MainFrameUI::PageEntry& entry : frame->GetPages()) {
+            Control* key = entry.key;
+            const std::string name = entry.page ? entry.page->GetClassName() : "";
+            out.push_back({"page " + std::to_string(out.size()) + " " + name,
+                           [this, key] { frame->ShowPage(key, false); }});
+        }
+        return out;
+    };
+    auto named = [](const std::string& step, const CustomUI* page) {
+        return step + (page ? std::string(" (") + page->GetClassName() + ")" : std::string());
+    };
+    // The page a step shows: the stock frame's page, or the frame's.
+    auto shownPage = [this]() -> const CustomUI* {
+        const CustomUI* active = frame->GetActivePage();
+        ViewPageframeUI* pages = StockPages();
+        if (pages && active && pages->GetActivePage())
+            for (UI* child : active->GetChildren().Snapshot())
+                if (child == pages)
+                    return pages->GetActivePage();
+        return active;
+    };
+    // Windows opened at each size, with each page shown in turn.
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> fresh;
+    auto openAt = [&](WindowSize size) {
+        auto& layouts = fresh[Named(size)];
+        if (!layouts.empty())
+            return;
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        for (const PageStep& step : steps()) {
+            step.show();
+            Frames(2);
+            layouts[step.name] = Layout(ShownScreens());
+        }
+        CloseWindow();
+    };
+    const struct {
+        WindowSize from, to;
+    } resizes[] = {{{1280, 800}, {1920, 1080}}, {{1920, 1080}, {1280, 800}}, {{1536, 864}, {1280, 800}}};
+    for (const auto& resize : resizes) {
+        SCOPED_TRACE(Named(resize.from) + " resized to " + Named(resize.to));
+        openAt(resize.to);
+        if (HasFatalFailure())
+            return;
+        const auto& expected = fresh[Named(resize.to)];
+        OpenWindow(resize.from);
+        if (HasFatalFailure())
+            return;
+        const std::vector<PageStep> walk = steps();
+        EXPECT_EQ(walk.size(), expected.size());
+        for (const PageStep& step : walk) {
+            step.show();
+            Frames(2);
+            const std::string name = named(step.name, shownPage());
+            ResizeWindow(resize.to);
+            const std::vector<std::string> resized = Layout(ShownScreens());
+            const auto it = expected.find(step.name);
+            if (it == expected.end())
+                ADD_FAILURE() << name << " is not in the window opened at " << Named(resize.to);
+            else if (resized != it->second)
+                ADD_FAILURE() << name << " resized from " << Named(resize.from) << " to " << Named(resize.to)
+                              << " lies otherwise than opened at that size:\n"
+                              << LayoutDifference(it->second, resized);
+            ResizeWindow(resize.from);
+        }
+        CloseWindow();
     }
 }
 
