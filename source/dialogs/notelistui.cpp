@@ -398,13 +398,31 @@ void NoteListUI::OpenSearch(int column)
 {
     if (column < 0 || column >= kColumns || !searchEdit_ || !itemPanels_[column])
         return;
-    // Over the top of the column, as wide as its panel.
+    // Beside the column's 搜尋 in its header row, up to the column's edge or
+    // the first tab after the button, where that leaves room for a keyword;
+    // else (the third column's tabs fill its row) over the top of the
+    // column, as wide as its panel.
+    constexpr int kGap = 6;
+    constexpr int kLeastWidth = 160;
     const Control& panel = *itemPanels_[column];
+    const Control* button = searchButtons_[column];
     searchEdit_->Left = panel.Left;
     searchEdit_->Top = panel.Top;
     searchEdit_->Width = panel.Width;
-    if (searchButtons_[column])
-        searchEdit_->Height = searchButtons_[column]->Height;
+    if (button) {
+        searchEdit_->Height = button->Height;
+        const int left = button->Left + button->Width + kGap;
+        int right = panel.Left + panel.Width;
+        for (const Control* tab : tabButtons_)
+            if (tab && tab->Visible && tab->Left + tab->Width > left && tab->Top < button->Top + button->Height &&
+                tab->Top + tab->Height > button->Top)
+                right = std::min(right, tab->Left - kGap);
+        if (right - left >= kLeastWidth) {
+            searchEdit_->Left = left;
+            searchEdit_->Top = button->Top;
+            searchEdit_->Width = right - left;
+        }
+    }
     searchEdit_->SetText(GetKeyword(column));
     searchEdit_->SetCaret(static_cast<int>(searchEdit_->GetText().size()));
     searchColumn_ = column;

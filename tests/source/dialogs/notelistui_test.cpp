@@ -696,9 +696,28 @@ TEST_F(NoteSearchTest, PressingSearchThenTypingAndReturnRunsTheSearch)
     ASSERT_EQ(page->GetSearchColumn(), 1);
     EXPECT_TRUE(edit->Visible);
     EXPECT_TRUE(edit->IsFocused());
-    // Over the top of its column.
-    EXPECT_EQ(edit->Left, page->GetItemPanel(1)->Left);
-    EXPECT_EQ(edit->Top, page->GetItemPanel(1)->Top);
+    // Within its column and over none of the page's buttons: beside the
+    // button in the header row where the row has room (the first two
+    // columns), over the top of the column where the tabs fill it.
+    for (int column = 0; column < 3; ++column) {
+        SCOPED_TRACE(column);
+        page->OpenSearch(column);
+        const Control* panel = page->GetItemPanel(column);
+        const Control* button = page->GetSearchButton(column);
+        EXPECT_GE(edit->Left, panel->Left);
+        EXPECT_LE(edit->Left + edit->Width, panel->Left + panel->Width);
+        EXPECT_GE(edit->Width, 160);
+        const auto overlaps = [&](const Control* c) {
+            return c && c->Visible && c->Left < edit->Left + edit->Width && edit->Left < c->Left + c->Width &&
+                   c->Top < edit->Top + edit->Height && edit->Top < c->Top + c->Height;
+        };
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FALSE(overlaps(page->GetSearchButton(k))) << k;
+        for (int tab = 0; tab < 5; ++tab)
+            EXPECT_FALSE(overlaps(page->GetTabButton(tab))) << tab;
+        EXPECT_EQ(edit->Top, column < 2 ? button->Top : panel->Top);
+    }
+    page->OpenSearch(1);
     type("法說會 紀要");
     EXPECT_EQ(edit->GetText(), "法說會 紀要");
     key(kKeyReturn);
