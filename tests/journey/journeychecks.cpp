@@ -1022,8 +1022,12 @@ void CheckTextsReadable(JourneyShot& shot, const DecodedPicture& picture)
         // the clip checks judge it.
         if (height < 4 || width < 4 || 2 * height < t.box.Height())
             continue;
-        // Two fifths of the text's height, and never under 3 pixels.
+        // A column is filled where a run of the text's colour stands two
+        // fifths of the text's height tall (never under 3 pixels); a fill is
+        // filled columns three quarters of the text's height wide: a solid
+        // glyph of the text (▲, ▼, ■) is narrower at its full height.
         const int tall = std::max(3, (2 * height + 4) / 5);
+        const int wide = std::max(tall, (3 * t.box.Height() + 2) / 4);
         std::vector<bool> filled(static_cast<size_t>(width), false);
         for (int x = seen.left; x < seen.right; ++x) {
             int run = 0, longest = 0;
@@ -1044,7 +1048,7 @@ void CheckTextsReadable(JourneyShot& shot, const DecodedPicture& picture)
             int end = x;
             while (end < width && filled[static_cast<size_t>(end)])
                 ++end;
-            if (end - x >= tall) {
+            if (end - x >= wide) {
                 hidden += end - x;
                 from = from < 0 ? x : from;
                 to = end;

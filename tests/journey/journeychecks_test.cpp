@@ -770,6 +770,8 @@ TEST(JourneyChecks, ATextOnAFillOfItsOwnColourIsUnreadable)
         {"a blank text on a white fill", ShapeRect(0, 10, 200, 50), F::kWhite, F::kWhite, false, false, false, {},
          "   "},
         {"a text drawn see-through on its colour", ShapeRect(0, 10, 200, 50), F::kWhite, 0x40FFFFFFu},
+        {"a solid triangle of the text's colour in the text (a fall's ▼)", ShapeRect(120, 24, 128, 36), F::kWhite,
+         F::kWhite, false, false, false, {}, "-3%\xE2\x96\xBC"},
     };
     for (const Case& c : cases) {
         ReadableFixture f;
