@@ -2,12 +2,9 @@
 // matter, on the program's layouts: every figure of the money-flow,
 // margin, institutional and count block has its caption right above it, and
 // captions and figures read in full without running into one another.
-#include "support/windowtexts.h"
+#include "market1window.h"
 
 #include "Vexo/widgets/label.h"
-#include "source/overview/market1ui.h"
-#include "source/overview/marketpageframeui.h"
-#include "source/overview/marketui.h"
 
 #include <map>
 #include <string>
@@ -41,17 +38,7 @@ const CaptionedFigure kFigures[] = {
     {"CountLabel3", "CountCaption3", "漲停", "1024"},
 };
 
-class Market1PageFitTest : public WindowTextsTest {
-protected:
-    Market1UI* ShowMarket1()
-    {
-        auto* frame = ShowMenuPage<MarketPageframeUI>(1, "MarketPageframeUI");
-        if (!frame)
-            return nullptr;
-        auto* market = dynamic_cast<MarketUI*>(frame->GetPage(0));
-        return market ? market->GetMarket1() : nullptr;
-    }
-};
+class Market1PageFitTest : public Market1WindowTest {};
 
 TEST_F(Market1PageFitTest, EveryFigureReadsUnderItsCaptionAtEachSize)
 {

@@ -3,14 +3,11 @@
 // the longest sector name beside the widest money figure (rise and fall, in
 // 萬 and in 億) reads in full, clear of the other texts of its row and of the
 // next column.
-#include "support/windowtexts.h"
+#include "market1window.h"
 
 #include "Vexo/widgets/listbox.h"
 #include "source/market/gamecentermarket.h"
 #include "source/overview/industrylistui.h"
-#include "source/overview/market1ui.h"
-#include "source/overview/marketpageframeui.h"
-#include "source/overview/marketui.h"
 
 #include <set>
 #include <string>
@@ -32,16 +29,8 @@ const WideSector kWideSectors[] = {
     {"資訊服務業", -704096000000.0f, "-7040.96億"}, {"電子零組件", -999999000000.0f, "-9999.99億"},
 };
 
-class SectorFiguresFitTest : public WindowTextsTest {
+class SectorFiguresFitTest : public Market1WindowTest {
 protected:
-    Market1UI* ShowMarket1()
-    {
-        auto* frame = ShowMenuPage<MarketPageframeUI>(1, "MarketPageframeUI");
-        if (!frame)
-            return nullptr;
-        auto* market = dynamic_cast<MarketUI*>(frame->GetPage(0));
-        return market ? market->GetMarket1() : nullptr;
-    }
     // The texts of one frame drawn within the area, and the faults a person
     // would see among them: a text cut or over another, or one beyond the
     // column (left or right half of the area) its row began in.
