@@ -400,12 +400,12 @@ void IndustryListUI::PaintCellLayers(ListBox* box, int item, const ShapeRect& re
     Canvas& canvas = box->GetCanvas();
     const int column = item % kColumns;
     const std::string& text = box->Items[static_cast<size_t>(item)];
+    const int index = ListIndex(box);
     if (column == 1 && (layers & kBarLayer)) {
         const float fraction = std::clamp(LeadingNumber(box->Items[static_cast<size_t>(item - 1)]), 0.0f, 1.0f);
         // The bar takes the colour of the row's own value: its text is
         // rounded, and a change of +0.4 % that reads "+0%" is still a rise
         // (a white bar would hide the white text drawn over it).
-        const int index = ListIndex(box);
         const size_t row = static_cast<size_t>(item / kColumns);
         const float value = index >= 0 && row < rows_[index].size() ? rows_[index][row].value : LeadingNumber(text);
         canvas.SetPenColor(value > 0 ? kRiseDec3 : value < 0 ? kFallDec3 : kWhite);
@@ -419,7 +419,6 @@ void IndustryListUI::PaintCellLayers(ListBox* box, int item, const ShapeRect& re
     }
     if ((layers & kTextLayer) && column != 0) {
         TextStyle style = box->Font;
-        const int index = ListIndex(box);
         if (column == 1 && index >= 0 && nameSizes_[index] > 0)
             style.size = nameSizes_[index];
         style.hAlign = column == 1 ? TextStyle::AlignLeft : TextStyle::AlignRight;
