@@ -432,7 +432,11 @@ TEST_F(PresetRefreshTest, AFailureAtStepFiveEndsTheRunAndSavesNothing)
     ASSERT_TRUE(services->ScriptReply("/kez2-api/api/data/BU1-12995b", R"({"status": 500, "body": "down"})"));
     ASSERT_TRUE(PresetRefresh::RefreshStockPresets(*center));
     // Every step went out; the run ends at the fifth, whatever came after it.
-    ASSERT_TRUE(Pump([this] { return Answered() == 13 && MainThreadQueue::PendingCount() == 0; }));
+    // Every reply handed on (a request is unlisted only after its callback
+    // posted its reply) and every posted reply taken.
+    ASSERT_TRUE(Pump([this] {
+        return Answered() == 13 && connection->LiveCount() == 0 && MainThreadQueue::PendingCount() == 0;
+    }));
     Settle();
     EXPECT_EQ(Asked().size(), 13u);
     EXPECT_FALSE(PresetRefresh::IsDone());
@@ -465,7 +469,7 @@ TEST_F(PresetRefreshTest, TheStepsAfterTheStockListGoOutTogetherAndApplyInOrder)
     const std::string late = std::string("/kez2-api/") + PresetRefresh::PathOfStep(2);
     ASSERT_EQ(services->Requests(late).size(), 1u);
     EXPECT_EQ(services->Requests(late)[0].status, 0) << "every step went out before step 2 was answered";
-    ASSERT_TRUE(Pump([this] { return Answered() == 12 && MainThreadQueue::PendingCount() == 0; }));
+    ASSERT_TRUE(Pump([this] { return Answered() == 12 && connection->LiveCount() == 1 && MainThreadQueue::PendingCount() == 0; }));
     Settle();
     const auto disposal = Served(4);
     ASSERT_FALSE(disposal.empty());
