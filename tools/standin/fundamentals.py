@@ -793,7 +793,9 @@ class FundamentalsService:
         (live_members) changes now, weighted by their turnover, so the industry page's
         sector reads as the stocks it lists for it; the long ranking holds the sectors
         that rise (side 1), the short one those that fall (-1), the most bought or sold
-        first, at most `count`. The money goes with the change as in sectors()."""
+        first, at most `count`. The money goes with the change as in sectors(); the
+        volume is the lots the members have traded on the day shown, so it grows through
+        the session, stands still when the market is shut and is each day's own."""
         changes = served_changes(breadth.pool())
         ranked = []
         for number in range(1, self.SECTOR_COUNT + 1):
@@ -808,11 +810,11 @@ class FundamentalsService:
             change = max(-6.0, min(6.0, change))
             weight = random.Random("sector-money/%d/%d" % (rng.random() * 1e9, number)).uniform(0.8, 2.5)
             if round(change, 2) * side > 0:
-                ranked.append((side * change * weight, number, change, min(9.9, abs(change) * weight)))
+                lots = sum(changes[symbol][2] for symbol in members)
+                ranked.append((side * change * weight, number, change, min(9.9, abs(change) * weight), lots))
         ranked.sort(key=lambda r: (-r[0], r[1]))
-        return [self.sector_row(number, change, side * max(0.00001, money),
-                                random.Random("sector-volume/%d" % number).randint(1, 999999), shares)
-                for _, number, change, money in ranked[:count]]
+        return [self.sector_row(number, change, side * max(0.00001, money), lots, shares)
+                for _, number, change, money, lots in ranked[:count]]
 
     # How many members the list of a sector shows.
     MEMBERS_SHOWN = 15
@@ -972,9 +974,10 @@ def market_totals(moment=None):
 
 
 def served_changes(symbols):
-    """{symbol: (change %, turnover)} of those of `symbols` whose price history is at
-    hand, as their quotes serve them now (livemarket.quote: the price against the
-    reference; in the pre-open matching the indicative price, nothing traded)."""
+    """{symbol: (change %, turnover, lots)} of those of `symbols` whose price history is
+    at hand, as their quotes serve them now (livemarket.quote: the price against the
+    reference, the day's volume in whole lots; in the pre-open matching the indicative
+    price, nothing traded)."""
     import livemarket  # here: livemarket's own imports reach this module
     out = {}
     for symbol in symbols:
@@ -985,7 +988,7 @@ def served_changes(symbols):
         match = quote["match"].split(",")
         price, total = float(match[0]), int(match[2])
         if reference > 0:
-            out[symbol] = ((price / reference - 1.0) * 100.0, total * price)
+            out[symbol] = ((price / reference - 1.0) * 100.0, total * price, livemarket.lots_of(symbol, total))
     return out
 
 

@@ -8,6 +8,10 @@ money, and, for the sector chosen, its members' quotes.
 - A sector's change is its members' changes as their quotes serve them, weighted by
   their turnover (alike when nothing has traded yet); a rising sector is on the long
   ranking and bought on balance, a falling one on the short ranking and sold.
+- A sector's volume is the lots its members have traded on the day shown.
+- The page's own sectors (the sector kind's rankings and its summaries) follow the
+  day and the session: an hour on they move in the session and stand still at night
+  and at the weekend; Monday's evening is not the Friday the weekend shows.
 """
 
 import json
@@ -20,7 +24,13 @@ refdata = tool("refdata")
 TIMES = FIVE_TIMES
 KINDS = {"mainSector": "api/realtime/mainSectorStock/", "sector": "api/realtime/sectorStock/",
          "groupShares": "api/sc/groupSharesSymbol/", "concept": "api/sc/conceptSymbol/"}
-NET, CHANGE = "買賣超", "成交比重"
+NET, CHANGE, VOLUME = "買賣超", "成交比重", "成交量"
+# The moments read again an hour on: the session moves, the night and the weekend
+# stand still.
+LATER = {"monday 10:30": "2026/12/14 11:30:00", "monday 20:00": "2026/12/14 20:40:00",
+         "sunday": "2026/12/13 16:00:00"}
+# The industry page's default mode: the sector kind's rankings and summaries.
+PAGE_KIND = "sector"
 
 
 def money(text):
@@ -34,6 +44,8 @@ class SectorMembersTest(GatheredOnce, LiveMarketCase):
     def gather_all(cls, case):
         for name, now in TIMES.items():
             cls.seen[name] = case.gather(now)
+        for name, now in LATER.items():
+            cls.seen[name + " later"] = case.gather(now)
 
     def gather(self, now):
         self.standin.control("POST", "market/clock", {"now": now, "held": True})
@@ -45,6 +57,7 @@ class SectorMembersTest(GatheredOnce, LiveMarketCase):
                 # The sector kind's every sector; of the others the first few.
                 for row in rows if word == "sector" else rows[:2]:
                     got["members"][(word, row["id"])] = self.api(path + urllib.parse.quote(row["id"]))["data"]
+        got["summary"] = self.api("api/realtime/%sSummary" % PAGE_KIND)["data"]
         first = got["rankings"][("sector", "LongRanking")][0]
         got["by name"] = (first["id"], self.api(KINDS["concept"] + urllib.parse.quote(first["name"]))["data"])
         symbols = sorted({item["symbol"] for items in got["members"].values() for item in items})
@@ -106,6 +119,60 @@ class SectorMembersTest(GatheredOnce, LiveMarketCase):
                     self.assertAlmostEqual(change, max(-6.0, min(6.0, mean)), delta=0.006,
                                            msg=(name, word, row, [c for c, _ in figures]))
         self.at_every_time(check)
+
+    def test_a_sectors_volume_is_the_lots_its_members_traded(self):
+        # A sector's volume (shown in lots beside its change) is what its members have
+        # traded on the day shown: their quotes' volumes in lots, added up.
+        lots_per_unit = {row["StockNo"]: 1000 if row.get("IsListed") == "3" else 1
+                         for row in refdata.read_table("stock.txt")}
+
+        def check(name, got):
+            for (word, side), rows in got["rankings"].items():
+                for row in rows:
+                    items = got["members"].get((word, row["id"]))
+                    if items is None:
+                        continue
+                    lots = sum(int(got["quotes"][item["symbol"]]["match"].split(",")[2])
+                               // lots_per_unit.get(item["symbol"], 1) for item in items)
+                    self.assertEqual(int(row[VOLUME]), lots, (name, word, side, row))
+        self.at_every_time(check)
+
+    def test_the_industry_pages_sectors_follow_the_day_and_the_session(self):
+        def page(name):
+            got = self.seen[name]
+            ranked = {row["id"]: row for side in ("LongRanking", "ShortRanking")
+                      for row in got["rankings"][(PAGE_KIND, side)]}
+            return ranked, {entry["days"]: entry["summary"] for entry in got["summary"]}
+
+        # At night and at the weekend nothing trades: an hour on the page is the same.
+        for name in ("monday 20:00", "sunday"):
+            with self.subTest(still=name):
+                self.assertEqual(page(name), page(name + " later"))
+        # In the session a person watching the page sees the sectors move: their
+        # changes and money, every period's summary, and the volumes, which only grow.
+        with self.subTest(moving="monday 10:30"):
+            (now, periods), (later, periods_later) = page("monday 10:30"), page("monday 10:30 later")
+            both = sorted(set(now) & set(later))
+            self.assertTrue(both)
+            self.assertNotEqual([(now[s][CHANGE], now[s][NET]) for s in both],
+                                [(later[s][CHANGE], later[s][NET]) for s in both])
+            for sector in both:
+                self.assertLessEqual(int(now[sector][VOLUME]), int(later[sector][VOLUME]), sector)
+            self.assertLess(sum(int(now[s][VOLUME]) for s in both), sum(int(later[s][VOLUME]) for s in both))
+            self.assertEqual(sorted(periods), sorted(periods_later))
+            for days in periods:
+                self.assertNotEqual(periods[days], periods_later[days], days)
+        # Another day is another day's figures: Monday's evening against the Friday the
+        # Sunday shows, sector by sector, and each period of the summary.
+        with self.subTest(days="monday 20:00 and sunday"):
+            (monday, periods), (friday, periods_friday) = page("monday 20:00"), page("sunday")
+            both = sorted(set(monday) & set(friday))
+            self.assertTrue(both)
+            for sector in both:
+                self.assertNotEqual(monday[sector][VOLUME], friday[sector][VOLUME], sector)
+            self.assertNotEqual([monday[s][CHANGE] for s in both], [friday[s][CHANGE] for s in both])
+            for days in periods:
+                self.assertNotEqual(periods[days], periods_friday[days], days)
 
 
 if __name__ == "__main__":
