@@ -447,9 +447,12 @@ def _pick_figures(symbol, day, until):
            "gap": _percent(path.open, closes[-1]), "band": (price - ma20) / spread,
            # How far the price has broken out of the range of the closes before.
            "breakout": max(_percent(price, max(recent)), 0.0) + min(_percent(price, min(recent)), 0.0)}
+    elapsed = max(0, min(until, path.end) - marketclock.OPEN)
     for n in range(1, 5):
-        # The move over the last n half-hours of the session so far.
-        then = _today(symbol, day, max(marketclock.OPEN, min(until, path.end) - 1800 * n))[0]
+        # The move over the last n half-hours of the session so far; while the day
+        # so far is shorter than two hours, over the last n quarters of it, so that
+        # each span is its own from the open on (and so is each robot's pool).
+        then = _today(symbol, day, min(until, path.end) - min(1800 * n, elapsed * n // 4))[0]
         out["run%d" % n] = _percent(price, then)
     return out
 

@@ -83,11 +83,33 @@ SIDE_TOPICS = {"/topic/poolFilter": POOL_HISTORIES[0], "/topic/poolEmptyFilter":
                "/topic/dailyStock": POOL_HISTORIES[0], "/topic/dailyEmptyStock": POOL_HISTORIES[1]}
 FEEDS["/schoolWebSocket/chat/websocket"] += list(PICKING + POOL_HISTORIES + ROBOT_LOGS + DAILY_HISTORIES)
 FEEDS["/schoolWebSocket/chat/websocket"] += list(WARNING_TOPICS) + list(SIDE_TOPICS)
+# The pool page's lists: the robots' pools (bought and sold, three of them beside the
+# picker's fourth), the V5 pools of the five hours of the session, and the robot logs
+# of the days before the one shown (the page's seven, the first and the last here).
+ROBOT_POOLS = tuple("/topic/%s.%d" % (side, n) for side in ("pool", "shortPool") for n in (1, 2, 3))
+V5_POOLS = {"/topic/%s.%d" % (side, n): (history, 8 + n) for side, history in (
+    ("poolV5", "poolHistoryV5"), ("shortPoolV5", "shortPoolHistoryV5")) for n in range(1, 6)}
+PAST_ROBOT_LOGS = ("/topic/rebotLog.1", "/topic/rebotEmptyLog.1", "/topic/rebotLog.6", "/topic/rebotEmptyLog.6")
+FEEDS["/schoolWebSocket/chat/websocket"] += list(ROBOT_POOLS) + list(V5_POOLS) + list(PAST_ROBOT_LOGS)
+# The second index (the OTC market's), the two indices' point-contribution lists by
+# the index's market in the stock table, and the order books of the stocks.
+SECOND_INDEX = "/topic/securitiesIndex.101"
+CONTRIBUTIONS = {"/topic/securitiesIndex.21": "1", "/topic/securitiesIndex.22": "2"}
+BOOKS = {"/topic/fivePrice." + s: s for s in STOCKS}
+FEEDS["/kez2-realtime/portfolio/websocket"] += [SECOND_INDEX] + list(CONTRIBUTIONS) + list(BOOKS)
+# Stock futures as the futures list subscribes them: the session's bars first, then the
+# quotes (one of a stock of STOCKS, one of another).
+STOCK_FUTURE_TOPICS = tuple("/topic/futures.current." + code for code in (
+    [f["Code"] for f in tool("futuresquotes").stock_futures() if f["StockNo"] in STOCKS][:1]
+    + [f["Code"] for f in tool("futuresquotes").stock_futures()
+       if f["StockNo"] not in STOCKS and tool("futuresquotes").underlying_of(f["Code"])][:1]))
+FEEDS["/kez2-taifex/portfolio/websocket"] += list(STOCK_FUTURE_TOPICS)
 # The index futures' minute histories, by the feed topic whose session they draw:
 # the day session's and the night's, and the minutes of the day each runs.
 FUTURES_HISTORIES = {"txfMkHistory": ("/topic/futures.current.TXF", ((8 * 60 + 45, 13 * 60 + 45),)),
                      "txfMkAfterHoursHistory": ("/topic/futures.current.TXFF", ((15 * 60, 24 * 60), (0, 5 * 60)))}
-FEED_MESSAGES = {"/topic/futures.current.TXF": 2, "/topic/futures.current.TXFF": 2}
+FEED_MESSAGES = dict({"/topic/futures.current.TXF": 2, "/topic/futures.current.TXFF": 2},
+                     **{topic: 2 for topic in STOCK_FUTURE_TOPICS})
 FEED_DEADLINE = 60.0
 # The School's own calls the program makes (function code, its fields), read through
 # the School's envelope.
@@ -223,7 +245,9 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
         # The quotes of the stocks the lists name, as their rows show them.
         listed = {row["stockNo"] for name in HL_KINDS for row in got["school_lists"]["HL%d" % name]}
         listed |= {row["stockNo"] for name in WARNINGS for row in json.loads(got["school_lists"][name]["stocks"])}
-        listed |= {row["stockNo"] for topic in PICKING for row in _picked(got["feeds"][topic][0])}
+        listed |= {row["stockNo"] for topic in PICKING + ROBOT_POOLS for row in _picked(got["feeds"][topic][0])}
+        listed |= {row["symbol"] for topic in CONTRIBUTIONS for side in ("upList", "downList")
+                   for row in json.loads(json.loads(got["feeds"][topic][0])["content"])[side]}
         got["list_quotes"] = {item["symbol"]: item for item in
                               self.get("api/stock/match", "POST", {"symbols": sorted(listed)})["data"]}
         # The daily candles of the stocks at their limits.
@@ -1455,17 +1479,18 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
         self.at_every_time(check)
 
     def test_the_picking_lists_on_the_feed_follow_the_markets_clock(self):
-        # The stock picker's lists as its topics bring them: stocks of the table, each
-        # once, at their price now (their quote's) against their reference, stamped
-        # with the day shown up to the clock; bearish lists hold falling stocks, bullish
-        # ones rising stocks, none on both; 漲幅 ranks by the change; no two lists of
-        # different rules hold the same rows. (At night and on the Sunday they stand
-        # still: the rule of moving and standing still reads every topic.)
+        # The stock picker's lists and the pool page's robot pools as their topics
+        # bring them: stocks of the table, each once, at their price now (their
+        # quote's) against their reference, stamped with the day shown up to the clock;
+        # bearish lists (and the sold pools) hold falling stocks, bullish ones (and the
+        # bought pools) rising stocks, none on both; 漲幅 ranks by the change; no two
+        # lists of different rules hold the same rows. (At night and on the Sunday they
+        # stand still: the rule of moving and standing still reads every topic.)
         def check(name, got):
             now = got["now"]
             day, until = clock.stock_day(now)
             stamp = "%s %02d:%02d:%02d" % (day.strftime("%Y/%m/%d"), until // 3600, until // 60 % 60, until % 60)
-            lists = {topic: _picked(got["feeds"][topic][0]) for topic in PICKING}
+            lists = {topic: _picked(got["feeds"][topic][0]) for topic in PICKING + ROBOT_POOLS}
             self.assertTrue(any(lists[t] for t in BEARISH) and any(lists[t] for t in BULLISH), name)
             for topic, items in lists.items():
                 codes = [item["stockNo"] for item in items]
@@ -1479,11 +1504,13 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
                                            msg=(name, topic, item))
                     self.assertAlmostEqual(float(item["pxSpreadRate"]), (price / reference - 1) * 100, delta=0.006,
                                            msg=(name, topic, item))
-                    falling = topic in BEARISH or topic == "/topic/raise.2"
+                    falling = topic in BEARISH or topic == "/topic/raise.2" or topic.startswith("/topic/shortPool.")
                     self.assertTrue(price < reference if falling else price > reference, (name, topic, item))
                     self.assertTrue(0 <= int(item["battery"]) <= 8 and -3 <= int(item["codeTable"]) <= 3, item)
-            rising = {item["stockNo"] for topic in BULLISH + ("/topic/raise.1",) for item in lists[topic]}
-            for topic in BEARISH + ("/topic/raise.2",):
+            bought = tuple(topic for topic in ROBOT_POOLS if topic.startswith("/topic/pool."))
+            sold = tuple(topic for topic in ROBOT_POOLS if topic.startswith("/topic/shortPool."))
+            rising = {item["stockNo"] for topic in BULLISH + ("/topic/raise.1",) + bought for item in lists[topic]}
+            for topic in BEARISH + ("/topic/raise.2",) + sold:
                 self.assertFalse({item["stockNo"] for item in lists[topic]} & rising, (name, topic))
             for topic, side in (("/topic/raise.1", -1), ("/topic/raise.2", 1)):
                 rates = [side * float(item["pxSpreadRate"]) for item in lists[topic]]
@@ -1492,6 +1519,163 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
             for i, (first, codes) in enumerate(rows):
                 for second, others in rows[i + 1:]:
                     self.assertNotEqual(codes, others, (name, first, second))
+        self.at_every_time(check)
+
+    def test_the_v5_pools_are_the_hours_of_the_pool_history(self):
+        # The pool page's V5 pools (/topic/poolV5.n bought, /topic/shortPoolV5.n sold)
+        # hold robot 1's pool history of their side (poolHistoryV5, shortPoolHistoryV5)
+        # in the n-th hour of the session, 09:00 for the first: the five of a side
+        # together are the side's whole history of the day shown, each entry in one
+        # pool, a minute of its stock's day never later than the clock.
+        def check(name, got):
+            for history in ("poolHistoryV5", "shortPoolHistoryV5"):
+                entries = got["school_lists"][history]["stocks"]
+                pools = sorted((hour, topic) for topic, (of, hour) in V5_POOLS.items() if of == history)
+                joined = []
+                for hour, topic in pools:
+                    items = json.loads(got["feeds"][topic][0])["stocks"]
+                    for item in items:
+                        self.assertEqual(int(item["time"][11:13]), hour, (name, topic, item))
+                        self.assert_a_minute_of_its_day((name, topic), item, got["now"])
+                    joined += items
+                self.assertEqual(joined, entries, (name, history))
+        self.at_every_time(check)
+
+    def test_a_robot_log_of_a_day_before_is_the_log_that_day_had(self):
+        # The pool page's robot log j names the stocks robot 2 took into its pool on
+        # the j-th trading day before the day shown, the whole of that day: stocks of
+        # the table, each once; once the session has moved on to Monday, log 1 is the
+        # Friday the weekend shows as log 0, and before Monday's open (Friday still
+        # shown) every log is the weekend's.
+        def check(name, got):
+            for topic in PAST_ROBOT_LOGS:
+                items = json.loads(got["feeds"][topic][0])
+                self.assertTrue(items, (name, topic))
+                codes = [item["id"] for item in items]
+                self.assertEqual(len(codes), len(set(codes)), (name, topic))
+                for item in items:
+                    self.assert_a_stock_of_the_table((name, topic), item["id"], item["name"])
+        self.at_every_time(check)
+        sunday = self.seen["sunday"]["feeds"]
+        for name in ("monday 10:30", "monday 13:35", "monday 20:00"):
+            for side in ("rebotLog", "rebotEmptyLog"):
+                with self.subTest(at=name, log=side):
+                    self.assertEqual(self.seen[name]["feeds"]["/topic/%s.1" % side], sunday["/topic/%s.0" % side])
+        for topic in ROBOT_LOGS + PAST_ROBOT_LOGS:
+            with self.subTest(at="monday 08:30", log=topic):
+                self.assertEqual(self.seen["monday 08:30"]["feeds"][topic], sunday[topic])
+
+    def test_the_order_book_sits_at_the_quote(self):
+        # The order book topic of a stock: five bids from its quote's bid down and five
+        # asks from its ask up, each price once and inside the day's limits, every
+        # size a positive number of lots.
+        def check(name, got):
+            for topic, symbol in BOOKS.items():
+                book = json.loads(json.loads(got["feeds"][topic][0])["content"])
+                quote = got["quotes"][symbol]
+                match = quote["match"].split(",")
+                up, down, _ = (float(v) for v in quote["bullBearRefPx"].split(","))
+                prices = {}
+                for key in ("depthBuy", "depthSell"):
+                    values = book[key].split(",") if book[key] else []
+                    self.assertEqual(len(values) % 2, 0, (name, topic, key))
+                    pairs = [(float(values[i]), int(values[i + 1])) for i in range(0, len(values), 2)]
+                    self.assertTrue(1 <= len(pairs) <= 5, (name, topic, key, pairs))
+                    for price, size in pairs:
+                        self.assertTrue(down <= price <= up, (name, topic, key, price))
+                        self.assertGreater(size, 0, (name, topic, key))
+                    prices[key] = [price for price, _ in pairs]
+                bids, asks = prices["depthBuy"], prices["depthSell"]
+                self.assertEqual(bids, sorted(set(bids), reverse=True), (name, topic))
+                self.assertEqual(asks, sorted(set(asks)), (name, topic))
+                self.assertEqual((bids[0], asks[0]), (float(match[5]), float(match[6])), (name, topic, match))
+                self.assertLess(bids[0], asks[0], (name, topic))
+        self.at_every_time(check)
+
+    def test_the_second_index_feed_follows_its_day(self):
+        # The OTC index's topic: its last trade is of the day on show (the session so
+        # far, or the last one whole) and not later than the clock, its previous close
+        # the one it carries, its open and last within the day's high and low; it
+        # moves in the session and stands still at the last trade otherwise.
+        shown = {"monday 08:30": "20261211", "monday 10:30": "20261214", "monday 13:35": "20261214",
+                 "monday 20:00": "20261214", "sunday": "20261211"}
+
+        def figures(got):
+            inner = json.loads(json.loads(got["feeds"][SECOND_INDEX][0])["content"])
+            values = inner["data"].split(",")
+            return inner, [values[0], values[3], values[4], values[5]] + [inner[k] for k in (
+                "open", "high", "low", "previousClose")]
+
+        def check(name, got):
+            inner, _ = figures(got)
+            price, _, _, _, stamp, previous = inner["data"].split(",")
+            self.assertEqual(stamp[:8], shown[name])
+            self.assertLessEqual(datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S"), got["now"])
+            self.assertEqual(inner["previousClose"], previous)
+            high, low = float(inner["high"]), float(inner["low"])
+            self.assertTrue(0 < low <= min(float(price), float(inner["open"])), (name, inner["data"]))
+            self.assertTrue(max(float(price), float(inner["open"])) <= high, (name, inner["data"]))
+        self.at_every_time(check)
+        self.assertEqual(figures(self.seen["monday 08:30"])[1], figures(self.seen["sunday"])[1])
+        self.assertEqual(figures(self.seen["monday 13:35"])[1][:2] + figures(self.seen["monday 13:35"])[1][3:],
+                         figures(self.seen["monday 20:00"])[1][:2] + figures(self.seen["monday 20:00"])[1][3:])
+        self.assertNotEqual(figures(self.seen["monday 10:30"])[1], figures(self.seen["monday 10:30 later"])[1])
+
+    def test_the_contribution_lists_are_the_index_markets_stocks_at_their_quotes(self):
+        # The two indices' point-contribution lists: stocks of the index's market in
+        # the table, each once and on one side, at their price now against their
+        # reference (their quote's; before the open the session shown); the up list's
+        # points positive, the down list's negative, the largest first on either side.
+        def check(name, got):
+            for topic, listed in CONTRIBUTIONS.items():
+                lists = json.loads(json.loads(got["feeds"][topic][0])["content"])
+                self.assertTrue(lists["upList"] and lists["downList"], (name, topic))
+                codes = [row["symbol"] for side in ("upList", "downList") for row in lists[side]]
+                self.assertEqual(len(codes), len(set(codes)), (name, topic))
+                for side, sign in (("upList", 1), ("downList", -1)):
+                    points = []
+                    for row in lists[side]:
+                        what = (name, topic, row)
+                        self.assert_a_stock_of_the_table(what, row["symbol"], row["name"])
+                        self.assertEqual(market.stock_row(row["symbol"])["IsListed"], listed, what)
+                        point = float(row["point"])
+                        self.assertGreater(point * sign, 0, what)
+                        price, _, _, reference = self.price_shown(got, row["symbol"])
+                        self.assertAlmostEqual(float(row["price"]), price, delta=0.001, msg=what)
+                        self.assertAlmostEqual(float(row["upDown"]), price - reference, delta=0.006, msg=what)
+                        self.assertAlmostEqual(float(row["upDownPercentage"]), (price / reference - 1) * 100,
+                                               delta=0.006, msg=what)
+                        points.append(abs(point))
+                    self.assertEqual(points, sorted(points, reverse=True), (name, topic, side))
+        self.at_every_time(check)
+
+    def test_a_stock_futures_feed_is_its_quote_and_its_sessions_bars(self):
+        # A stock future's topic as the futures list subscribes it: first the bars of
+        # the session shown (minutes of one trading day, in order, not later than the
+        # clock, lows under highs), then the quote the snapshot reply serves; once the
+        # session is under way the last bar closes at the quote's price.
+        def check(name, got):
+            snapshot = {item["symbol"][:-2]: item for item in got["every_stock_future"]}
+            for topic in STOCK_FUTURE_TOPICS:
+                code = topic.rsplit(".", 1)[1]
+                bars = json.loads(json.loads(got["feeds"][topic][0])["content"])
+                quote = json.loads(json.loads(got["feeds"][topic][1])["content"])
+                for key in ("bullBearRefPx", "match", "dayHighLow"):
+                    self.assertEqual(quote[key], snapshot[code][key], (name, topic, key))
+                self.assertTrue(bars, (name, topic))
+                stamps = [datetime.datetime.strptime(bar["date"] + bar["hhmm"], "%Y%m%d%H%M") for bar in bars]
+                self.assertEqual(stamps, sorted(set(stamps)), (name, topic))
+                self.assertEqual(len({stamp.date() for stamp in stamps}), 1, (name, topic))
+                self.assertTrue(clock.is_trading_day(stamps[0].date()), (name, topic))
+                self.assertLessEqual(stamps[-1], got["now"], (name, topic))
+                up, down, _ = (float(v) for v in quote["bullBearRefPx"].split(","))
+                for bar in bars:
+                    o, h, l, c = (float(bar[k]) for k in ("open", "high", "low", "close"))
+                    self.assertTrue(down <= l <= min(o, c) and max(o, c) <= h <= up, (name, topic, bar))
+                if not clock.pre_open(got["now"]):
+                    match = quote["match"].split(",")
+                    self.assertEqual(stamps[-1].date(), day_of(match[4]), (name, topic))
+                    self.assertEqual(float(bars[-1]["close"]), float(match[0]), (name, topic))
         self.at_every_time(check)
 
     # The sector records' values as the program reads them: key text 60 the net (a
