@@ -1014,6 +1014,12 @@ def whole_day_net(day):
     return _net(market_totals(datetime.datetime(day.year, day.month, day.day, 13, 30)))
 
 
+@functools.lru_cache(maxsize=64)
+def whole_day_group_nets(day):
+    """{investor group's key: its net of a whole past day, in millions (億 x 100)}."""
+    return {row[0]: float(row[5]) for row in market_totals(datetime.datetime(day.year, day.month, day.day, 13, 30))}
+
+
 def _plain(value):
     """A value with two decimals, a zero never signed."""
     return "%.2f" % (round(value, 2) + 0.0)

@@ -12,7 +12,9 @@ candles (candles.py, BU1-10001a):
   100). Y9999's first rows hold the net figures whose texts change form: 1234 (shown
   as a whole number) and 950 (shown with one decimal), then their negatives. With the
   live market GB999 (the spot market's 買賣超) is each day's investor groups' net, the
-  net the market page's money flow adds up (fundamentals.market_totals).
+  net the market page's money flow adds up (fundamentals.market_totals), Y9999, X9999
+  and Z9999 each group's own (the foreign investors', the trusts', the dealers'), and
+  every symbol's net of a day is that day's whichever day reads it.
 Other symbols keep the generic rows of fundamentals.py.
 """
 
@@ -22,6 +24,8 @@ import flowrows
 
 INVESTOR_SYMBOLS = ("Y9999", "X9999", "Z9999", "GB999", "OY999", "OX999", "OZ999", "AY999", "AX999", "AZ999")
 HISTORY_NET_COLUMN = 5
+# The investor groups' symbols of the market totals (fundamentals.MARKET_GROUPS).
+GROUP_SYMBOLS = ("Y9999", "X9999", "Z9999")
 Y9999_NETS = (1234.0, 950.0, -1234.0, -950.0)
 
 
@@ -70,10 +74,16 @@ def history_rows(symbol, rows):
         row[0] = flowrows.day(back)
         row[1] = symbol
         net = rng.uniform(-5000.0, 5000.0)
-        if symbol == "Y9999" and back < len(Y9999_NETS):
-            net = Y9999_NETS[back]
-        if symbol == "GB999" and flowrows.LIVE:
+        if flowrows.LIVE:
             import fundamentals  # here: fundamentals imports this module
-            net = fundamentals.whole_day_net(flowrows._date(row[0])) * 100.0
+            day = flowrows._date(row[0])
+            # A day's net is that day's own, whichever day the history is read on.
+            net = random.Random("investor/%s/%s" % (symbol, row[0])).uniform(-5000.0, 5000.0)
+            if symbol in GROUP_SYMBOLS:
+                net = fundamentals.whole_day_group_nets(day)[symbol]
+            if symbol == "GB999":
+                net = fundamentals.whole_day_net(day) * 100.0
+        elif symbol == "Y9999" and back < len(Y9999_NETS):
+            net = Y9999_NETS[back]
         row[HISTORY_NET_COLUMN] = "%.1f" % net
     return rows

@@ -139,6 +139,11 @@ SCHOOL_LISTS = dict([("HL%d" % k, "HL.do?type=%d" % k) for k in HL_KINDS]
                     + [(name, name + ".do") for name in ("poolHistoryV5", "shortPoolHistoryV5")]
                     + [("%s.%s" % (name, s), "%s.do?id=%s" % (name, s)) for s in STOCKS
                        for name in ("poolHistoryDailyV5", "poolEmptyHistoryDailyV5")])
+# The futures page's institutional histories: the three investor types' foreign, trust
+# and dealer charts and the spot market's; the first type's are the market totals'
+# groups (BU1-10005b), whose nets the spot market's adds up.
+INVESTOR_SYMBOLS = ("Y9999", "X9999", "Z9999", "OY999", "OX999", "OZ999", "AY999", "AX999", "AZ999", "GB999")
+GROUP_SYMBOLS = ("Y9999", "X9999", "Z9999")
 SCHOOL_COMMON = [("deviceToken", "device-token"), ("deviceUUID", "device-uuid"), ("deviceType", "A")]
 
 
@@ -296,6 +301,7 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
             "codes": [row["Code"] for row in tool("futuresquotes").stock_futures()]})["data"]
         got["news"] = {s: self.get("api/news/%s/10" % s)["Data"] for s in STOCKS + ("all",)}
         got["spot_history"] = self.get("api/data/BU1-10003a/GB999/12")["Data"]
+        got["investor_history"] = {s: self.get("api/data/BU1-10003a/%s/12" % s)["Data"] for s in INVESTOR_SYMBOLS}
         got["branch_tops"] = [self.get("api/broker/latestTop10?brokerId=" + urllib.parse.quote(branch), "POST")
                               for branch in ("9A00 A", "1020 B")]
         self.gather_the_rest(got)
@@ -1985,6 +1991,40 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
                 self.assertAlmostEqual(sum(nets[:2]), flows[1] - flows[0], delta=0.05, msg=name)
                 self.assertAlmostEqual(sum(nets[:9]), flows[2] - flows[0], delta=0.1, msg=name)
         self.at_every_time(check)
+
+    def test_the_investor_histories_are_each_days_own_nets(self):
+        # The futures page's institutional charts (BU1-10003a of the investor symbols,
+        # 億 x 100 in column 5, newest first): one row a trading day, not later than
+        # now; a day's net is the same whichever day reads it (Monday's evening and the
+        # weekend agree on the days both show); the spot market's net of a day is the
+        # three groups' nets of the day, and a whole day shown is the market totals'.
+        def check(name, got):
+            shown = clock.stock_day(got["now"])[0]
+            totals = {row[0]: float(row[5]) for row in got["totals"]}
+            days = {}
+            for symbol, rows in got["investor_history"].items():
+                self.assertTrue(rows, (name, symbol))
+                keys = [row[0] for row in rows]
+                self.assertEqual(keys, sorted(set(keys), reverse=True), (name, symbol))
+                for row in rows:
+                    self.assertEqual(row[1], symbol, (name, row))
+                    self.assertTrue(clock.is_trading_day(day_of(row[0])) and day_of(row[0]) <= shown, (name, row))
+                    days.setdefault(row[0], {})[symbol] = float(row[5])
+            for key, nets in days.items():
+                self.assertAlmostEqual(nets["GB999"], sum(nets[s] for s in GROUP_SYMBOLS), delta=0.2,
+                                       msg=(name, key, nets))
+                if day_of(key) == shown:
+                    for symbol in GROUP_SYMBOLS:
+                        self.assertAlmostEqual(nets[symbol], totals[symbol], delta=0.06, msg=(name, key, symbol))
+        self.at_every_time(check)
+        monday, weekend = self.seen["monday 20:00"]["investor_history"], self.seen["sunday"]["investor_history"]
+        for symbol in INVESTOR_SYMBOLS:
+            with self.subTest(symbol=symbol):
+                first = {row[0]: row[5] for row in monday[symbol]}
+                second = {row[0]: row[5] for row in weekend[symbol]}
+                both = sorted(set(first) & set(second))
+                self.assertTrue(both)
+                self.assertEqual([first[k] for k in both], [second[k] for k in both])
 
     def test_the_top_lists_nets_are_the_institutional_rows(self):
         # The 法人 boards (BU1-10004b): each list's net of a stock is the sum of its
