@@ -1201,6 +1201,27 @@ def v5_pool_content(destination, now=None):
     return None
 
 
+def notification_content(now=None):
+    """The member's notification topic on the live market: robot 1's newest pool entry
+    of either side (pool_history), worded as the School words a signal: the stock, the
+    pool's side and the minute it entered, so that every signal is one the pool page
+    lists. Signals come only while the market trades: before the open, after the close
+    and on days without a session the topic holds none."""
+    now = now or marketclock.taiwan_now()
+    second = marketclock.seconds_of_day(now)
+    if not marketclock.is_trading_day(now.date()) or not marketclock.OPEN <= second < marketclock.CLOSE:
+        return "[]"
+    entries = pool_history(False, now) + pool_history(True, now)
+    if not entries:
+        return "[]"
+    newest = max(entries, key=lambda item: (item["time"], item["spreadType"], item["stockNo"]))
+    side = "多方" if newest["spreadType"] == "1" else "空方"
+    content = "%s %s 進入%s訊號池（%s）" % (newest["stockNo"], newest["stockName"], side, newest["time"][11:16])
+    key = "".join(c for c in newest["time"] if c.isdigit())
+    return json.dumps([{"id": "N%s%s" % (key, newest["stockNo"]), "type": "1", "content": content,
+                        "time": newest["time"][11:]}], ensure_ascii=False)
+
+
 def default_groups():
     """The service's default watch-list group on the live market: listed stocks
     the stock table holds."""
@@ -1560,6 +1581,8 @@ def register(table, state):
         school_content = feeds.market.content
 
         def live_content(destination, first):
+            if destination.startswith("/topic/PCPusher."):
+                return notification_content()
             body = v5_pool_content(destination)
             if body is None:
                 body = schoolwatch.topic_content(destination)

@@ -15,6 +15,7 @@ import http.client
 import json
 import itertools
 import os
+import re
 import urllib.parse
 
 from standin_case import FIVE_TIMES, GatheredOnce, LiveMarketCase, tool
@@ -1545,6 +1546,29 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
                         self.assert_a_minute_of_its_day((name, topic), item, got["now"])
                     joined += items
                 self.assertEqual(joined, entries, (name, history))
+        self.at_every_time(check)
+
+    def test_a_signal_is_a_pool_entry_of_the_day(self):
+        # The member's signals (/topic/PCPusher.<member>) while the market trades: a
+        # stock of the table entering the bought (多方) or sold (空方) pool at a minute
+        # of today's session not later than the clock, an entry robot 1's pool history
+        # of that side holds; none while the market is shut.
+        wording = re.compile(r"^(\S+) (\S+) 進入(多方|空方)訊號池（(\d\d:\d\d)）$")
+
+        def check(name, got):
+            now = got["now"]
+            for signal in json.loads(got["feeds"]["/topic/PCPusher.M1"][0]):
+                found = wording.match(signal["content"])
+                self.assertIsNotNone(found, (name, signal))
+                code, stock_name, side, minute = found.groups()
+                self.assert_a_stock_of_the_table((name, signal), code, stock_name)
+                self.assertEqual(signal["time"], minute + ":00", (name, signal))
+                stamp = datetime.datetime.combine(now.date(), datetime.time(int(minute[:2]), int(minute[3:])))
+                self.assertLessEqual(stamp, now, (name, signal))
+                self.assertTrue(clock.OPEN < clock.seconds_of_day(stamp) <= clock.CLOSE, (name, signal))
+                history = got["school_lists"]["poolHistoryV5" if side == "多方" else "shortPoolHistoryV5"]["stocks"]
+                entry = "%s %s:00" % (now.strftime("%Y/%m/%d"), minute)
+                self.assertIn((code, entry), [(item["stockNo"], item["time"]) for item in history], (name, signal))
         self.at_every_time(check)
 
     def test_a_robot_log_of_a_day_before_is_the_log_that_day_had(self):
