@@ -369,6 +369,16 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
             "api/data/BU1-12995b", "api/data/BU1-12735b", "api/data/BU1-13277b", "api/data/D6-12981b",
             "api/data/BU1-14955b", "api/data/BU1-10009b", "api/sc/brokerIds", "api/sc/brokerTags")}
         got["basket"] = self.get("api/data/BU1-10010a/0050/1")["Data"]
+        # The watch-list groups as the program reads them: the demo account's, signed
+        # in, and the service's default ones.
+        signed_in = self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "secret88")])
+        got["watch_groups"] = {
+            "demo": self.call("ZRT_O_25", [("memberToken", signed_in["memberToken"])]),
+            "default": self.call("ZRT_O_25", [("memberId", management.DEFAULT_GROUPS_MEMBER)])}
+        grouped = sorted({entry["stock_no"] for answer in got["watch_groups"].values()
+                          for group in answer.get("groupList", []) for entry in group["stockList"]})
+        got["group_quotes"] = {item["symbol"]: item for item in
+                               self.get("api/stock/match", "POST", {"symbols": grouped})["data"]}
         # The flows of the share-counted stocks and of the School's watch list, with
         # the quotes and candles they are parts of.
         flowing = COUNTED + tuple(r["stockNo"] for r in got["school_sets"]["getBattery"])
@@ -2014,6 +2024,28 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
                 self.assertEqual(day_of(rows[0][0]), clock.previous_trading_day(shown), name)
                 self.assertAlmostEqual(sum(nets[:2]), flows[1] - flows[0], delta=0.05, msg=name)
                 self.assertAlmostEqual(sum(nets[:9]), flows[2] - flows[0], delta=0.1, msg=name)
+        self.at_every_time(check)
+
+    def test_the_watch_list_groups_name_stocks_the_market_quotes(self):
+        # The demo account's watch-list groups and the service's default group: each
+        # names stocks of the table, each once, in the order its sort numbers give,
+        # and the quote reply serves every one of them.
+        def check(name, got):
+            for who, answer in got["watch_groups"].items():
+                self.assertEqual(answer["result"], 0, (name, who))
+                self.assertTrue(answer["groupList"], (name, who))
+                for group in answer["groupList"]:
+                    codes = [entry["stock_no"] for entry in group["stockList"]]
+                    self.assertTrue(codes, (name, who, group["name"]))
+                    self.assertEqual(len(codes), len(set(codes)), (name, who, group["name"]))
+                    self.assertEqual(sorted(int(entry["sort"]) for entry in group["stockList"]),
+                                     list(range(len(codes))), (name, who, group["name"]))
+                    for code in codes:
+                        self.assertIsNotNone(market.stock_row(code), (name, who, code))
+                    quoted = self.seen[name]["group_quotes"]
+                    for code in codes:
+                        self.assertIn(code, quoted, (name, who, code))
+                        self.assertGreater(float(quoted[code]["match"].split(",")[0]), 0, (name, who, code))
         self.at_every_time(check)
 
     def test_the_investor_histories_are_each_days_own_nets(self):
