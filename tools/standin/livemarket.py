@@ -1553,6 +1553,23 @@ def register(table, state):
         management.add_start_groups(DEMO_ACCOUNT_MEMBER, demo_groups())
         management.add_start_groups(service_module.DEFAULT_GROUPS_MEMBER, default_groups())
     flowrows.LIVE = True
+    school_service = getattr(state, "school", None)
+    if school_service is not None and hasattr(school_service, "_answer"):
+        school_call = school_service._answer
+
+        def school_call_answer(txid, params):
+            reply = school_call(txid, params)
+            if txid == "SCHOOL_O_56" and isinstance(reply, dict):
+                # A note is about a stock the market quotes: one of the demo groups'
+                # in place of a code the stock table lacks.
+                codes = [entry["stock_no"] for group in demo_groups() for entry in group["stockList"]]
+                for note in reply.get("notes", []):
+                    number = str(note.get("id", ""))
+                    if codes and number.isdigit() and stock_row(note.get("stockNo", "")) is None:
+                        note["stockNo"] = codes[int(number) % len(codes)]
+            return reply
+
+        school_service._answer = school_call_answer
     school_host = getattr(table.find("/schoolWebSocket/"), "__self__", None)
     if school_host is not None and hasattr(school_host, "_answer"):
         answer = school_host._answer

@@ -118,6 +118,9 @@ SCHOOL_CALLS = {
     "reports": ("SCHOOL_O_06", []),
     "media": ("SCHOOL_O_41", []),
     "notes": ("SCHOOL_O_56", [("category", "0"), ("stockNo", STOCKS[0]), ("keyword", ""), ("page", "1")]),
+    # The notes page's own call: every stock's, each page of them.
+    "notes_page_1": ("SCHOOL_O_56", [("category", "0"), ("stockNo", ""), ("page", "1")]),
+    "notes_page_2": ("SCHOOL_O_56", [("category", "0"), ("stockNo", ""), ("page", "2")]),
     "industries": ("SCHOOL_O_15", []),
     "industry": ("SCHOOL_O_16", [("first_id", "F1")]),
     "industry_stocks": ("SCHOOL_O_17", [("second_id", "F1S1")]),
@@ -832,6 +835,23 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
                     self.assertTrue(clock.is_trading_day(day) and day <= shown, (name, kind, row))
                     o, h, l, c = (float(row[k]) for k in ("openPrice", "highPrice", "lowPrice", "closePrice"))
                     self.assertTrue(0 < l <= min(o, c) and max(o, c) <= h, (name, kind, row))
+        self.at_every_time(check)
+
+    def test_the_schools_notes_are_about_stocks_the_market_quotes(self):
+        # The notes page lists each note with its stock: a stock of the table, whose
+        # quote the page can open; the notes came out by now, newest first, no note on
+        # two pages.
+        def check(name, got):
+            pages = [got["school"][key]["notes"] for key in ("notes_page_1", "notes_page_2")]
+            self.assertTrue(pages[0], name)
+            ids = [note["id"] for page in pages for note in page]
+            self.assertEqual(len(ids), len(set(ids)), name)
+            released = [note["releaseTime"] for page in pages for note in page]
+            self.assertEqual(released, sorted(released, reverse=True), name)
+            for note in (note for page in pages for note in page):
+                self.assertIsNotNone(market.stock_row(note["stockNo"]), (name, note))
+                self.assertLessEqual(datetime.datetime.strptime(note["releaseTime"], "%Y-%m-%d %H:%M"), got["now"],
+                                     (name, note))
         self.at_every_time(check)
 
     def test_the_feeds_quotes_are_the_replies_quotes(self):
