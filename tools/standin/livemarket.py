@@ -21,6 +21,9 @@ With it on:
       last ten trading days at which it entered and left the pool, at its prices;
     - the V5 pool topics (/topic/poolV5.n, /topic/shortPoolV5.n) carry the pool
       history's entries of their side and hour (pool 1 09:00, ... pool 5 13:00);
+    - the member's signal topic (/topic/PCPusher.<member>) names the pool history's
+      newest entry of either side while the market trades, and the School's notes
+      (SCHOOL_O_56) are about the demo groups' stocks;
     - the demo account "demo01" has three watch-list groups of twenty stocks, and the
       service's default group holds twenty listed stocks;
     - the trading-day call answers "1" on weekdays and "0" at weekends.
