@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "Vexo/base/asciicase.h"
 #include "Vexo/base/clock.h"
 #include "Vexo/display/image.h"
 #include "Vexo/files/path.h"
@@ -10,15 +11,6 @@
 namespace {
 
 std::atomic<TextureCache*> g_currentCache{nullptr};
-
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -49,7 +41,7 @@ std::string TextureCache::KeyOf(const std::string& path)
 {
     std::string folder, file;
     Path::Split(path, folder, file);
-    return LowerAscii(file);
+    return AsciiLower(file);
 }
 
 std::string TextureCache::KeyOf(const Image* image)
@@ -64,7 +56,7 @@ std::string TextureCache::KeyOf(const Image* image)
 
 std::string TextureCache::KeyOfImage(const Image* image) const
 {
-    return image->GetName().empty() ? KeyOf(image) : LowerAscii(image->GetName());
+    return image->GetName().empty() ? KeyOf(image) : AsciiLower(image->GetName());
 }
 
 void TextureCache::NotifyImage(int event, Image* image)

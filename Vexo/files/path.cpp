@@ -1,8 +1,7 @@
 #include "Vexo/files/path.h"
 
+#include "Vexo/base/asciicase.h"
 #include "Vexo/files/filesystem.h"
-
-#include <cctype>
 
 namespace {
 
@@ -11,7 +10,7 @@ std::string FoldDirectory(const std::string& text)
 {
     std::string folded(text);
     for (char& c : folded) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = AsciiLower(c);
         if (c == '\\')
             c = '/';
     }

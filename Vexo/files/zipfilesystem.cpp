@@ -1,12 +1,12 @@
 #include "Vexo/files/zipfilesystem.h"
 
+#include "Vexo/base/asciicase.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/path.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -216,13 +216,6 @@ std::map<uint64_t, EntrySizes> ReadCentralDirectory(FILE* file, int64_t fileSize
         at = next;
     }
     return result;
-}
-
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 } // namespace
@@ -558,7 +551,7 @@ FileHandle* ZipFileSystem::Open(const char* path, const char* mode)
         // "/a.txt" lies in the root, not in the current directory.
         if (directory.empty() && text[0] == '/')
             directory = "/";
-        if (FileHandle* entry = OpenEntry(LowerCase(ResolvePath(CurrentDirectory(), directory) + file)))
+        if (FileHandle* entry = OpenEntry(AsciiLower(ResolvePath(CurrentDirectory(), directory) + file)))
             return entry;
     }
     return OpenDisk(path, mode);

@@ -1,5 +1,6 @@
 #include "source/dialogs/notelistui.h"
 
+#include "Vexo/base/asciicase.h"
 #include "Vexo/base/cslock.h"
 #include "Vexo/crypto/md5.h"
 #include "Vexo/display/image.h"
@@ -33,7 +34,6 @@
 #include "source/net/schoolapi.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -224,12 +224,6 @@ std::string TrimmedKeyword(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string LowerCased(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 void SetDown(Control* control, bool down)
 {
@@ -482,7 +476,7 @@ bool NoteListUI::TitleHolds(const std::string& html, const std::string& keyword)
         else if (!inTag)
             text += c;
     }
-    return LowerCased(text).find(LowerCased(keyword)) != std::string::npos;
+    return AsciiLower(text).find(AsciiLower(keyword)) != std::string::npos;
 }
 
 void NoteListUI::AddNoDataItem(int column)

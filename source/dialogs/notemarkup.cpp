@@ -1,11 +1,11 @@
 #include "source/dialogs/notemarkup.h"
 
+#include "Vexo/base/asciicase.h"
+
 #include <algorithm>
 #include <array>
 
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The escaping of one range, appended to out.
 void AppendEscaped(std::string& out, const std::string& text, size_t start, size_t end)
@@ -27,7 +27,7 @@ void AppendEscaped(std::string& out, const std::string& text, size_t start, size
 bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix)
 {
     for (size_t i = 0; prefix[i]; ++i)
-        if (at + i >= text.size() || LowerAscii(text[at + i]) != prefix[i])
+        if (at + i >= text.size() || AsciiLower(text[at + i]) != prefix[i])
             return false;
     return true;
 }
@@ -64,8 +64,7 @@ void LinkifyHtml(std::string& text)
         return;
     // The text is lower-cased once and every prefix's next place remembered,
     // so a long text with many addresses is read a bounded number of times.
-    std::string lower(text.size(), '\0');
-    std::transform(text.begin(), text.end(), lower.begin(), LowerAscii);
+    const std::string lower = AsciiLower(text);
     static const std::array<const char*, 3> kPrefixes = {"http://", "https://", "www."};
     std::array<size_t, 3> next = {0, 0, 0};
     std::array<bool, 3> searched = {false, false, false};

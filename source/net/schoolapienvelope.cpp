@@ -2,6 +2,7 @@
 // by the function code, and opening the replies.
 #include "source/net/schoolapi.h"
 
+#include "Vexo/base/asciicase.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/crypto/base64.h"
 #include "Vexo/crypto/crijndael.h"
@@ -14,7 +15,6 @@
 #include "source/net/requestenvelope.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -133,7 +133,5 @@ void SchoolApi::AddChecksumParam(HTTPRequest* request)
     sha.Final();
     std::string digest;
     sha.ReportHashString(digest, 2);
-    std::transform(digest.begin(), digest.end(), digest.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    AddFormParam(request, "checkSum", digest);
+    AddFormParam(request, "checkSum", AsciiLower(digest));
 }

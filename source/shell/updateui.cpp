@@ -1,5 +1,6 @@
 #include "source/shell/updateui.h"
 
+#include "Vexo/base/asciicase.h"
 #include "Vexo/base/loopwake.h"
 #include "Vexo/crypto/sha256.h"
 #include "Vexo/ui/control.h"
@@ -305,7 +306,7 @@ bool UpdateUI::VerifySetup(const std::string& path, const std::string& digestTex
     for (char c : digestText) {
         if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
             break;
-        digest += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        digest += AsciiLower(c);
     }
     if (digest.size() != 64)
         return false;

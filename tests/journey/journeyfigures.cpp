@@ -662,15 +662,15 @@ void CheckOneValue(JourneyShot& shot)
                std::all_of(words[0].begin(), words[0].end(),
                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     };
-    auto codeAt = [&shot, &startsWithCode](size_t i) {
+    // Whether the digits a text starts with are named (a name follows them)
+    // and whether they are counted, a figure rather than a stock: a count
+    // with its unit ("3632 張", or "3632" then "張(2)"), whatever stands
+    // further along its line, or a figure after its own label.
+    auto readDigits = [&shot](size_t i, bool& named, bool& counted) {
         const ShapeDisplay::DrawnText& t = shot.texts[i];
         const std::vector<std::string> words = Words(t.text);
-        if (!startsWithCode(i))
-            return std::string();
-        // A count with its unit ("3632 張", or "3632" then "張(2)") is no stock,
-        // whatever stands further along its line.
-        bool counted = words.size() > 1 && StartsWithUnit(words[1]);
-        bool named = words.size() > 1 && StartsWithLetter(words[1]);
+        counted = words.size() > 1 && StartsWithUnit(words[1]);
+        named = words.size() > 1 && StartsWithLetter(words[1]);
         for (size_t j = 0; j < shot.texts.size(); ++j) {
             const ShapeDisplay::DrawnText& n = shot.texts[j];
             if (j == i || !SameLine(n.box, t.box))
@@ -684,8 +684,21 @@ void CheckOneValue(JourneyShot& shot)
             counted = counted || StartsWithUnit(n.text);
             named = named || StartsWithLetter(n.text);
         }
-        return named && !counted ? words[0] : std::string();
     };
+    auto codeAt = [&shot, &startsWithCode, &readDigits](size_t i) {
+        if (!startsWithCode(i))
+            return std::string();
+        bool named = false, counted = false;
+        readDigits(i, named, counted);
+        return named && !counted ? Words(shot.texts[i].text)[0] : std::string();
+    };
+    std::vector<bool> isCount(shot.texts.size(), false);
+    for (size_t i = 0; i < shot.texts.size(); ++i) {
+        bool named = false, counted = false;
+        if (startsWithCode(i))
+            readDigits(i, named, counted);
+        isCount[i] = counted;
+    }
     struct Place {
         size_t at;
         double percent = 0.0;
@@ -717,7 +730,9 @@ void CheckOneValue(JourneyShot& shot)
             const bool below = !SameLine(t, c);
             for (size_t k = 0; k < shot.texts.size(); ++k) {
                 const ShapeRect& b = shot.texts[k].box;
-                if (k == i || k == j || !Seen(shot, k) || !startsWithCode(k))
+                // A row's own count ("24300 張" on its last line, beside or
+                // under its change) starts no row.
+                if (k == i || k == j || !Seen(shot, k) || !startsWithCode(k) || isCount[k])
                     continue;
                 // A bare whole price just before the change on its line
                 // ("2660 -40(-1.48%)") is the change's own figure, not a code.
@@ -737,11 +752,23 @@ void CheckOneValue(JourneyShot& shot)
         // list on the page next to the list, which a scrolled list's row
         // may face line for line).
         const ShapeDisplay::DrawnText& coded = shot.texts[i];
-        auto inCodesPanel = [&coded](const ShapeRect& box) {
-            if (!coded.clipping)
-                return false;
+        auto holds = [](const ShapeRect& clip, const ShapeRect& box) {
             const int x = CentreX(box), y = CentreY(box);
-            return x >= coded.clip.left && x < coded.clip.right && y >= coded.clip.top && y < coded.clip.bottom;
+            return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+        };
+        auto inCodesPanel = [&coded, &holds](const ShapeRect& box) { return coded.clipping && holds(coded.clip, box); };
+        // A figure drawn in a panel the code is not drawn in is what that
+        // panel shows, not the stock's: a heat map's tile beside a watch
+        // list's row shows its sector's change under the sector's name.
+        // It is the stock's only where one panel holds the other's text, or
+        // where both are cells of one row of a list (clips of one top and one
+        // bottom, a row high). Texts drawn unclipped say nothing of their
+        // panel.
+        auto stocksPanel = [&coded, &holds, &inCodesPanel, h](const ShapeDisplay::DrawnText& t) {
+            if (!coded.clipping || !t.clipping || inCodesPanel(t.box) || holds(t.clip, coded.box))
+                return true;
+            const ShapeRect &a = coded.clip, &b = t.clip;
+            return std::abs(a.top - b.top) <= 1 && std::abs(a.bottom - b.bottom) <= 1 && a.bottom - a.top <= 4 * h;
         };
         Place nearest{i, 0.0, 0.0, ""};
         long best = -1;
@@ -751,7 +778,7 @@ void CheckOneValue(JourneyShot& shot)
             if (j == i || !inBlock(t.box) || t.box.left < c.left || t.box.left - c.right > 700 || !Seen(shot, j))
                 continue;
             const std::vector<std::pair<double, double>> found = PercentsIn(t.text, t.color);
-            if (found.empty() || pastAnotherCode(j))
+            if (found.empty() || !stocksPanel(t) || pastAnotherCode(j))
                 continue;
             const int cy = CentreY(t.box);
             const long dx = GapX(t.box, c), dy = SameLine(t.box, c) ? 0 : 10000 + std::abs(cy - CentreY(c));

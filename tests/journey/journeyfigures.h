@@ -49,7 +49,10 @@ void CheckPartsAddUp(JourneyShot& shot);
 
 // A stock named by its code on two lines of one shot (a list's row and the
 // page's header): the signed percentages each line shows beside the code
-// differ ("twovalues").
+// differ ("twovalues"). A line's percentage is drawn in the panel its code is
+// drawn in (or in a cell of the same row of a list), never in a panel beside
+// it (a heat map's tile shows its sector's change), and a row's count with
+// its unit ("24300 張") starts no row of its own.
 void CheckOneValue(JourneyShot& shot);
 
 // All of the above.

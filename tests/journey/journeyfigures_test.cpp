@@ -305,6 +305,13 @@ TEST(JourneyFigures, OneStockShowsOneValue)
     // The panels texts are drawn in: a stock list at the left, the warrant
     // list of the page beside it and the page frame's header above that.
     const ShapeRect kListPanel(0, 330, 330, 864), kWarrantPanel(340, 300, 1536, 864), kHeader(340, 180, 900, 210);
+    // The industry page: the watch list at the left, the sectors' heat map
+    // beside it, the stock frame's header over the frame at the right, and a
+    // board of another panel under the map.
+    const ShapeRect kWatchPanel(0, 229, 340, 864), kMapPanel(360, 238, 825, 462), kFrameHeader(840, 174, 1409, 214),
+        kBoardPanel(360, 480, 825, 700);
+    // A list drawn cell by cell: each text clipped to its cell of one row.
+    const ShapeRect kCodeCell(0, 300, 80, 325), kNameCell(80, 300, 200, 325), kChangeCell(200, 300, 300, 325);
     const struct {
         const char* name;
         std::vector<Text> texts;
@@ -397,6 +404,41 @@ TEST(JourneyFigures, OneStockShowsOneValue)
         {"a list's row whose change is not the header's, under tiles",
          {{"(1.00%)", 420, 130, kRed}, {"3010", 10, 100}, {"淳禾網科", 50, 100}, {"(1.50%)", 280, 116, kRed},
           {"3010 淳禾網科", 840, 10}, {"807 +8(1.00%)", 980, 10, kRed}},
+         {"twovalues"}},
+        // The watch row's last line starts with its count ("24300 張"), level
+        // with the change at the row's right; a sector's tile of the heat map
+        // beside the list shows the sector's change under its name.
+        {"a watch row with its count under its change, beside a heat map's tile",
+         {{"9446", 3, 244, kWhite, kWatchPanel}, {"嵐朗休閒", 50, 244, kWhite, kWatchPanel},
+          {"591", 300, 228, kGreen, kWatchPanel}, {"-19", 312, 248, kGreen, kWatchPanel},
+          {"(-3.11%)", 272, 268, kGreen, kWatchPanel}, {"24300 張", 3, 276, kWhite, kWatchPanel},
+          {"(24)", 80, 276, kRed, kWatchPanel}, {"化學", 687, 247, kWhite, kMapPanel},
+          {"(1.11%)", 676, 262, kWhite, kMapPanel}, {"生技醫療", 756, 247, kWhite, kMapPanel},
+          {"(-1.44%)", 756, 262, kWhite, kMapPanel}, {"9446 嵐朗休閒", 843, 180, kWhite, kFrameHeader},
+          {"591 -19(-3.11%)▼", 985, 180, kGreen, kFrameHeader}},
+         {}},
+        {"a watch row that shows no change yet, beside a heat map's tile",
+         {{"9446", 3, 244, kWhite, kWatchPanel}, {"嵐朗休閒", 50, 244, kWhite, kWatchPanel},
+          {"--", 300, 228, kWhite, kWatchPanel}, {"化學", 687, 247, kWhite, kMapPanel},
+          {"(1.11%)", 676, 262, kWhite, kMapPanel}, {"9446 嵐朗休閒", 843, 180, kWhite, kFrameHeader},
+          {"591 -19(-3.11%)▼", 985, 180, kGreen, kFrameHeader}},
+         {}},
+        {"a watch row whose own change is not the header's, its count under it, beside a tile",
+         {{"9446", 3, 244, kWhite, kWatchPanel}, {"嵐朗休閒", 50, 244, kWhite, kWatchPanel},
+          {"591", 300, 228, kGreen, kWatchPanel}, {"-19", 312, 248, kGreen, kWatchPanel},
+          {"(-2.11%)", 272, 268, kGreen, kWatchPanel}, {"24300 張", 3, 276, kWhite, kWatchPanel},
+          {"化學", 687, 247, kWhite, kMapPanel}, {"(-3.11%)", 676, 262, kWhite, kMapPanel},
+          {"9446 嵐朗休閒", 843, 180, kWhite, kFrameHeader}, {"591 -19(-3.11%)▼", 985, 180, kGreen, kFrameHeader}},
+         {"twovalues"}},
+        {"a watch row and a board in a panel of its own that read the stock apart",
+         {{"9446", 3, 244, kWhite, kWatchPanel}, {"嵐朗休閒", 50, 244, kWhite, kWatchPanel},
+          {"(-3.11%)", 272, 268, kGreen, kWatchPanel}, {"9446 嵐朗休閒", 380, 500, kWhite, kBoardPanel},
+          {"591 -20(-3.27%)", 540, 500, kGreen, kBoardPanel}},
+         {"twovalues"}},
+        {"a list row drawn cell by cell whose change is not the header's",
+         {{"2330", 4, 304, kWhite, kCodeCell}, {"台積電", 44, 304, kWhite, kNameCell},
+          {"(1.50%)", 210, 304, kRed, kChangeCell}, {"2330 台積電", 843, 180, kWhite, kFrameHeader},
+          {"807 +8(1.00%)", 960, 180, kRed, kFrameHeader}},
          {"twovalues"}},
     };
     for (const auto& c : cases) {
