@@ -100,13 +100,20 @@ AMOUNT_COLUMNS = (8, 15, 22)
 
 
 @functools.lru_cache(maxsize=1 << 14)
+def has_day_bars(symbol):
+    """Whether day_bar has a bar for the stock on every day (a stock of the table that
+    is no warrant): known without making any day's minutes."""
+    import livemarket
+    return bool(livemarket.stock_row(symbol)) and not livemarket.warrant_terms(symbol)
+
+
 def day_bar(symbol, key):
     """(open, high, low, close, volume in lots) of a stock of the table on a day as the
     live market's daily candle has them (a day the market is shut: its last trading
     day's), or None."""
     import livemarket
     import marketclock
-    if not livemarket.stock_row(symbol) or livemarket.warrant_terms(symbol):
+    if not has_day_bars(symbol):
         return None
     when = _date(key)
     if not marketclock.is_trading_day(when):
@@ -461,7 +468,7 @@ def top_lists(symbols):
     list's rows come in code order, as the data centre sends them: the screens rank."""
     import livemarket
     key = day(0)
-    traded = sorted(s for s in symbols if day_trading(s, key) is not None)
+    traded = sorted(s for s in symbols if has_day_bars(s))
     picked = sorted(random.Random("top-lists/%s" % key).sample(traded, min(TOP_SAMPLE, len(traded))))
     rows = []
     for category, columns in TOP_GROUPS.items():
