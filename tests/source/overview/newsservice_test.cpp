@@ -79,7 +79,9 @@ TEST_F(NewsServiceTest, EachShowingAsksForTheMarketNewsAndBuildsThreeColumns)
     // Hidden and shown again: asked again; nothing else while shown.
     page->SetVisible(false);
     page->SetVisible(true);
-    ASSERT_TRUE(Pump([this] { return Sent(kNewsPath) == 2u; }));
+    // Asked, and the reply handed on by the client (a request is unlisted
+    // only once its reply is posted) before the frames go on.
+    ASSERT_TRUE(Pump([this] { return Sent(kNewsPath) == 2u && connection->LiveCount() == 0; }));
     for (int i = 0; i < 5; ++i)
         Frame(1.0f);
     EXPECT_EQ(Sent(kNewsPath), 2u);
