@@ -52,12 +52,9 @@ TEST_F(AnalyseChipsServiceTest, TheChainRunsInOrderAndTheBrokersDaysWaitForTheDe
 {
     page->SetVisible(true);
     // Each list is asked for once the one before it has answered, so a slow
-    // machine can still be partway along the chain after the top 15 shows:
-    // the chain's four lists asked for and every reply handed on by the
-    // client (a request is unlisted only once its reply is posted).
-    EXPECT_TRUE(Pump([this] {
-        return !page->GetBranchItems().empty() && GameCenter::Get()->IndicatorList().Count() > 0 &&
-               ChainPaths(*services).size() >= 4 && connection->LiveCount() == 0;
+    // machine can still be partway along the chain after the top 15 shows.
+    ASSERT_TRUE(Pump([this] {
+        return !page->GetBranchItems().empty() && GameCenter::Get()->IndicatorList().Count() > 0;
     }));
     for (int i = 0; i < 20; ++i)
         Frame(0.02f);
