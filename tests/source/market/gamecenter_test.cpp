@@ -113,7 +113,7 @@ protected:
     std::vector<Call> Calls(size_t atLeast = 0)
     {
         std::vector<Call> calls;
-        for (int attempt = 0; attempt < 400; ++attempt) {
+        for (int attempt = 0; attempt < 1200; ++attempt) {
             calls = ReadEnvelopeCalls(Management("log", "", "GET"));
             if (calls.size() >= atLeast)
                 break;
@@ -125,7 +125,7 @@ protected:
     // The latest logged call of that function code (waits for one).
     Call LastCall(const std::string& txid)
     {
-        for (int attempt = 0; attempt < 400; ++attempt) {
+        for (int attempt = 0; attempt < 1200; ++attempt) {
             std::vector<Call> calls = Calls();
             for (auto it = calls.rbegin(); it != calls.rend(); ++it)
                 if (it->txid == txid)

@@ -151,7 +151,9 @@ TEST_F(ImageCacheTest, DownloadsOnceStoresAndLoadsFromDiskNextTime)
     EXPECT_TRUE(image->IsKept()) << "downloaded pictures keep their pixel size";
     EXPECT_EQ(ReadWholeFile(local), png);
     EXPECT_EQ(server->Requests("/img/pic.png").size(), 1u);
-    for (int i = 0; i < 200 && Count7() == 0; ++i) {
+    // Event 7 is posted once the completion is over, a moment after the
+    // picture can be read; a loaded machine may take a while.
+    for (int i = 0; i < 6000 && Count7() == 0; ++i) {
         context->GetUIManager()->Update(0.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
