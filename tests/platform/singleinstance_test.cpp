@@ -158,7 +158,7 @@ TEST_F(SecondCopyTest, ASecondCopyRaisesTheFirstAndEndsAtOnce)
 
     ChildProcess second;
     ASSERT_TRUE(second.Start({PLATFORM_PROBE, "second", perUserFolder}));
-    ASSERT_TRUE(second.Wait(10000)) << "the second copy did not end by itself";
+    ASSERT_TRUE(second.Wait(30000)) << "the second copy did not end by itself";
     ASSERT_TRUE(second.Exited());
     EXPECT_EQ(second.ExitCode(), 0);
 
@@ -181,7 +181,7 @@ TEST_F(SecondCopyTest, ASecondCopyEndsEvenBeforeTheFirstHasAWindow)
     ASSERT_EQ(lock.Acquire(perUserFolder), SingleInstance::Claim::First);
     ChildProcess second;
     ASSERT_TRUE(second.Start({PLATFORM_PROBE, "second", perUserFolder}));
-    ASSERT_TRUE(second.Wait(10000));
+    ASSERT_TRUE(second.Wait(30000));
     ASSERT_TRUE(second.Exited());
     EXPECT_EQ(second.ExitCode(), 0);
     EXPECT_EQ(CountWindowsOfClass("Morvanteska"), 0);

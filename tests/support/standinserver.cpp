@@ -274,6 +274,18 @@ bool StandinServer::ScriptReplies(const std::string& path, const std::string& re
     return Script("{\"path\":\"" + JsonEscape(path) + "\",\"replies\":" + repliesJson + "}");
 }
 
+bool StandinServer::Release(const std::string& hold)
+{
+    std::string quoted;
+    for (char c : hold) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    std::string reply;
+    return Control("POST", "release", "{\"hold\": \"" + quoted + "\"}", reply) == 200;
+}
+
 bool StandinServer::Clear()
 {
     std::string reply;

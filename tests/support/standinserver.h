@@ -70,7 +70,10 @@ public:
     bool ScriptReply(const std::string& path, const std::string& replyJson);
     // Replies used in turn (a JSON array of reply objects).
     bool ScriptReplies(const std::string& path, const std::string& repliesJson);
-    // Forgets recorded requests and scripts.
+    // Lets the replies scripted with "hold": name go (and those that come
+    // later); until then the server keeps them, however long the test takes.
+    bool Release(const std::string& hold);
+    // Forgets recorded requests and scripts; held replies go.
     bool Clear();
     // Recorded requests (oldest first); path "" for all of them, or a prefix
     // ending in '*'. Waits up to waitSeconds for at least minimum records.

@@ -127,6 +127,10 @@ class StandinControl:
         timeout = self.timeout + (wait or 0)
         return self.control("GET", "requests", query=query, timeout=timeout)["requests"]
 
+    def release(self, hold):
+        """Lets the replies held by the name `hold` go."""
+        return self.control("POST", "release", {"hold": hold})
+
     def clear(self, requests=True, scripts=True):
         return self.control("POST", "clear", {"requests": requests, "scripts": scripts})
 

@@ -208,6 +208,8 @@ class Connection:
         if script.action == "no_answer":
             self._hang()
             return False
+        if script.hold and not self.state.holds.wait(script.hold, self.state.stopping):
+            return False
         if script.delay and self.state.stopping.wait(script.delay):
             return False
 

@@ -11,8 +11,11 @@ JSON in and out; its own requests are neither recorded nor scripted.
                               path=P (exact), prefix=P, since=SEQ (records with
                               seq >= SEQ), min=N and wait=SECONDS (wait up to that
                               long for at least N matching records)
+    POST /_standin/release    {"hold": NAME}: the replies held by that name go out
+                              (see "hold" in scripts.py); answers {"ok": true}
     POST /_standin/clear      {"requests": true, "scripts": true} by default; either
-                              may be false; answers {"ok": true, "next": N}
+                              may be false (clearing the scripts lets every held
+                              reply go); answers {"ok": true, "next": N}
     POST /_standin/stop       stops the server after answering
 
 A record: seq, time (Unix seconds), connection (id; equal ids = same connection),
@@ -78,6 +81,7 @@ class ControlService:
         self.endpoints = {
             ("GET", "health"): self.health,
             ("POST", "script"): self.script,
+            ("POST", "release"): self.release,
             ("GET", "scripts"): self.list_scripts,
             ("GET", "requests"): self.requests,
             ("POST", "clear"): self.clear,
@@ -106,6 +110,14 @@ class ControlService:
         self.state.scripts.install(parse_scripts(_json_body(request, None)))
         return _json_reply({"ok": True})
 
+    def release(self, request):
+        what = _json_body(request, None)
+        if not isinstance(what, dict) or set(what) != {"hold"} or not isinstance(what["hold"], str) \
+                or not what["hold"]:
+            raise _BadRequest("release takes {\"hold\": name}")
+        self.state.holds.release(what["hold"])
+        return _json_reply({"ok": True})
+
     def list_scripts(self, request):
         return _json_reply({"scripts": self.state.scripts.describe()})
 
@@ -130,6 +142,7 @@ class ControlService:
             self.state.requests.clear()
         if what.get("scripts", True):
             self.state.scripts.clear()
+            self.state.holds.clear()
         return _json_reply({"ok": True, "next": self.state.requests.next_seq()})
 
     def stop(self, request):

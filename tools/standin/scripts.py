@@ -15,6 +15,10 @@ wins over a prefix, a longer prefix over a shorter one. Reply fields (all option
     body          text (UTF-8)                 body_base64 bytes as Base64
     json          any JSON value, sent compact with Content-Type application/json
     delay         seconds to wait before answering
+    hold          a name: the answer waits until the test lets that name go
+                  (POST /_standin/release), then goes out as scripted (after any
+                  delay); a name let go stays so until the scripts are cleared, and
+                  clearing them lets every waiting answer go
     chunked       true: the body goes out with Transfer-Encoding: chunked
     chunk_size    bytes per chunk (default: the whole body in one chunk)
     chunk_delay   seconds between chunks (also between Content-Length body pieces)
@@ -39,7 +43,7 @@ CUT_MODES = ("close", "reset")
 FOREVER = None
 
 _FIELDS = {
-    "status", "reason", "headers", "body", "body_base64", "json", "delay", "chunked",
+    "status", "reason", "headers", "body", "body_base64", "json", "delay", "hold", "chunked",
     "chunk_size", "chunk_delay", "no_content_length", "keep_alive", "cut_after",
     "cut_with", "action", "times",
 }
@@ -106,6 +110,9 @@ class ScriptedReply:
         self.headers = _headers(fields.get("headers", []))
         self.body = self._body(fields)
         self.delay = _number(fields, "delay", 0)
+        self.hold = fields.get("hold")
+        if self.hold is not None and (not isinstance(self.hold, str) or not self.hold):
+            raise ScriptError("hold must be a name (non-empty text)")
         self.chunked = _flag(fields, "chunked", False)
         self.chunk_size = _number(fields, "chunk_size", 0, integer=True)
         self.chunk_delay = _number(fields, "chunk_delay", 0)
@@ -235,3 +242,37 @@ class ScriptBook:
             return [{"path": e.path,
                      "replies": [dict(r.fields, times=left) for r, left in e.replies]}
                     for e in self._entries.values()]
+
+
+HOLD_POLL = 0.1
+
+
+class Holds:
+    """Named gates that held replies wait at until the test lets them go."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._gates = {}
+
+    def _gate(self, name):
+        with self._lock:
+            return self._gates.setdefault(name, threading.Event())
+
+    def wait(self, name, stopping):
+        """True once `name` is let go; False when the server stops first."""
+        gate = self._gate(name)
+        while not gate.wait(HOLD_POLL):
+            if stopping.is_set():
+                return False
+        return True
+
+    def release(self, name):
+        """Lets every answer held by `name` go, and those that come later."""
+        self._gate(name).set()
+
+    def clear(self):
+        """Forgets the names; answers still waiting go."""
+        with self._lock:
+            gates, self._gates = self._gates, {}
+        for gate in gates.values():
+            gate.set()

@@ -70,7 +70,7 @@ import marketclock
 from connection import Connection
 from recorder import DEFAULT_CAPACITY, RequestLog
 from routes import RouteTable
-from scripts import ScriptBook, ScriptError, parse_scripts
+from scripts import Holds, ScriptBook, ScriptError, parse_scripts
 from testca import make_test_ca
 
 # The service modules, each registering its own paths; all paths are distinct.
@@ -129,6 +129,7 @@ class ServerState:
         self.tls_context = None
         self.requests = RequestLog(options.max_records)
         self.scripts = ScriptBook()
+        self.holds = Holds()
         self.routes = RouteTable()
         self.stopping = threading.Event()
         self._wake = None

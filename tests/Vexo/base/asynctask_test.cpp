@@ -202,8 +202,11 @@ INSTANTIATE_TEST_SUITE_P(Counts, RepeatTest,
 TEST_F(SchedulerTest, CancelledWaitingTaskNeverRunsAndDropsCreatorsReference)
 {
     ASSERT_TRUE(sched.Start(2));
+    // Due long after the test ends: however slowly the test reaches the
+    // cancel, the task is still waiting then; it must leave at the cancel,
+    // not at its time.
     auto* raw = new FnTask([](FnTask*) { return false; });
-    raw->SetDelay(0.5f);
+    raw->SetDelay(600.0f);
     raw->SetReleaseWhenDone(true);
     ASSERT_TRUE(sched.Add(raw));  // the creator's reference now belongs to the scheduler
     {

@@ -69,7 +69,7 @@ TEST(AsyncTaskCancel, ACancelledTaskCanBeQueuedAgain)
     task->SetRepeatCount(2);
     ASSERT_TRUE(task->Schedule(&scheduler));
     // The task counts as queued until its last run is over.
-    for (int i = 0; i < 2000 && task->IsQueued(); ++i)
+    for (int i = 0; i < 30000 && task->IsQueued(); ++i)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(task->runs.load(), 2);
     std::this_thread::sleep_for(20ms);
@@ -119,7 +119,7 @@ TEST(TaskSchedulerStart, AThreadThatCannotBeMadeStopsTheRestAndAnswersFalse)
     auto task = RefPtr<Repeating>::Adopt(new Repeating);
     task->SetRepeatCount(1);
     ASSERT_TRUE(enough.Add(task.Get()));
-    for (int i = 0; i < 2000 && task->runs.load() == 0; ++i)
+    for (int i = 0; i < 30000 && task->runs.load() == 0; ++i)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(task->runs.load(), 1);
     enough.Stop();

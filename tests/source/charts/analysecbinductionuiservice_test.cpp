@@ -48,6 +48,9 @@ protected:
                 return false;
         return true;
     }
+    // Every reply handed on by the client (a request is unlisted only once
+    // its reply is posted) and taken from the main loop's queue.
+    bool RepliesTaken() { return connection->LiveCount() == 0 && MainThreadQueue::PendingCount() == 0; }
     // Frames with the main loop's queue run in between, where the bond
     // table's replies are applied.
     template <class Condition>
@@ -121,7 +124,7 @@ TEST_F(AnalyseCBServiceTest, AnEmptyTableIsAskedForOncePerShowing)
 {
     ASSERT_TRUE(services->ScriptReply(kBondTable, R"({"status": 200, "json": {"Data": []}})"));
     page->SetVisible(true);
-    ASSERT_TRUE(Settle([this] { return BondsAnswered(1) && !page->GetBars().empty(); }));
+    ASSERT_TRUE(Settle([this] { return BondsAnswered(1) && !page->GetBars().empty() && RepliesTaken(); }));
     // The reply's message, rebuilds and the timer running out again and
     // again (two seconds of frames): none asks again.
     Frames(40);
@@ -140,7 +143,7 @@ TEST_F(AnalyseCBServiceTest, AnEmptyTableIsAskedForOncePerShowing)
     // Another showing asks once more.
     page->SetVisible(false);
     page->SetVisible(true);
-    ASSERT_TRUE(Settle([this] { return BondsAnswered(2); }));
+    ASSERT_TRUE(Settle([this] { return BondsAnswered(2) && RepliesTaken(); }));
     Frames(40);
     EXPECT_EQ(BondRequests(), 2u);
 }

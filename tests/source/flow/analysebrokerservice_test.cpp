@@ -144,7 +144,11 @@ TEST_F(AnalyseBrokerServiceTest, AFailedBranchReplyLeavesNoRows)
     ASSERT_TRUE(services->ScriptReply("/kez2-api/api/broker/dailyByBroker/1194",
                                       R"({"status": 500, "body": "{\"error\": \"down\"}"})"));
     page->SetVisible(true);
-    ASSERT_TRUE(Pump([] { return Paths(*services, "/api/broker/dailyByBroker/").size() == 1; }));
+    // Asked, and the refusal handed on by the client (a request is unlisted
+    // only once its reply is posted); the frames then take it in.
+    ASSERT_TRUE(Pump([this] {
+        return Paths(*services, "/api/broker/dailyByBroker/").size() == 1 && connection->LiveCount() == 0;
+    }));
     for (int i = 0; i < 20; ++i)
         Frame(0.02f);
     EXPECT_TRUE(page->GetRows().empty());
@@ -201,7 +205,9 @@ TEST_F(AnalyseBrokerStockFrameServiceTest, NoBuyersOrAFailedReplyLeaveNoDataWith
         ASSERT_TRUE(services->ScriptReply("/kez2-api/api/broker/buysellTop15/1194", c.reply));
         page->SetVisible(false);
         page->SetVisible(true);
-        ASSERT_TRUE(Pump([] { return Paths(*services, "/api/broker/buysellTop15/").size() == 1; }));
+        ASSERT_TRUE(Pump([this] {
+            return Paths(*services, "/api/broker/buysellTop15/").size() == 1 && connection->LiveCount() == 0;
+        }));
         for (int i = 0; i < 20; ++i)
             Frame(0.02f);
         EXPECT_TRUE(page->GetRows().empty());
@@ -238,7 +244,7 @@ TEST_F(AnalyseMainforceServiceTest, AFailedIndicatorReplyIsDroppedWithoutARetry)
     ASSERT_TRUE(services->ScriptReply("/kez2-api/api/data/BU1-12189a/1194/999",
                                       R"({"status": 500, "body": "{\"error\": \"down\"}"})"));
     page->SetVisible(true);
-    ASSERT_TRUE(Pump([this] { return DataRequests().size() == 2; }));
+    ASSERT_TRUE(Pump([this] { return DataRequests().size() == 2 && connection->LiveCount() == 0; }));
     for (int i = 0; i < 20; ++i)
         Frame(0.02f);
     EXPECT_EQ(DataRequests().size(), 2u);

@@ -98,8 +98,8 @@ TEST_F(CalendarServiceTest, AShowingAsksOnlyForWhatIsMissingAndBuildsTheReplies)
     Clock::SetManual(true);
     Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 21, 0));
     ShowAndLoad();
-    EXPECT_EQ(services->Requests(kCalendarPath, 5.0, 1).size(), 1u);
-    EXPECT_EQ(services->Requests(kNewsPath, 5.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(kCalendarPath, 30.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(kNewsPath, 30.0, 1).size(), 1u);
 
     // The timeline in the list's order (oldest first), past around today.
     std::vector<std::string> days;
@@ -150,7 +150,7 @@ TEST_F(CalendarServiceTest, AnotherStocksNewsIsNotShownButAskedForAgain)
     Frame(0.0f);
     ASSERT_TRUE(services->Clear());
     ShowAndLoad();
-    EXPECT_EQ(services->Requests(kNewsPath, 5.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(kNewsPath, 30.0, 1).size(), 1u);
     for (const std::string& url : page->GetNewsUrls())
         EXPECT_NE(url.find("9800"), std::string::npos) << url;
     // A market news reply while shown: not taken as this stock's.

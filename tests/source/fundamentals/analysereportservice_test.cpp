@@ -199,7 +199,9 @@ TEST_F(AnalyseReportServiceTest, A401AsksForATokenAndA500StopsTheChain)
     const size_t before = Sent(revenue);
     screen->SetVisible(false);
     screen->SetVisible(true);
-    ASSERT_TRUE(Pump([&] { return Sent(revenue) > before; }));
+    // Asked, and the refusal handed on by the client (a request is unlisted
+    // only once its reply is posted); the frames then take it in.
+    ASSERT_TRUE(Pump([&] { return Sent(revenue) > before && connection->LiveCount() == 0; }));
     for (int i = 0; i < 40; ++i) {
         Frame(0.05f);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -102,7 +102,11 @@ TEST_F(BrokerPageServicesTest, ShowingAsksForTheFirstBranchAndTheReplyFillsTheLi
     grid->handlers.onMouseDown(grid, 0, x, y);
     grid->handlers.onMouseUp(grid, 0, x, y);
     EXPECT_EQ(page->GetChosenCode(), page->GetCells()[1].code);
-    ASSERT_TRUE(Pump([this] { return Top10Requests().size() == 2u && Top10Requests()[1].status == 500; }));
+    // The refusal handed on by the client (a request is unlisted only once
+    // its reply is posted), then frames that take it in.
+    ASSERT_TRUE(Pump([this] {
+        return Top10Requests().size() == 2u && Top10Requests()[1].status == 500 && connection->LiveCount() == 0;
+    }));
     for (int i = 0; i < 20; ++i)
         Frame(0.02f);
     std::vector<std::string> after;

@@ -130,7 +130,7 @@ TEST_F(ChoiceStockServicesTest, PageNineAsksForItsRankingOnceAndItsReplyRebuilds
     EXPECT_TRUE(services->Requests(kUpRanking).empty()) << "page 1 asks for no ranking";
     Click(9);
     ASSERT_EQ(frame->GetPage(), 9);
-    ASSERT_EQ(services->Requests(kUpRanking, 10.0, 1).size(), 1u);
+    ASSERT_EQ(services->Requests(kUpRanking, 30.0, 1).size(), 1u);
     ASSERT_TRUE(WaitUntil([this] { return center->PreOpenPercentList(true).Count() > 0; }));
 
     // The reply's event marks a rebuild; the next frame does it from the
@@ -145,7 +145,7 @@ TEST_F(ChoiceStockServicesTest, PageNineAsksForItsRankingOnceAndItsReplyRebuilds
     // A later request of its own reaches the stand-in behind anything the
     // rebuild might have sent.
     ASSERT_TRUE(center->RequestPreOpenVolumeRanking());
-    ASSERT_EQ(services->Requests(kVolumeRanking, 10.0, 1).size(), 1u);
+    ASSERT_EQ(services->Requests(kVolumeRanking, 30.0, 1).size(), 1u);
     const auto up = services->Requests(kUpRanking);
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(up[0].method, "GET");

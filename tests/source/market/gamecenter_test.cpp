@@ -113,7 +113,7 @@ protected:
     std::vector<Call> Calls(size_t atLeast = 0)
     {
         std::vector<Call> calls;
-        for (int attempt = 0; attempt < 400; ++attempt) {
+        for (int attempt = 0; attempt < 1200; ++attempt) {
             calls = ReadEnvelopeCalls(Management("log", "", "GET"));
             if (calls.size() >= atLeast)
                 break;
@@ -125,7 +125,7 @@ protected:
     // The latest logged call of that function code (waits for one).
     Call LastCall(const std::string& txid)
     {
-        for (int attempt = 0; attempt < 400; ++attempt) {
+        for (int attempt = 0; attempt < 1200; ++attempt) {
             std::vector<Call> calls = Calls();
             for (auto it = calls.rbegin(); it != calls.rend(); ++it)
                 if (it->txid == txid)
@@ -339,7 +339,8 @@ TEST_F(GameCenterTest, ASendTheConnectionRefusesBalancesItsBusyBegin)
 TEST_F(GameCenterTest, ARefusedSendPostsNoBusyMessage)
 {
     RefPtr<HTTPRequest> live = RefPtr<HTTPRequest>::Adopt(new HTTPRequest(g_services->Url("/slow"), 1, false, false));
-    ASSERT_TRUE(g_services->ScriptReply("/slow", R"({"status": 200, "body": "{}", "delay": 1.0})"));
+    // Held by the server: no reply (and no end of busy) comes while the test looks.
+    ASSERT_TRUE(g_services->ScriptReply("/slow", R"({"status": 200, "body": "{}", "hold": "slow"})"));
     live->AddRef();  // the connection takes one over
     ASSERT_TRUE(center->Send(live.Get(), true));
     EXPECT_FALSE(center->Send(live.Get(), true)) << "already live";
@@ -379,7 +380,7 @@ TEST_F(GameCenterTest, TokenThenTradingDayWithTheBearerHeader)
     for (int i = 0; i < 20 && center->GetTradingDayTimer() < 500.0f; ++i)
         center->Update(0.016f);
     EXPECT_FLOAT_EQ(center->GetTradingDayTimer(), 600.0f);
-    auto day = g_services->Requests(kTradingDayPath, 10.0, 1);
+    auto day = g_services->Requests(kTradingDayPath, 30.0, 1);
     ASSERT_EQ(day.size(), 1u);
     EXPECT_EQ(day[0].method, "GET");
     EXPECT_EQ(day[0].Header("Authorization"), "Bearer " + GameCenter::GetToken());
@@ -428,7 +429,7 @@ TEST_F(GameCenterTest, A401ThenResetTokenFetchesANewToken)
     std::string first = GameCenter::GetToken();
     Management("revoke", "{}");
     ASSERT_TRUE(center->RequestIsTradingDay(false));
-    ASSERT_TRUE(g_services->Requests(kTradingDayPath, 10.0, 1).size() == 1u);
+    ASSERT_TRUE(g_services->Requests(kTradingDayPath, 30.0, 1).size() == 1u);
     center->ResetToken();
     EXPECT_TRUE(GameCenter::GetToken().empty());
     EXPECT_FLOAT_EQ(center->GetTradingDayTimer(), 0.1f);

@@ -109,7 +109,7 @@ TEST_F(GameCenterDataTest, NothingIsSentWithoutATokenButTheFuturesVolumeRanking)
         EXPECT_FALSE(b.second()) << b.first;
     EXPECT_TRUE(center->RequestFuturesVolumeRanking(false));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgFuturesVolumeRanking));
-    auto records = services->Requests(kApi + "api/kestrova/stockFuturesVolumeRanking", 5.0, 1);
+    auto records = services->Requests(kApi + "api/kestrova/stockFuturesVolumeRanking", 30.0, 1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Header("Authorization"), "Bearer");
     EXPECT_EQ(Last(GameCenter::kMsgFuturesVolumeRanking)->value, 0) << "answered without a token";
@@ -194,7 +194,7 @@ TEST_F(GameCenterDataTest, EveryCompanyDataSetFillsItsListFromTheServices)
         ASSERT_TRUE(WaitForEvent(k.message));
         EXPECT_EQ(Last(k.message)->value, 0);
         EXPECT_GT(k.count(), 0);
-        auto records = services->Requests(kApi + k.path, 5.0, 1);
+        auto records = services->Requests(kApi + k.path, 30.0, 1);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].method, "GET");
         EXPECT_EQ(records[0].Header("Authorization"), "Bearer " + GameCenter::GetToken());
@@ -254,7 +254,7 @@ TEST_F(GameCenterDataTest, ARefusedTokenIsRenewedOnceAndTheRefusedRequestsGoAgai
             ASSERT_TRUE(WaitForEvent(path.second));
             EXPECT_EQ(Last(path.second)->value, k.told);
             EXPECT_EQ(Count(path.second), 1) << "one answer for one request";
-            auto records = services->Requests(kApi + path.first, 5.0, static_cast<int>(k.dataAsks));
+            auto records = services->Requests(kApi + path.first, 30.0, static_cast<int>(k.dataAsks));
             ASSERT_EQ(records.size(), k.dataAsks);
             together = together && records[0].Header("Authorization") == "Bearer " + first;
             if (k.dataAsks > 1) {
@@ -555,7 +555,7 @@ TEST_F(GameCenterDataTest, TopListsAreAskedForOncePerTaiwanDay)
     EXPECT_TRUE(center->GetTopLegalData().updated.empty());
     ASSERT_TRUE(center->RequestTopLegalData(true));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgTopLegal, 2));
-    EXPECT_EQ(services->Requests(kApi + "api/data/BU1-10004b", 5.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(kApi + "api/data/BU1-10004b", 30.0, 1).size(), 1u);
 }
 
 TEST_F(GameCenterDataTest, MoneyFlowValuesTravelInTheirMessages)

@@ -461,9 +461,11 @@ TEST_F(PresetRefreshTest, AFailureAtStepFiveEndsTheRunAndSavesNothing)
 
 TEST_F(PresetRefreshTest, TheStepsAfterTheStockListGoOutTogetherAndApplyInOrder)
 {
-    // Step 2 answers late: the eleven after it go out without waiting for it,
-    // and their replies wait for it before they change anything.
-    ASSERT_TRUE(services->ScriptReply("/kez2-api/api/data/BU25-15023b", R"({"status": 200, "json": {"Data": []}, "delay": 8})"));
+    // Step 2 answers late (held until the test lets it go): the eleven after
+    // it go out without waiting for it, and their replies wait for it before
+    // they change anything.
+    ASSERT_TRUE(services->ScriptReply("/kez2-api/api/data/BU25-15023b",
+                                      R"({"status": 200, "json": {"Data": []}, "hold": "step2"})"));
     ASSERT_TRUE(PresetRefresh::RefreshStockPresets(*center));
     ASSERT_TRUE(Pump([this] { return Asked().size() == 13; }));
     const std::string late = std::string("/kez2-api/") + PresetRefresh::PathOfStep(2);
@@ -477,6 +479,7 @@ TEST_F(PresetRefreshTest, TheStepsAfterTheStockListGoOutTogetherAndApplyInOrder)
     EXPECT_FALSE(PresetRefresh::IsDone());
     EXPECT_EQ(Count(PresetRefresh::kMsgBondsDone), 0);
     // Step 2's reply lets the held ones through, in order, to the end.
+    ASSERT_TRUE(services->Release("step2"));
     ASSERT_TRUE(Pump([this] { return Count(PresetRefresh::kMsgBondsDone) > 0; }));
     EXPECT_EQ(StockPreset::Find(disposal[0][0])->InDisposal, 1);
     EXPECT_TRUE(PresetRefresh::IsDone());

@@ -153,7 +153,8 @@ TEST_F(DownloadManagerTest, BadRepliesEndTheBatch)
 
 TEST_F(DownloadManagerTest, CancelBetweenFilesIgnoresTheLateReply)
 {
-    ASSERT_TRUE(server->ScriptReply("/files/b.bin", R"({"body": "bee", "delay": 0.5})"));
+    // b.bin's reply is held until the batch has been cancelled.
+    ASSERT_TRUE(server->ScriptReply("/files/b.bin", R"({"body": "bee", "hold": "b"})"));
     manager->Add("a.bin", 0);
     manager->Add("b.bin", 0);
     manager->Start();
@@ -167,7 +168,8 @@ TEST_F(DownloadManagerTest, CancelBetweenFilesIgnoresTheLateReply)
     ASSERT_TRUE(FileThere(data / "a.bin"));
     DownloadManager::Cancel();
     EXPECT_FALSE(FileThere(data / "a.bin"));
-    ASSERT_EQ(server->Requests("/files/b.bin", 10, 1).size(), 1u);
+    ASSERT_EQ(server->Requests("/files/b.bin", 30.0, 1).size(), 1u);
+    ASSERT_TRUE(server->Release("b"));
     connection.reset();     // the late reply has come and gone
     context->GetUIManager()->Update(0.0f);
     EXPECT_EQ(Ends(screen->events), (std::vector<int>{10, 12}));

@@ -217,7 +217,7 @@ inline void TickFor(KezStompClient& client, double seconds)
 // subscriptions and there are minConnections of them.
 inline std::vector<FeedConnectionState> SettledState(FeedControl& feed, KezStompClient& client,
                                                      const std::string& path, size_t minSubscriptions,
-                                                     size_t minConnections = 1, double seconds = 10.0)
+                                                     size_t minConnections = 1, double seconds = 30.0)
 {
     std::vector<FeedConnectionState> state;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));

@@ -192,7 +192,7 @@ TEST_F(TransportTest, MultipartArrivesByteForByteAndItsBodyFileGoes)
     EXPECT_TRUE(listedDuringCallback);
     EXPECT_EQ(uploaded, 251);
 
-    auto records = server->Requests("/up", 5, 1);
+    auto records = server->Requests("/up", 30.0, 1);
     ASSERT_EQ(records.size(), 1u);
     const std::string boundary = "--------------0x0x0x0x0x0x0x0x\r\n";
     std::string expected = boundary + "Content-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n" + boundary +
@@ -328,7 +328,7 @@ TEST_F(TransportTest, ShutDownDoesNotWaitForASilentServer)
     ASSERT_TRUE(server->ScriptReply("/hang", R"({"action": "no_answer"})"));
     auto r = Get("/hang");
     ASSERT_TRUE(Send(r));
-    ASSERT_EQ(server->Requests("/hang", 10, 1).size(), 1u);
+    ASSERT_EQ(server->Requests("/hang", 30.0, 1).size(), 1u);
     connection.reset();     // CancelAll, then waits for the task
     scheduler.reset();
     EXPECT_EQ(log.Count(), 0u) << "dropped requests get no callback";
@@ -337,14 +337,17 @@ TEST_F(TransportTest, ShutDownDoesNotWaitForASilentServer)
 
 TEST_F(TransportTest, CancelReportsOnceWhileTheExchangeRuns)
 {
-    ASSERT_TRUE(server->ScriptReply("/slow", R"({"body": "late", "delay": 1, "headers": {"Content-Type": "text/plain"}})"));
+    // The server holds its answer: however long the test takes to get to
+    // the cancel, the exchange is still running then.
+    connection->SetTimeouts(5000, 60000, 0);
+    ASSERT_TRUE(server->ScriptReply("/slow", R"({"action": "no_answer"})"));
     auto r = Get("/slow");
     ASSERT_TRUE(Send(r));
-    ASSERT_EQ(server->Requests("/slow", 10, 1).size(), 1u);
+    ASSERT_EQ(server->Requests("/slow", 30.0, 1).size(), 1u);
     EXPECT_TRUE(connection->Cancel(r.Get()));
     ASSERT_TRUE(log.WaitFor(1));
     EXPECT_EQ(log.First().state, HTTPRequest::kCancelled);
-    // The worker's late outcome is dropped.
+    // The worker's late outcome (its abandoned transfer) is dropped.
     connection.reset();
     EXPECT_EQ(log.Count(), 1u);
     EXPECT_EQ(r->state.load(), HTTPRequest::kCancelled);
@@ -369,10 +372,12 @@ TEST_F(TransportTest, CancelAllRunsNoCallback)
 
 TEST_F(TransportTest, DoubleSendIsRefused)
 {
-    ASSERT_TRUE(server->ScriptReply("/slow", R"({"body": "x", "delay": 0.5})"));
+    // Held by the server: still live when sent again.
+    ASSERT_TRUE(server->ScriptReply("/slow", R"({"body": "x", "hold": "slow"})"));
     auto r = Get("/slow");
     ASSERT_TRUE(Send(r));
     EXPECT_FALSE(connection->Send(r.Get()));
+    ASSERT_TRUE(server->Release("slow"));
     ASSERT_TRUE(log.WaitFor(1));
     connection.reset();
     EXPECT_EQ(log.Count(), 1u);

@@ -151,7 +151,9 @@ TEST_F(ImageCacheTest, DownloadsOnceStoresAndLoadsFromDiskNextTime)
     EXPECT_TRUE(image->IsKept()) << "downloaded pictures keep their pixel size";
     EXPECT_EQ(ReadWholeFile(local), png);
     EXPECT_EQ(server->Requests("/img/pic.png").size(), 1u);
-    for (int i = 0; i < 200 && Count7() == 0; ++i) {
+    // Event 7 is posted once the completion is over, a moment after the
+    // picture can be read; a loaded machine may take a while.
+    for (int i = 0; i < 6000 && Count7() == 0; ++i) {
         context->GetUIManager()->Update(0.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -223,7 +225,7 @@ TEST_F(ImageCacheTest, AFailedDownloadStillSendsEventSeven)
     ReleasePending();
     EXPECT_FALSE(ImageCache::LoadRemoteImage(url, local, image, pending, false));
     EXPECT_NE(pending, nullptr);
-    EXPECT_EQ(server->Requests("/img/none.png", 10, 2).size(), 2u);
+    EXPECT_EQ(server->Requests("/img/none.png", 30.0, 2).size(), 2u);
 }
 
 TEST_F(ImageCacheTest, AFailureNeverEmptiesAGoodFile)
@@ -236,7 +238,9 @@ TEST_F(ImageCacheTest, AFailureNeverEmptiesAGoodFile)
     ImageCache::LoadRemoteImage(url, local, image, pending, true);
     for (int i = 0; i < 2000 && pending && pending->state.load() < HTTPRequest::kDone; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    for (int i = 0; i < 200 && Count7() == 0; ++i) {
+    // Event 7 comes once the completion (which would write the file) is over,
+    // however long a loaded machine takes after the request ended.
+    for (int i = 0; i < 6000 && Count7() == 0; ++i) {
         context->GetUIManager()->Update(0.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -235,7 +235,13 @@ TEST_F(KezFeedTest, ABrokerThatAgreesIsKeptAliveByItsHeartBeatsAlone)
         TickFor(client, 0.06);
     }
     EXPECT_EQ(events.Count(26), 0);
-    state = feed.State(kRealtime, 0, 0, 0, true);
+    // The third of ours, sent a few ticks ago, reaches the broker however slow
+    // the machine (no time passes for the client meanwhile).
+    const auto beats = [&] {
+        state = feed.State(kRealtime, 0, 0, 0, true);
+        return state.size() == 1 ? state[0].heartbeats : -1;
+    };
+    EXPECT_TRUE(TickUntil(client, [&] { return beats() >= 3; })) << beats();
     ASSERT_EQ(state.size(), 1u);
     EXPECT_EQ(state[0].pings, 0);
     EXPECT_EQ(state[0].heartbeats, 3);
@@ -312,8 +318,14 @@ TEST_F(KezFeedTest, ServerThatAnswersNoPingGetsOneThenIsLeft)
     client.Tick(10.0f);
     for (int i = 0; i < 14; ++i)
         client.Tick(1.0f);
-    TickFor(client, 0.15);
-    auto state = feed.State(kRealtime, 0, 0, 0, true);
+    // The ping reaches the server however slow the machine (no time passes
+    // for the client meanwhile).
+    std::vector<FeedConnectionState> state;
+    const auto pings = [&] {
+        state = feed.State(kRealtime, 0, 0, 0, true);
+        return state.size() == 1 ? state[0].pings : -1;
+    };
+    EXPECT_TRUE(TickUntil(client, [&] { return pings() >= 1; })) << pings();
     ASSERT_EQ(state.size(), 1u);
     EXPECT_EQ(state[0].pings, 1);
     EXPECT_EQ(events.Count(26), 0);

@@ -138,8 +138,9 @@ TEST_F(ShellHttpTest, ARequestFromAScreenComesBackToItInTheNextFrame)
 // their completion has posted the reply, and none of another window's.
 TEST_F(ShellHttpTest, AWindowWaitsForItsOwnRequestsUntilTheirRepliesArePosted)
 {
+    // The server keeps both answers until the live list has been read.
     ASSERT_TRUE(g_services->ScriptReply(
-        "/slow", R"({"status": 200, "delay": 0.5, "headers": {"Content-Type": "text/plain"}, "body": "late"})"));
+        "/slow", R"({"status": 200, "hold": "slow", "headers": {"Content-Type": "text/plain"}, "body": "late"})"));
     OpenScreen("Quotes");
     const std::string url = g_services->Url("/slow");
     ScreenRequest request, again;
@@ -154,6 +155,7 @@ TEST_F(ShellHttpTest, AWindowWaitsForItsOwnRequestsUntilTheirRepliesArePosted)
     EXPECT_GE(live[0].seconds, live[1].seconds);
     EXPECT_TRUE(connection->LiveRequests(nullptr).empty()) << "a request of no window is no window's";
 
+    ASSERT_TRUE(g_services->Release("slow"));
     ASSERT_TRUE(WaitUntil([&] { return connection->LiveRequests(context.Get()).empty(); }));
     EXPECT_TRUE(request.done.load() && again.done.load()) << "unlisted only after its completion ran";
     EXPECT_TRUE(request.posted.load() && again.posted.load());
@@ -163,8 +165,9 @@ TEST_F(ShellHttpTest, AWindowWaitsForItsOwnRequestsUntilTheirRepliesArePosted)
 
 TEST_F(ShellHttpTest, AWindowLetGoWhileItsRequestIsInFlightIsTornDownByTheNextLoopTurn)
 {
+    // The server keeps the answer until the window has let go.
     ASSERT_TRUE(g_services->ScriptReply(
-        "/slow", R"({"status": 200, "delay": 0.3, "headers": {"Content-Type": "text/plain"}, "body": "late"})"));
+        "/slow", R"({"status": 200, "hold": "slow", "headers": {"Content-Type": "text/plain"}, "body": "late"})"));
     std::thread::id screenDeletedOn;
     TestUI* screen = OpenScreen("Held");
     screen->onDelete = [&screenDeletedOn] { screenDeletedOn = std::this_thread::get_id(); };
@@ -175,6 +178,7 @@ TEST_F(ShellHttpTest, AWindowLetGoWhileItsRequestIsInFlightIsTornDownByTheNextLo
     // The window lets go first; the request in flight now holds the last reference.
     context.Reset();
     EXPECT_EQ(RTContext::Current(), request.window) << "alive until the request lets go";
+    ASSERT_TRUE(g_services->Release("slow"));
     ASSERT_TRUE(WaitUntil([&] { return MainThreadQueue::PendingCount() > queuedBefore; }));
     EXPECT_TRUE(request.done);
     EXPECT_TRUE(request.posted) << "the window was still open for the reply";
@@ -197,7 +201,8 @@ TEST_F(ShellHttpTest, AWindowClosedWhileItsPictureIsInFlightDropsEventSeven)
     const std::string png = folder / "pic.png";
     ASSERT_TRUE(WritePngFile(png, 4, 4, 4, 16, pixels.data(), false));
     const std::string bytes = ReadWholeFile(png);
-    std::string reply = R"({"status": 200, "delay": 0.3, "headers": {"Content-Type": "image/png"}, "body_base64": ")" +
+    // The server keeps the picture until the window has closed.
+    std::string reply = R"({"status": 200, "hold": "picture", "headers": {"Content-Type": "image/png"}, "body_base64": ")" +
                         Base64Encode(bytes.data(), uint32_t(bytes.size())) + "\"}";
     ASSERT_TRUE(g_services->ScriptReply("/pics/pic.png", reply));
     OpenScreen("Pictures");
@@ -212,6 +217,7 @@ TEST_F(ShellHttpTest, AWindowClosedWhileItsPictureIsInFlightDropsEventSeven)
     // The window closes with the picture on its way.
     context->Shutdown();
     EXPECT_FALSE(context->Post(UIEvent(ImageCache::kMsgImageReady, 0, 0, nullptr)));
+    ASSERT_TRUE(g_services->Release("picture"));
     ASSERT_TRUE(WaitUntil([&] { return pending->state.load() == HTTPRequest::kDone; }));
     ASSERT_TRUE(WaitUntil([&] { return pending->RefCount() == 1; }));
     EXPECT_EQ(ReadWholeFile(local), ReadWholeFile(png)) << "the picture is kept for the next window";
@@ -222,13 +228,15 @@ TEST_F(ShellHttpTest, AWindowClosedWhileItsPictureIsInFlightDropsEventSeven)
 
 TEST_F(ShellHttpTest, ADownloadThatEndsAfterItsWindowClosedTellsNobody)
 {
-    ASSERT_TRUE(g_services->ScriptReply("/files/slow.bin", R"({"status": 200, "delay": 0.3, "body": "bytes"})"));
+    // The server keeps the file until the window has closed.
+    ASSERT_TRUE(g_services->ScriptReply("/files/slow.bin", R"({"status": 200, "hold": "file", "body": "bytes"})"));
     OpenScreen("Downloads");
     DownloadManager* downloads = DownloadManager::Instance();
     downloads->Init(connection.get(), folder.Path());
     ASSERT_EQ(downloads->Add("slow.bin", 0), 1);
     downloads->Start();
     context->Shutdown();
+    ASSERT_TRUE(g_services->Release("file"));
     ASSERT_TRUE(WaitUntil([&] { return downloads->Done().size() == 1; }));
     EXPECT_EQ(ReadWholeFile(folder / "slow.bin"), "bytes");
     DownloadManager::Destroy();

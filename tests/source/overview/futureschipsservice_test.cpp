@@ -65,7 +65,7 @@ protected:
     }
     bool Arrived(const std::string& path, size_t count = 1)
     {
-        return services->Requests(path, 5.0, static_cast<int>(count)).size() >= count;
+        return services->Requests(path, 30.0, static_cast<int>(count)).size() >= count;
     }
 
     // The page shown, with every reply it asks for in.

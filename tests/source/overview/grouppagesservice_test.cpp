@@ -27,7 +27,7 @@ TEST_F(GroupPagesServiceTest, TheNewHighPageAsksItsTypeAfterShowingAndShowsFifty
     Frame(0.05f);
     EXPECT_TRUE(services->Requests(kHLPath).empty());
     Frame(0.06f);
-    const auto asked = services->Requests(kHLPath, 5.0, 1);
+    const auto asked = services->Requests(kHLPath, 30.0, 1);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].query, "type=0");
     // The stand-in's type 0 holds 60 stocks: the first 50 are shown.
@@ -41,7 +41,7 @@ TEST_F(GroupPagesServiceTest, TheNewHighPageAsksItsTypeAfterShowingAndShowsFifty
     Frame(119.0f);
     EXPECT_EQ(services->Requests(kHLPath).size(), 1u);
     Frame(1.5f);
-    EXPECT_EQ(services->Requests(kHLPath, 5.0, 2).size(), 2u);
+    EXPECT_EQ(services->Requests(kHLPath, 30.0, 2).size(), 2u);
 }
 
 TEST_F(GroupPagesServiceTest, TheRiseFallPageAsksTheCountsBeforeTheLists)
@@ -53,7 +53,7 @@ TEST_F(GroupPagesServiceTest, TheRiseFallPageAsksTheCountsBeforeTheLists)
     ASSERT_EQ(center->UpDownList().Count(), 0);
     Frame(0.0f);
     Frame(0.11f);
-    ASSERT_EQ(services->Requests(kCountPath, 5.0, 1).size(), 1u);
+    ASSERT_EQ(services->Requests(kCountPath, 30.0, 1).size(), 1u);
     ASSERT_TRUE(Pump([] { return services->Requests(kListPath).size() == 1u; }));
     // The reply is in once no exchange is left. The stand-in's bands name only
     // the stocks whose days it has at hand (the kept walks that the
@@ -71,7 +71,7 @@ TEST_F(GroupPagesServiceTest, TheRiseFallPageAsksTheCountsBeforeTheLists)
     // The limit group asks the School's type 10.
     page->SelectGroupByName("up10");
     Frame(0.02f);
-    const auto asked = services->Requests(kHLPath, 5.0, 1);
+    const auto asked = services->Requests(kHLPath, 30.0, 1);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].query, "type=10");
 }

@@ -56,10 +56,10 @@ protected:
 TEST_F(IndustryServiceTest, AShowingChainsTheRequestsAndFillsTheLists)
 {
     Show();
-    EXPECT_EQ(services->Requests(kSummary, 5.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(kSummary, 30.0, 1).size(), 1u);
     EXPECT_EQ(Sent(kLong), 0u);
     Frame(0.11f);
-    EXPECT_EQ(services->Requests(kLong, 5.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(kLong, 30.0, 1).size(), 1u);
     // Each reply's follower goes out a tenth of a second after it.
     pumpStep = 0.02f;
     ASSERT_TRUE(Pump([this] { return Sent(kShort) == 1u; }));
@@ -77,7 +77,7 @@ TEST_F(IndustryServiceTest, AShowingChainsTheRequestsAndFillsTheLists)
     Control* button = Named("DateButton4");
     ASSERT_TRUE(button && button->handlers.onClick);
     button->handlers.onClick(button);
-    EXPECT_EQ(services->Requests(kSummary, 5.0, 2).size(), 2u);
+    EXPECT_EQ(services->Requests(kSummary, 30.0, 2).size(), 2u);
     ASSERT_TRUE(Pump([this] { return page->GetRows(IndustryListUI::kSpreadTop).size() == 12u; }));
 }
 
@@ -92,7 +92,7 @@ TEST_F(IndustryServiceTest, AFailingRankingShowsItsBoxAndTriesAgainLater)
     Frame(4.9f);
     EXPECT_EQ(Sent(kLong), 1u);
     Frame(0.2f);
-    EXPECT_EQ(services->Requests(kLong, 5.0, 2).size(), 2u);
+    EXPECT_EQ(services->Requests(kLong, 30.0, 2).size(), 2u);
     pumpStep = 0.02f;
     ASSERT_TRUE(Pump([this] { return !page->GetRows(IndustryListUI::kSpreadTop).empty(); }));
 }
@@ -153,7 +153,7 @@ TEST_F(IndustryPageServiceTest, RankingsThenSummaryThenTheFirstSectorsStocks)
     page->SetVisible(true);
     Frame(0.0f);
     Frame(0.11f);
-    EXPECT_EQ(services->Requests(longPath, 5.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(longPath, 30.0, 1).size(), 1u);
     pumpStep = 0.02f;
     ASSERT_TRUE(Pump([&] { return Sent(shortPath) == 1u; }));
     ASSERT_TRUE(Pump([&] { return Sent(summaryPath) == 1u && page->GetRows().size() == 40u; }));
@@ -163,7 +163,7 @@ TEST_F(IndustryPageServiceTest, RankingsThenSummaryThenTheFirstSectorsStocks)
     const std::string name = page->GetSelectedName();
     ASSERT_FALSE(name.empty());
     const std::string members = "/kez2-api/api/realtime/sectorStock/" + Encoded(name);
-    EXPECT_EQ(services->Requests(members, 5.0, 1).size(), 1u) << members;
+    EXPECT_EQ(services->Requests(members, 30.0, 1).size(), 1u) << members;
     auto* view = dynamic_cast<CustomViewStockUI*>(page->GetListView());
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(Pump([&] { return view->GetSymbols().size() == 5u; }));
@@ -177,20 +177,20 @@ TEST_F(IndustryPageServiceTest, RankingsThenSummaryThenTheFirstSectorsStocks)
         page->ChooseRow(row.get());
         EXPECT_EQ(page->GetSelectedName(), row->name);
         const std::string path = "/kez2-api/api/realtime/sectorStock/" + Encoded(row->name);
-        EXPECT_EQ(services->Requests(path, 5.0, 1).size(), 1u) << path;
+        EXPECT_EQ(services->Requests(path, 30.0, 1).size(), 1u) << path;
     }
     EXPECT_EQ(awkward, 4);
 
     // A period release asks for the summary even when its button is down.
     ReleaseOver("DayButton0");
     ReleaseOver("DayButton0");
-    EXPECT_EQ(services->Requests(summaryPath, 5.0, 3).size(), 3u);
+    EXPECT_EQ(services->Requests(summaryPath, 30.0, 3).size(), 3u);
     // The rankings come again after a minute.
     pumpStep = 0.0f;
     Frame(59.0f);
     EXPECT_EQ(Sent(longPath), 1u);
     Frame(1.1f);
-    EXPECT_EQ(services->Requests(longPath, 5.0, 2).size(), 2u);
+    EXPECT_EQ(services->Requests(longPath, 30.0, 2).size(), 2u);
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(Market1ServiceTest, AFailingCountIsRepeatedFiveSecondsLater)
     Frame(4.9f);
     EXPECT_EQ(Sent(kCount), 1u);
     Frame(0.2f);
-    ASSERT_EQ(services->Requests(kCount, 5.0, 2).size(), 2u);
+    ASSERT_EQ(services->Requests(kCount, 30.0, 2).size(), 2u);
     // The second failure again waits five seconds; then the reply is used.
     ASSERT_TRUE(Pump([this] { return page->GetTimer(Market1UI::kTimerUpDown) == Market1UI::kRetrySeconds; }));
     Frame(5.1f);

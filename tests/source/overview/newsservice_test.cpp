@@ -79,7 +79,9 @@ TEST_F(NewsServiceTest, EachShowingAsksForTheMarketNewsAndBuildsThreeColumns)
     // Hidden and shown again: asked again; nothing else while shown.
     page->SetVisible(false);
     page->SetVisible(true);
-    ASSERT_TRUE(Pump([this] { return Sent(kNewsPath) == 2u; }));
+    // Asked, and the reply handed on by the client (a request is unlisted
+    // only once its reply is posted) before the frames go on.
+    ASSERT_TRUE(Pump([this] { return Sent(kNewsPath) == 2u && connection->LiveCount() == 0; }));
     for (int i = 0; i < 5; ++i)
         Frame(1.0f);
     EXPECT_EQ(Sent(kNewsPath), 2u);
@@ -125,16 +127,23 @@ TEST_F(NewsServiceTest, AHiddenPageIgnoresTheReplyAndAStocksNewsIsNotTheMarkets)
 {
     ShowAndLoad();
     const std::vector<std::string> before = List()->Items;
-    // A stock page's news answer with the same message.
+    // A stock page's news answer with the same message, handed on before the
+    // frames (a request is unlisted only once its reply is posted).
     ASSERT_TRUE(center->RequestNews("9800", 30, false));
-    ASSERT_TRUE(Pump([this] { return !center->GetNews().empty() && center->GetNews().front().symbol == "9800"; }));
+    ASSERT_TRUE(Pump([this] {
+        return !center->GetNews().empty() && center->GetNews().front().symbol == "9800" &&
+               connection->LiveCount() == 0;
+    }));
     for (int i = 0; i < 5; ++i)
         Frame(0.016f);
     EXPECT_EQ(List()->Items, before);
     // Hidden, the market's reply is not built.
     page->SetVisible(false);
     ASSERT_TRUE(center->RequestNews("all", 300, false));
-    ASSERT_TRUE(Pump([this] { return !center->GetNews().empty() && center->GetNews().front().symbol == "all"; }));
+    ASSERT_TRUE(Pump([this] {
+        return !center->GetNews().empty() && center->GetNews().front().symbol == "all" &&
+               connection->LiveCount() == 0;
+    }));
     page->ClearNews();
     for (int i = 0; i < 5; ++i)
         Frame(0.016f);

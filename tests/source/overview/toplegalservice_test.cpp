@@ -114,7 +114,7 @@ TEST_F(TopLegalServiceTest, OneTableRequestAtATimeAndTheListsOnTheirCountdowns)
     Named("DateButton1")->OnClick();
     Named("DateButton2")->OnClick();
     ASSERT_TRUE(Pump([this] { return !screen->IsTableRequestInFlight(); }));
-    EXPECT_EQ(services->Requests(kTablePath, 5.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(kTablePath, 30.0, 1).size(), 1u);
     // The reply is built for the period chosen last, each stock once, every
     // board ranked by its net (the reply's order is not a ranking).
     const std::vector<std::string> expected = Ranked(0 * 14 + 0 * 7 + 2);
@@ -137,10 +137,10 @@ TEST_F(TopLegalServiceTest, OneTableRequestAtATimeAndTheListsOnTheirCountdowns)
     Frame(0.06f);
     EXPECT_EQ(Sent(k10024Path) + Sent(k10025Path), 0u);
     Frame(0.06f);
-    EXPECT_EQ(services->Requests(k10024Path, 5.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(k10024Path, 30.0, 1).size(), 1u);
     EXPECT_EQ(Sent(k10025Path), 0u);
     Frame(0.06f);
-    EXPECT_EQ(services->Requests(k10025Path, 5.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(k10025Path, 30.0, 1).size(), 1u);
     ASSERT_TRUE(Pump([this] {
         return center->Strategy10024List(true).Count() > 0 && center->Strategy10025List(true).Count() > 0;
     }));
@@ -161,7 +161,7 @@ TEST_F(TopLegalServiceTest, OneTableRequestAtATimeAndTheListsOnTheirCountdowns)
     // lists held are rebuilt instead of asked for.
     Named("FuncButton0")->OnClick();
     context->GetUIManager()->SendEvent(UIEvent(kEventDailyReset, 0, 0, nullptr));
-    EXPECT_EQ(services->Requests(kTablePath, 5.0, 2).size(), 2u);
+    EXPECT_EQ(services->Requests(kTablePath, 30.0, 2).size(), 2u);
     for (int i = 0; i < 5; ++i)
         Frame(0.1f);
     EXPECT_EQ(Sent(k10024Path), 1u);
@@ -186,7 +186,7 @@ TEST_F(TopLegalServiceTest, AShowingDrawsAHeldTableOnceMoreThenAsksAfresh)
     // The next choice finds the table empty and asks for it.
     Named("DateButton5")->OnClick();
     EXPECT_TRUE(screen->IsTableRequestInFlight());
-    EXPECT_EQ(services->Requests(kTablePath, 5.0, 2).size(), 2u);
+    EXPECT_EQ(services->Requests(kTablePath, 30.0, 2).size(), 2u);
     ASSERT_TRUE(Pump([this] { return !screen->IsTableRequestInFlight(); }));
     EXPECT_EQ(Symbols(2), Ranked(2 * 14 + 5));
 }
@@ -205,7 +205,7 @@ TEST_F(TopLegalServiceTest, ErrorsAskForATokenOrShowTheirBox)
     ASSERT_TRUE(Pump([this] { return !screen->IsTableRequestInFlight(); }));
     // A refused request goes again with one new token; refused again, it
     // reaches the screen, which may ask for one more.
-    const size_t asked = services->Requests("/kez2-api/auth", 5.0, static_cast<int>(tokens) + 1).size();
+    const size_t asked = services->Requests("/kez2-api/auth", 30.0, static_cast<int>(tokens) + 1).size();
     EXPECT_GE(asked, tokens + 1);
     EXPECT_LE(asked, tokens + 2);
     EXPECT_EQ(boxes(), 0u);

@@ -248,7 +248,7 @@ TEST_F(AppServicesTest, TheDataServicesPeriodicCheckRunsTheReferenceDataRefresh)
 
     ASSERT_FALSE(FetchToken().empty());
     App::GetGameCenter()->RefreshStockPresets();
-    auto sent = services->Requests(stockList, 10.0, 1);
+    auto sent = services->Requests(stockList, 30.0, 1);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "GET");
     EXPECT_EQ(sent[0].Header("Authorization"), "Bearer " + GameCenter::GetToken());
@@ -280,7 +280,7 @@ TEST_F(AppServicesTest, ShutDownDoesNotWaitForARequestTheServerNeverAnswers)
     const std::string path = "/kez2-api/auth";
     ASSERT_TRUE(services->ScriptReply(path, R"({"action": "no_answer"})"));
     ASSERT_TRUE(App::GetGameCenter()->RequestToken(false));
-    ASSERT_EQ(services->Requests(path, 10.0, 1).size(), 1u);
+    ASSERT_EQ(services->Requests(path, 30.0, 1).size(), 1u);
     const auto start = std::chrono::steady_clock::now();
     App::Shutdown();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -110,12 +110,14 @@ TEST_F(PageDataServiceTest, AReplyForThePreviousStockLandingAfterTheChangeFillsN
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        // The previous stock's reply comes late: after the change of stock.
+        // The previous stock's reply comes late (held until let go): after
+        // the change of stock.
         ASSERT_TRUE(services->ScriptReply(std::string("/kez2-api/") + k.path,
-                                          R"({"status": 200, "delay": 0.6, "json": {"Data": [)"
+                                          R"({"status": 200, "hold": "late", "json": {"Data": [)"
                                           R"({"K": "20261211", "V1": "1", "V2": "2", "V3": "3"}]}})"));
         ASSERT_TRUE(k.send("2330"));
         GameCenterPageData().ClearStockLists();
+        ASSERT_TRUE(services->Release("late"));
         ASSERT_TRUE(WaitForExchanges());
         EXPECT_EQ(k.held(), 0);
         // The new stock's own reply fills the list as ever.

@@ -111,8 +111,8 @@ TEST_F(MainUISchoolTest, TheBatteryListShowsTheFirstPageOnceTheTablesAreCurrent)
     auto* first = dynamic_cast<Button*>(frame->GetMenuButton(0));
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->Down);
-    EXPECT_EQ(services->Requests("/schoolWebSocket/getBattery.do", 5.0, 1).size(), 1u);
-    EXPECT_EQ(services->Requests("/schoolWebSocket/getWind.do", 5.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests("/schoolWebSocket/getBattery.do", 30.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests("/schoolWebSocket/getWind.do", 30.0, 1).size(), 1u);
     EXPECT_EQ(api->GetMemberId(), GameCenter::GetMemberInfo().memberId);
     // The controller is gone and the School start is not repeated.
     EXPECT_TRUE(TickUntil([] { return false; }, 0.3) == false);

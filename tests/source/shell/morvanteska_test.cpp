@@ -259,7 +259,7 @@ TEST_F(ProgramTest, TheUpdateCheckGoesOutOnlyOnceTheFirstPictureIsShown)
 
     ChildProcess running;
     ASSERT_TRUE(running.Start({MORVANTESKA_EXE}));
-    std::vector<StandinServer::Record> asked = services.Requests(checkPath, 20.0, 1);
+    std::vector<StandinServer::Record> asked = services.Requests(checkPath, 60.0, 1);
     ASSERT_FALSE(asked.empty()) << services.Log();
     EXPECT_NE(asked[0].body.find("txid=ZRT_O_10"), std::string::npos) << asked[0].body.substr(0, 200);
     kill(running.Pid(), SIGTERM);
@@ -314,7 +314,7 @@ TEST_F(ProgramTest, ACrashedRunsReportIsSentAtTheNextStartAndKeptUntilTheService
 // anywhere, holds it), waiting up to 20 s; "" when none came.
 std::string WaitForPicture(const std::string& shots, const std::string& suffix, bool anywhere = false)
 {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(shots, ignored)) {
             const std::string name = entry.path().filename().string();
@@ -370,8 +370,10 @@ TEST_F(ProgramTest, TheDemoAccountSignsInFromTheKeyboardAndEveryScreenIsPictured
 
     // Signed in, the data service gets its token and the reference data is
     // brought up to date: the thirteenth list arrives and the tables are saved.
-    EXPECT_FALSE(services.Requests("/kez2-api/api/data/BU1-10037b", 20.0, 1).empty());
-    for (int i = 0; i < 1000 && access((perUserFolder + "/broker.txt").c_str(), F_OK) != 0; ++i)
+    EXPECT_FALSE(services.Requests("/kez2-api/api/data/BU1-10037b", 60.0, 1).empty());
+    // The program still reads and applies it, then saves: up to a minute on
+    // a loaded machine.
+    for (int i = 0; i < 6000 && access((perUserFolder + "/broker.txt").c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(access((perUserFolder + "/stock.txt").c_str(), F_OK), 0);
     EXPECT_EQ(access((perUserFolder + "/broker.txt").c_str(), F_OK), 0);
@@ -421,7 +423,7 @@ TEST_P(ProgramEndTest, EndsInOrderWhenItsDisplayGoesOrASignalComes)
     TypeDemoAccount(window, time);
     ASSERT_NE(WaitForPicture(shots, "-SignedIn.png"), "");
     // The data service has its token and fetches the reference lists on the workers.
-    EXPECT_FALSE(services.Requests("/kez2-api/api/data/BU1-10037b", 20.0, 1).empty());
+    EXPECT_FALSE(services.Requests("/kez2-api/api/data/BU1-10037b", 60.0, 1).empty());
     const std::string profilePath = perUserFolder + "/user_profile.xml";
     const std::string profile = TempFolder::Read(profilePath);
     ASSERT_FALSE(profile.empty()) << "signing in writes the profile";

@@ -54,6 +54,12 @@ class RoutingTest(ServerCase):
             ("GET", "/_standin/requests?wait=-1", None, 400),
             ("GET", "/_standin/requests?colour=red", None, 400),
             ("POST", "/_standin/clear", b'{"everything": true}', 400),
+            ("POST", "/_standin/script", b'{"path": "/x", "reply": {"hold": ""}}', 400),
+            ("POST", "/_standin/script", b'{"path": "/x", "reply": {"hold": 3}}', 400),
+            ("POST", "/_standin/release", b"", 400),
+            ("POST", "/_standin/release", b'{"hold": ""}', 400),
+            ("POST", "/_standin/release", b'{"hold": "a", "also": 1}', 400),
+            ("GET", "/_standin/release", None, 405),
         ]
         for method, target, body, expected in cases:
             with self.subTest(target=target, body=body):

@@ -4,6 +4,7 @@ import base64
 import http.client
 import socket
 import ssl
+import threading
 import time
 
 from standin_case import (CLIENT_TIMEOUT, CUT_ERRORS, SHORT_TIMEOUT, TCP_CLOSE,
@@ -76,6 +77,34 @@ class PacingTest(ServerCase):
         status, _, body = self.fetch("GET", "/slow")
         self.assertGreaterEqual(time.monotonic() - started, 0.3)
         self.assertEqual((status, body), (200, b"late"))
+
+    def test_a_held_reply_goes_out_once_let_go(self):
+        # Let go by its name, or by clearing the scripts; a name let go lets
+        # later replies through at once.
+        for let_go in (lambda: self.standin.release("h"), lambda: self.standin.clear(requests=False)):
+            with self.subTest(let_go=let_go):
+                self.standin.script("/held", reply={"hold": "h", "body": "late"})
+                got = []
+                fetcher = threading.Thread(target=lambda: got.append(self.fetch("GET", "/held")))
+                fetcher.start()
+                try:
+                    self.assertEqual(len(self.standin.requests(path="/held", wait=CLIENT_TIMEOUT,
+                                                               minimum=1)), 1)
+                    # However long the server is left, the reply waits.
+                    fetcher.join(3 * SHORT_TIMEOUT)
+                    self.assertTrue(fetcher.is_alive())
+                    self.assertIsNone(self.standin.requests(path="/held")[0]["status"])
+                finally:
+                    let_go()
+                    fetcher.join(CLIENT_TIMEOUT)
+                self.assertFalse(fetcher.is_alive())
+                self.assertEqual([(status, body) for status, _, body in got], [(200, b"late")])
+                self.standin.clear()
+        self.standin.script("/held", reply={"hold": "other", "body": "now"})
+        self.standin.release("other")
+        status, _, body = self.fetch("GET", "/held")
+        self.assertEqual((status, body), (200, b"now"))
+        self.assert_alive()
 
     def test_a_client_with_a_shorter_timeout_gives_up(self):
         self.standin.script("/slower", reply={"delay": 3 * SHORT_TIMEOUT, "body": "late"})
