@@ -10,6 +10,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/realtime/fightingviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 
@@ -165,6 +166,48 @@ TEST_F(FightingPixelsTest, AveragesStepWhileTheMinuteAverageRunsStraightAndHolds
     DrawFight(chart);
     EXPECT_FALSE(ShowsNear(chart, at(7.5f), RowOf(chart, 610), kMa3));
     EXPECT_FALSE(ShowsNear(chart, at(7.5f), RowOf(chart, 610), kMa5));
+}
+
+// Zoomed in and scrolled along the day, the minute average is drawn where
+// its minutes stand after the scroll: 630 over the first hour and 610 after
+// it, each level under its own minutes at every scroll.
+TEST_F(FightingPixelsTest, TheLinesStandUnderTheirMinutesAtEveryScroll)
+{
+    std::vector<Minute> minutes = Walk(120, 600, 0.0f);
+    for (size_t i = 0; i < minutes.size(); ++i)
+        minutes[i].average = i < 60 ? 630.0f : 610.0f;
+    OpenFrame(kListed, Quote{}, minutes);
+    FightingViewUI* chart = OpenFight(30);
+    ScrollBar* bar = chart->GetMoveBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->Max, 0);
+    const int W = chart->GetChartPanel()->Width;
+    int checked = 0;
+    // Scrolled to put minutes 0, 10, 35, 55 and 85 at the left edge.
+    for (const int first : {0, 10, 35, 55, 85}) {
+        const int position = std::min(bar->Max, static_cast<int>(static_cast<float>(first) * chart->GetItemWidth()));
+        SCOPED_TRACE("scrolled " + std::to_string(position));
+        bar->Position = position;
+        chart->OnMoveScroll(bar);
+        DrawFight(chart);
+        const float w = chart->GetItemWidth();
+        const float offset = chart->GetScrollOffset();
+        ASSERT_FLOAT_EQ(offset, -static_cast<float>(position));
+        for (int minute = 2; minute < 120; minute += 4) {
+            if (std::abs(minute - 60) < 3)
+                continue;
+            const int x = static_cast<int>(static_cast<float>(minute) * w + offset);
+            if (x < 3 || x > W - 3)
+                continue;
+            SCOPED_TRACE("minute " + std::to_string(minute));
+            const double level = minute < 60 ? 630 : 610;
+            const double other = minute < 60 ? 610 : 630;
+            EXPECT_TRUE(ShowsNear(chart, x, RowOf(chart, level), kAverage)) << "its own level at x " << x;
+            EXPECT_FALSE(ShowsNear(chart, x, RowOf(chart, other), kAverage)) << "the other level at x " << x;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 25);
 }
 
 TEST_F(FightingPixelsTest, LevelsAreDashedInsideAndTheirTagsPinnedToTheEdgeOutside)
