@@ -1,9 +1,10 @@
 // The dialogs whose lists stack copies of a row template (the group picker,
-// the batch dialog's group list and the search history) after the window
-// changes size while they are open: each row is as tall as its template now
+// the batch dialog's group list and the search history). After the window
+// changes size while they are open, each row is as tall as its template now
 // stands, the rows stack from the list's top, the bar scrolls until the last
 // row's foot meets the list's foot, and a press on the middle of each row,
-// scrolled into view, acts on that row.
+// scrolled into view, acts on that row. Scrolled, each row's text is drawn
+// where the row stands, and rows out of view are not drawn.
 #include "watchlistfixture.h"
 
 #include "Vexo/widgets/edit.h"
@@ -35,6 +36,9 @@ struct RowList {
     std::function<std::vector<RowBox>()> rows;
     // A press and release at (x, y) of the list; true when it acted on row i.
     std::function<bool(size_t i, int x, int y)> pressActsOn;
+    // The text row i shows, and the list's paint.
+    std::function<std::string(size_t i)> rowText;
+    std::function<void()> paint;
 };
 
 class RowListsResizeTest : public WatchListFixture {
@@ -89,7 +93,9 @@ protected:
                              pick->OnListMouseDown(list, 0, x, y);
                              pick->OnListMouseUp(list, 0, x, y);
                              return pick->GetRows()[i]->checked != before;
-                         }});
+                         },
+                         [pick](size_t i) { return pick->GetRows()[i]->groupName; },
+                         [pick] { pick->OnListPaint(Named(pick, "ItemListPanel")); }});
         pick->SetVisible(false);
 
         auto* batch = Add<AddStockBatchUI>();
@@ -112,7 +118,9 @@ protected:
                              batch->OnGroupMouseDown(list, 0, x, y);
                              batch->OnGroupMouseUp(list, 0, x, y);
                              return batch->GetGroupRows()[i]->checked != before;
-                         }});
+                         },
+                         [batch](size_t i) { return batch->GetGroupRows()[i]->name; },
+                         [batch] { batch->OnGroupListPaint(Named(batch, "GroupListPanel")); }});
         batch->SetVisible(false);
 
         auto* search = Add<SearchUI>();
@@ -132,7 +140,12 @@ protected:
                              search->OnHistoryMouseDown(list, 0, 20, y);
                              search->OnHistoryMouseUp(list, 0, 20, y);
                              return search->GetEdit()->GetText() == row.code + " " + row.name;
-                         }});
+                         },
+                         [search](size_t i) {
+                             const SearchUI::HistoryRow& row = search->GetHistoryRows()[i];
+                             return row.code + " " + row.name;
+                         },
+                         [search] { search->OnHistoryPaint(Named(search, "StockListPanel")); }});
         search->SetVisible(false);
         return lists;
     }
@@ -176,6 +189,63 @@ TEST_F(RowListsResizeTest, RowsFollowTheirTemplateAtEveryWindowSize)
                 bar->Position = 0;
             }
         }
+        list.dialog->SetVisible(false);
+    }
+}
+
+TEST_F(RowListsResizeTest, ScrolledRowsDrawTheirTextWhereTheRowStands)
+{
+    std::vector<RowList> lists = Lists();
+    manager->SetScreenSize(640, 400);
+    for (RowList& list : lists) {
+        SCOPED_TRACE(list.name);
+        list.dialog->ShowModal(true);
+        Control* panel = Named(list.dialog, list.listPanel);
+        auto* bar = dynamic_cast<ScrollBar*>(Named(list.dialog, "ScrollBar"));
+        ASSERT_NE(bar, nullptr);
+        const std::vector<RowBox> rows = list.rows();
+        ASSERT_GE(rows.size(), 10u);
+        const int h = rows[0].height;
+        ASSERT_GT(bar->Max, 0) << "the rows overrun the list";
+        // Where a row's text stands in the row, from the first row unscrolled.
+        auto textTops = [&](size_t i) {
+            std::vector<int> tops;
+            for (const auto& call : display.CallsOf("TextOut"))
+                if (call.text == list.rowText(i) && call.ints.size() >= 2)
+                    tops.push_back(call.ints[1]);
+            return tops;
+        };
+        bar->Position = 0;
+        display.ClearCalls();
+        list.paint();
+        const std::vector<int> first = textTops(0);
+        ASSERT_EQ(first.size(), 1u);
+        const int inRow = first[0] - panel->Top;
+        std::vector<int> positions;
+        for (const int position : {h / 3, 2 * h, 3 * h + h / 2, bar->Max})
+            if (std::find(positions.begin(), positions.end(), std::min(position, bar->Max)) == positions.end())
+                positions.push_back(std::min(position, bar->Max));
+        for (const int position : positions) {
+            SCOPED_TRACE("scrolled " + std::to_string(position));
+            bar->Position = position;
+            display.ClearCalls();
+            list.paint();
+            int shown = 0;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const int top = rows[i].y - position;
+                const std::vector<int> tops = textTops(i);
+                if (top > panel->Height || top + rows[i].height < 0) {
+                    EXPECT_TRUE(tops.empty()) << "row " << i << " is out of view";
+                    continue;
+                }
+                if (top == panel->Height || top + rows[i].height == 0)
+                    continue;  // touching the list's edge: nothing of it shows either way
+                ++shown;
+                EXPECT_EQ(tops, std::vector<int>{panel->Top + top + inRow}) << "row " << i;
+            }
+            EXPECT_GE(shown, 3);
+        }
+        bar->Position = 0;
         list.dialog->SetVisible(false);
     }
 }
