@@ -11,12 +11,16 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/fightingviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,6 +212,105 @@ TEST_F(FightingPixelsTest, TheLinesStandUnderTheirMinutesAtEveryScroll)
         }
     }
     EXPECT_GE(checked, 25);
+}
+
+// Zoomed in and scrolled along the day, each hour's time on the axis of the
+// intraday charts stands under its own minute while the minute is in view
+// and is left out once it has scrolled away: the fighting page's and the
+// analysis page's, which share the axis.
+TEST_F(FightingPixelsTest, HourTimesStandUnderTheirMinutesAtEveryScroll)
+{
+    OpenFrame(kListed, Quote{}, Walk(120, 600, 0.5f));
+    const std::pair<const char*, std::function<CustomRealtimeChartUI*()>> charts[] = {
+        {"fighting", [this] { return OpenChart<FightingViewUI>(kW, kH); }},
+        {"analysis", [this] { return OpenChart<AnalyseRealtimeChartUI>(kW, kH); }},
+    };
+    for (const auto& [name, open] : charts) {
+        SCOPED_TRACE(name);
+        CustomRealtimeChartUI* chart = open();
+        chart->SetVisibleCount(60, true);
+        chart->Redraw();
+        if (auto* fight = dynamic_cast<FightingViewUI*>(chart); fight && fight->GetSchoolPanel())
+            fight->GetSchoolPanel()->SetVisible(false);
+        if (auto* analysis = dynamic_cast<AnalyseRealtimeChartUI*>(chart); analysis && analysis->GetSchoolPanel())
+            analysis->GetSchoolPanel()->SetVisible(false);
+        ScrollBar* bar = chart->GetMoveBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_GT(bar->Max, 0);
+        const Control* panel = chart->GetChartPanel();
+        const float W = static_cast<float>(panel->Width);
+        float shift = 0.0f;
+        bool shiftKnown = false;
+        int centred = 0, hidden = 0;
+        for (const int position : {0, bar->Max / 4, bar->Max / 2, 3 * bar->Max / 4, bar->Max}) {
+            SCOPED_TRACE("scrolled " + std::to_string(position));
+            bar->Position = position;
+            chart->OnMoveScroll(bar);
+            std::vector<ShapeDisplay::DrawnText> texts;
+            ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+            Draw(chart);
+            ShapeDisplay::SetTextObserver(nullptr);
+            for (int hour = 9; hour <= 13; ++hour) {
+                SCOPED_TRACE(hour);
+                // An hour is sixty of the chart's minutes after the one before.
+                const float x = static_cast<float>((hour - 9) * 60) * chart->GetItemWidth() + chart->GetScrollOffset();
+                const std::string text = (hour < 10 ? "0" : "") + std::to_string(hour) + ":00";
+                const auto found = std::find_if(texts.begin(), texts.end(), [&](const ShapeDisplay::DrawnText& t) {
+                    return t.text == text && t.box.top >= panel->Top + panel->Height - 2 &&
+                           t.box.top < panel->Top + panel->Height + 60;
+                });
+                if (x < 0.0f || x > W) {
+                    EXPECT_FALSE(found != texts.end()) << "a time whose minute is out of view, at " << x;
+                    ++hidden;
+                    continue;
+                }
+                ASSERT_TRUE(found != texts.end()) << "the time of a minute in view, at " << x;
+                const float width = static_cast<float>(found->box.Width());
+                if (x < width || x > W - width)
+                    continue;  // held in by the panel's edge
+                const float centre = static_cast<float>(found->box.left + found->box.right) / 2.0f - panel->Left;
+                EXPECT_LT(std::fabs(centre - x), width) << "the time under its minute, at " << x;
+                if (!shiftKnown) {
+                    shift = centre - x;
+                    shiftKnown = true;
+                }
+                EXPECT_NEAR(centre - x, shift, 1.5f) << "every time stands alike against its minute";
+                ++centred;
+            }
+        }
+        EXPECT_GE(centred, 3);
+        EXPECT_GE(hidden, 3);
+        chart->SetVisible(false);
+    }
+}
+
+// Zoomed in, the price scale reaches the series' values of the minutes in
+// view, wherever the chart is scrolled: an average far above the day's
+// prices over the first half hour stretches the scale while those minutes
+// show and no longer once the chart has scrolled past them.
+TEST_F(FightingPixelsTest, ThePriceScaleFollowsTheSeriesOfTheMinutesInView)
+{
+    std::vector<Minute> minutes = Walk(120, 600, 0.0f);
+    for (size_t i = 0; i < minutes.size(); ++i)
+        minutes[i].average = i < 30 ? 640.0f : 601.0f;
+    OpenFrame(kListed, Quote{}, minutes);
+    FightingViewUI* chart = OpenFight(30);
+    ScrollBar* bar = chart->GetMoveBar();
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        int first;  // the minute at the left edge
+        bool stretched;
+    } cases[] = {{0, true}, {10, true}, {45, false}, {70, false}, {85, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from minute " + std::to_string(c.first));
+        bar->Position = std::min(bar->Max, static_cast<int>(static_cast<float>(c.first) * chart->GetItemWidth()));
+        chart->OnMoveScroll(bar);
+        EXPECT_GE(chart->GetTopPrice(), 601.0) << "the average in view";
+        if (c.stretched)
+            EXPECT_GE(chart->GetTopPrice(), 640.0) << "the high average in view";
+        else
+            EXPECT_LT(chart->GetTopPrice(), 640.0) << "the high average scrolled away";
+    }
 }
 
 TEST_F(FightingPixelsTest, LevelsAreDashedInsideAndTheirTagsPinnedToTheEdgeOutside)
