@@ -82,6 +82,13 @@ void AddStockUI::OnVisibleChanged(bool visible)
     SetAlign(kAlignCenter, kAlignCenter);
 }
 
+void AddStockUI::OnSize(int width, int height)
+{
+    CustomUI::OnSize(width, height);
+    // The rows are as tall as their template now stands.
+    LayoutRows();
+}
+
 void AddStockUI::RebuildRows()
 {
     rows_.clear();

@@ -68,6 +68,7 @@ public:
     void OnCreate(CreateContext* context) override;
     void OnUnload() override;
     void OnVisibleChanged(bool visible) override;
+    void OnSize(int width, int height) override;
     void OnMessageBoxResult(const MessageBoxRequest& request, int result) override;
     void OnEvent(const UIEvent& event, bool* handled) override;
 

@@ -82,6 +82,13 @@ void SearchUI::OnVisibleChanged(bool visible)
     RebuildHistory();
 }
 
+void SearchUI::OnSize(int width, int height)
+{
+    CustomUI::OnSize(width, height);
+    // The history rows are as tall as their template now stands.
+    LayoutHistory();
+}
+
 void SearchUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())

@@ -70,6 +70,7 @@ public:
     void OnCreate(CreateContext* context) override;
     void OnActivate(bool active) override;
     void OnVisibleChanged(bool visible) override;
+    void OnSize(int width, int height) override;
     void OnEvent(const UIEvent& event, bool* handled) override;
 
 private:

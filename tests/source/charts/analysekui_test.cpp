@@ -1054,6 +1054,38 @@ TEST_F(AnalyseKTest, SeriesCaptionsNameNetBuyingAndSellingByTheSign)
     }
 }
 
+// The day-value indicator's caption writes a value above 0 in the rise
+// colour and one below 0, without its sign, in the fall colour; 0 adds no
+// figure to the caption's title.
+TEST_F(AnalyseKTest, TheDayValueCaptionTakesItsSignsColour)
+{
+    const std::string title = StringPreset::GetString(StringId::kIndicatorPrefix);
+    struct Case {
+        float value;
+        std::string line;
+    };
+    const Case cases[] = {
+        {1234, title + "<font color=\"#ff3e27\">1234</font>"},
+        {1, title + "<font color=\"#ff3e27\">1</font>"},
+        {-1, title + "<font color=\"#31a931\">1</font>"},
+        {-567, title + "<font color=\"#31a931\">567</font>"},
+        {0, title},
+    };
+    AnalyseKUI* screen = OpenScreen(kListed);
+    auto* viewer = dynamic_cast<HTMLViewer*>(screen->GetWidget("SubDescriptionViewer1"));
+    ASSERT_NE(viewer, nullptr);
+    AnalyseKUI::SetSelectedIndicator(12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        KLineBar bar = Bar(10, 11, 9, 10);
+        bar.dayValue = c.value;
+        screen->GetBars() = {bar, bar};
+        screen->UpdateIndicatorCaptions(1, 0);
+        ASSERT_EQ(viewer->Document.Count(), 3);
+        EXPECT_EQ(viewer->Document[1], c.line);
+    }
+}
+
 // Each overlay box and indicator button is named after what it turns on: the
 // chart's own caption line, with only that box ticked or that button chosen,
 // shows every series the box or button names.

@@ -6,6 +6,7 @@
 
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/widgets/bitbutton.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "Vexo/ui/yrproject.h"
 #include "source/market/markethelpers.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <vector>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -393,6 +395,63 @@ TEST_F(MarketBigKPixelsTest, PriceTagsAndTheScaleNeverCoverOneAnother)
                     << column[i].text << " at " << a.top << " over " << column[j].text << " at " << b.top;
             }
     }
+}
+
+// Zoomed in and scrolled along the session, each hour's time stands under
+// its own minute on the axis: drawn while its minute is in view, over it
+// unless the panel's edge holds it in, and left out once the minute has
+// scrolled away.
+TEST_F(MarketBigKPixelsTest, HourTimesStandUnderTheirMinuteAtEveryScroll)
+{
+    MarketBigKUI* page = ShowHour();
+    page->SetVisibleCount(60, true);
+    ScrollBar* bar = page->GetMoveBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->Max, 0);
+    Control* panel = page->GetRealTimePanel();
+    const float W = static_cast<float>(panel->Width);
+    int centred = 0, hidden = 0;
+    // Where a time's text stands against its minute, the same for every time.
+    float shift = 0.0f;
+    bool shiftKnown = false;
+    for (const int position : {0, bar->Max / 4, bar->Max / 2, 3 * bar->Max / 4, bar->Max}) {
+        SCOPED_TRACE("scrolled " + std::to_string(position));
+        bar->Position = position;
+        page->OnMoveScroll(bar);
+        std::vector<ShapeDisplay::DrawnText> texts;
+        ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+        Draw();
+        ShapeDisplay::SetTextObserver(nullptr);
+        for (int hour = 9; hour <= 13; ++hour) {
+            SCOPED_TRACE(hour);
+            const float x = page->MinuteX((hour - 9) * 3600);
+            const std::string text = (hour < 10 ? "0" : "") + std::to_string(hour);
+            // The axis's times: under the chart panel, within its width.
+            const auto found = std::find_if(texts.begin(), texts.end(), [&](const ShapeDisplay::DrawnText& t) {
+                return t.text == text && t.box.top >= panel->Top + panel->Height - 2 &&
+                       t.box.left >= panel->Left - 2 && t.box.right <= panel->Left + panel->Width + 2;
+            });
+            if (x < 0.0f || x > W) {
+                EXPECT_FALSE(found != texts.end()) << "a time whose minute is out of view, at " << x;
+                ++hidden;
+                continue;
+            }
+            ASSERT_TRUE(found != texts.end()) << "the time of a minute in view, at " << x;
+            const float width = static_cast<float>(found->box.Width());
+            if (x < width || x > W - width)
+                continue;  // held in by the panel's edge
+            const float centre = static_cast<float>(found->box.left + found->box.right) / 2.0f - panel->Left;
+            EXPECT_LT(std::fabs(centre - x), width) << "the time under its minute, at " << x;
+            if (!shiftKnown) {
+                shift = centre - x;
+                shiftKnown = true;
+            }
+            EXPECT_NEAR(centre - x, shift, 1.5f) << "every time stands alike against its minute";
+            ++centred;
+        }
+    }
+    EXPECT_GE(centred, 3);
+    EXPECT_GE(hidden, 3);
 }
 
 TEST_F(MarketBigKPixelsTest, WithoutAReferenceTheScaleHugsTheMinutes)

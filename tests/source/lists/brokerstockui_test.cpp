@@ -430,6 +430,59 @@ TEST_F(BrokerStockTest, ATapOnAScrolledRowsIndustryOpensThatRowsIndustry)
     }
 }
 
+// Scrolled by whole rows and by parts of one, each row's code is drawn where
+// the row stands after the scroll, and a row out of view is not drawn.
+TEST_F(BrokerStockTest, AScrolledListDrawsEachRowWhereItStands)
+{
+    const std::vector<std::string> codes = AddStocks(30);
+    std::vector<GameCenter::BrokerTopRow> top;
+    for (size_t i = 0; i < codes.size(); ++i)
+        top.push_back({codes[i], static_cast<int32_t>(1000 * (i + 1))});
+    page->ShowTopRows(top);
+    list->Update(0.0f);
+    Control* panel = list->GetListPanel();
+    ScrollBar* bar = list->GetScrollBar();
+    ASSERT_NE(bar, nullptr);
+    const int h = list->RowHeight();
+    ASSERT_GT(bar->Max, 2 * h);
+    auto codeTops = [this](const std::string& code) {
+        std::vector<int> tops;
+        for (const auto& call : display.CallsOf("TextOut"))
+            if (call.text == code && call.ints.size() >= 2)
+                tops.push_back(call.ints[1]);
+        return tops;
+    };
+    // Where the code stands in its row: the first row, unscrolled.
+    const auto& rows = list->GetRows();
+    ASSERT_FALSE(rows.empty());
+    bar->Position = 0;
+    display.ClearCalls();
+    list->PaintRows(panel);
+    const std::vector<int> first = codeTops(rows.front()->code);
+    ASSERT_EQ(first.size(), 1u);
+    const int inRow = first[0] - panel->Top - rows.front()->y;
+    for (const int scroll : {h / 3, h, 2 * h + h / 2, bar->Max}) {
+        SCOPED_TRACE("scrolled " + std::to_string(scroll));
+        bar->Position = scroll;
+        display.ClearCalls();
+        list->PaintRows(panel);
+        int drawn = 0;
+        for (const auto& row : rows) {
+            if (!row->shown)
+                continue;
+            const int drawnTop = row->y - scroll;
+            const std::vector<int> tops = codeTops(row->code);
+            if (drawnTop >= panel->Height || drawnTop + row->height <= 0) {
+                EXPECT_TRUE(tops.empty()) << row->code << " is out of view";
+                continue;
+            }
+            EXPECT_EQ(tops, std::vector<int>{panel->Top + drawnTop + inRow}) << row->code;
+            ++drawn;
+        }
+        EXPECT_GT(drawn, 2);
+    }
+}
+
 TEST_F(BrokerStockTest, RowsDrawTheirTextsInTheSideColoursAndFollowTheirNeighbours)
 {
     const Color rise(1.0f, 0.24313726f, 0.15294118f, 1.0f);

@@ -15,11 +15,13 @@
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/subscribedfuture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -377,6 +379,49 @@ TEST_F(FuturesTest, ManyRowsGiveAScrollRangeAndTheViewedRowsAreMarked)
     EXPECT_TRUE(rows[100]->inView);
     EXPECT_EQ(rows[100 + (view - 1) / h]->inView, true);
     EXPECT_FALSE(rows[100 + (view + h - 1) / h]->inView);
+}
+
+// The window changing size while the list is open: at each size the rows
+// are as tall as their name cell now stands, the bar's range ends with the
+// last row's foot at the list's foot, and drawing at the bar's end marks the
+// last row as in view.
+TEST_F(FuturesTest, AtEveryWindowSizeRowsTakeTheirCellsHeightAndTheBarReachesTheLastRow)
+{
+    std::string table = "id\ttype\tCode\tStockNo\tStockName\tName\n";
+    for (int i = 0; i < 60; ++i)
+        table += std::to_string(i + 1) + "\t4\tF" + std::to_string(100 + i) + "\t" + std::to_string(2000 + i) +
+                 "\tS\tN\n";
+    FuturePreset::Table().Clear();
+    FuturePreset::Table().LoadFromText(table, true);
+    dialog->BuildList();
+    ASSERT_EQ(dialog->GetRows().size(), 60u);
+    for (const auto& row : dialog->GetRows())
+        row->hasTexts = true;
+    dialog->Layout();
+    const Point sizes[] = {{800, 600}, {560, 420}, {1920, 1080}, {640, 800}};
+    for (const Point size : sizes) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        manager->SetScreenSize(size.x, size.y);
+        const int h = RowHeight();
+        ASSERT_GT(h, 0);
+        const auto& rows = dialog->GetRows();
+        std::vector<std::pair<int, int>> stacked, expected;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            stacked.emplace_back(rows[i]->offset, rows[i]->height);
+            expected.emplace_back(static_cast<int>(i) * h, h);
+        }
+        EXPECT_EQ(stacked, expected) << "each row's top and height";
+        Control* list = dialog->GetListPanel();
+        ScrollBar* bar = dialog->GetScrollBar();
+        EXPECT_EQ(bar->Max, std::max(0, 60 * h - list->Height));
+        EXPECT_EQ(bar->PageSize, h);
+        bar->Position = bar->Max;
+        dialog->DrawRows(list);
+        EXPECT_TRUE(rows.back()->inView) << "scrolled to its end the list shows its last row";
+        if (bar->Max >= h)
+            EXPECT_FALSE(rows[static_cast<size_t>((bar->Max - h) / h)]->inView) << "a row above the view";
+        bar->Position = 0;
+    }
 }
 
 TEST_F(FuturesTest, FeedMessagesReachRowsByCodeOrByDestination)

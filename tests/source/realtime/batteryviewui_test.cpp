@@ -81,6 +81,43 @@ TEST_F(BatteryViewTest, BarsAndTicksLieOnTheSixteenThousandTwoHundredSixtySecond
     EXPECT_EQ(page->GetBars().back().cumulativeVolume, 540);
 }
 
+// The page laid out again at another size, as its frame does when the window
+// changes: the bars and the hour ticks share the main panel's new width, the
+// first bar at 09:05, the last at 13:30 just short of the right edge, and
+// the pointer over a bar puts the cursor on it.
+TEST_F(BatteryViewTest, AtEveryNewSizeBarsAndTicksShareThePanelsWidth)
+{
+    BatteryViewUI* page = OpenBattery(Day(54, 600, 0.5f));
+    ASSERT_EQ(page->GetBars().size(), 54u);
+    Control* main = page->GetMainPanel();
+    main->handlers.onDoubleClick(main, 0, 0, 0);
+    ASSERT_TRUE(page->IsLocked());
+    const Point sizes[] = {{1280, 720}, {800, 560}, {1920, 1040}, {1024, 700}};
+    int widths = 0;
+    for (const Point size : sizes) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        const int before = main->Width;
+        page->ResizeTo(size.x, size.y);
+        page->Relayout();
+        const float W = static_cast<float>(main->Width);
+        widths += main->Width != before;
+        const auto& bars = page->GetBars();
+        EXPECT_FLOAT_EQ(page->BarX(bars.front()), 300 * W / 16260.0f);
+        EXPECT_FLOAT_EQ(page->BarX(bars.back()), 16200 * W / 16260.0f);
+        const auto& ticks = page->GetHourTicks();
+        ASSERT_EQ(ticks.size(), 6u);
+        EXPECT_FLOAT_EQ(ticks.back().position, W);
+        // 13:00 is the 48th bar: its tick a little right of it, 13:30 left of the edge.
+        EXPECT_GT(ticks[4].position, page->BarX(bars[47]));
+        EXPECT_LT(ticks[4].position, page->BarX(bars[48]));
+        for (const size_t i : {size_t(0), size_t(20), size_t(53)}) {
+            main->handlers.onMouseMove(main, static_cast<int>(std::lround(bars[i].seconds * W / 16260.0f)), 20);
+            EXPECT_EQ(page->GetCursorIndex(), static_cast<int>(i)) << "pointer over bar " << i;
+        }
+    }
+    EXPECT_GE(widths, 3) << "each size is a new panel width";
+}
+
 TEST_F(BatteryViewTest, FiguresMarkOnlyTheBarsWhereTheyChange)
 {
     struct Case {

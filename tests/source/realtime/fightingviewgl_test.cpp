@@ -10,12 +10,17 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/fightingviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -165,6 +170,147 @@ TEST_F(FightingPixelsTest, AveragesStepWhileTheMinuteAverageRunsStraightAndHolds
     DrawFight(chart);
     EXPECT_FALSE(ShowsNear(chart, at(7.5f), RowOf(chart, 610), kMa3));
     EXPECT_FALSE(ShowsNear(chart, at(7.5f), RowOf(chart, 610), kMa5));
+}
+
+// Zoomed in and scrolled along the day, the minute average is drawn where
+// its minutes stand after the scroll: 630 over the first hour and 610 after
+// it, each level under its own minutes at every scroll.
+TEST_F(FightingPixelsTest, TheLinesStandUnderTheirMinutesAtEveryScroll)
+{
+    std::vector<Minute> minutes = Walk(120, 600, 0.0f);
+    for (size_t i = 0; i < minutes.size(); ++i)
+        minutes[i].average = i < 60 ? 630.0f : 610.0f;
+    OpenFrame(kListed, Quote{}, minutes);
+    FightingViewUI* chart = OpenFight(30);
+    ScrollBar* bar = chart->GetMoveBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->Max, 0);
+    const int W = chart->GetChartPanel()->Width;
+    int checked = 0;
+    // Scrolled to put minutes 0, 10, 35, 55 and 85 at the left edge.
+    for (const int first : {0, 10, 35, 55, 85}) {
+        const int position = std::min(bar->Max, static_cast<int>(static_cast<float>(first) * chart->GetItemWidth()));
+        SCOPED_TRACE("scrolled " + std::to_string(position));
+        bar->Position = position;
+        chart->OnMoveScroll(bar);
+        DrawFight(chart);
+        const float w = chart->GetItemWidth();
+        const float offset = chart->GetScrollOffset();
+        ASSERT_FLOAT_EQ(offset, -static_cast<float>(position));
+        for (int minute = 2; minute < 120; minute += 4) {
+            if (std::abs(minute - 60) < 3)
+                continue;
+            const int x = static_cast<int>(static_cast<float>(minute) * w + offset);
+            if (x < 3 || x > W - 3)
+                continue;
+            SCOPED_TRACE("minute " + std::to_string(minute));
+            const double level = minute < 60 ? 630 : 610;
+            const double other = minute < 60 ? 610 : 630;
+            EXPECT_TRUE(ShowsNear(chart, x, RowOf(chart, level), kAverage)) << "its own level at x " << x;
+            EXPECT_FALSE(ShowsNear(chart, x, RowOf(chart, other), kAverage)) << "the other level at x " << x;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 25);
+}
+
+// Zoomed in and scrolled along the day, each hour's time on the axis of the
+// intraday charts stands under its own minute while the minute is in view
+// and is left out once it has scrolled away: the fighting page's and the
+// analysis page's, which share the axis.
+TEST_F(FightingPixelsTest, HourTimesStandUnderTheirMinutesAtEveryScroll)
+{
+    OpenFrame(kListed, Quote{}, Walk(120, 600, 0.5f));
+    const std::pair<const char*, std::function<CustomRealtimeChartUI*()>> charts[] = {
+        {"fighting", [this] { return OpenChart<FightingViewUI>(kW, kH); }},
+        {"analysis", [this] { return OpenChart<AnalyseRealtimeChartUI>(kW, kH); }},
+    };
+    for (const auto& [name, open] : charts) {
+        SCOPED_TRACE(name);
+        CustomRealtimeChartUI* chart = open();
+        chart->SetVisibleCount(60, true);
+        chart->Redraw();
+        if (auto* fight = dynamic_cast<FightingViewUI*>(chart); fight && fight->GetSchoolPanel())
+            fight->GetSchoolPanel()->SetVisible(false);
+        if (auto* analysis = dynamic_cast<AnalyseRealtimeChartUI*>(chart); analysis && analysis->GetSchoolPanel())
+            analysis->GetSchoolPanel()->SetVisible(false);
+        ScrollBar* bar = chart->GetMoveBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_GT(bar->Max, 0);
+        const Control* panel = chart->GetChartPanel();
+        const float W = static_cast<float>(panel->Width);
+        float shift = 0.0f;
+        bool shiftKnown = false;
+        int centred = 0, hidden = 0;
+        for (const int position : {0, bar->Max / 4, bar->Max / 2, 3 * bar->Max / 4, bar->Max}) {
+            SCOPED_TRACE("scrolled " + std::to_string(position));
+            bar->Position = position;
+            chart->OnMoveScroll(bar);
+            std::vector<ShapeDisplay::DrawnText> texts;
+            ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+            Draw(chart);
+            ShapeDisplay::SetTextObserver(nullptr);
+            for (int hour = 9; hour <= 13; ++hour) {
+                SCOPED_TRACE(hour);
+                // An hour is sixty of the chart's minutes after the one before.
+                const float x = static_cast<float>((hour - 9) * 60) * chart->GetItemWidth() + chart->GetScrollOffset();
+                const std::string text = (hour < 10 ? "0" : "") + std::to_string(hour) + ":00";
+                const auto found = std::find_if(texts.begin(), texts.end(), [&](const ShapeDisplay::DrawnText& t) {
+                    return t.text == text && t.box.top >= panel->Top + panel->Height - 2 &&
+                           t.box.top < panel->Top + panel->Height + 60;
+                });
+                if (x < 0.0f || x > W) {
+                    EXPECT_FALSE(found != texts.end()) << "a time whose minute is out of view, at " << x;
+                    ++hidden;
+                    continue;
+                }
+                ASSERT_TRUE(found != texts.end()) << "the time of a minute in view, at " << x;
+                const float width = static_cast<float>(found->box.Width());
+                if (x < width || x > W - width)
+                    continue;  // held in by the panel's edge
+                const float centre = static_cast<float>(found->box.left + found->box.right) / 2.0f - panel->Left;
+                EXPECT_LT(std::fabs(centre - x), width) << "the time under its minute, at " << x;
+                if (!shiftKnown) {
+                    shift = centre - x;
+                    shiftKnown = true;
+                }
+                EXPECT_NEAR(centre - x, shift, 1.5f) << "every time stands alike against its minute";
+                ++centred;
+            }
+        }
+        EXPECT_GE(centred, 3);
+        EXPECT_GE(hidden, 3);
+        chart->SetVisible(false);
+    }
+}
+
+// Zoomed in, the price scale reaches the series' values of the minutes in
+// view, wherever the chart is scrolled: an average far above the day's
+// prices over the first half hour stretches the scale while those minutes
+// show and no longer once the chart has scrolled past them.
+TEST_F(FightingPixelsTest, ThePriceScaleFollowsTheSeriesOfTheMinutesInView)
+{
+    std::vector<Minute> minutes = Walk(120, 600, 0.0f);
+    for (size_t i = 0; i < minutes.size(); ++i)
+        minutes[i].average = i < 30 ? 640.0f : 601.0f;
+    OpenFrame(kListed, Quote{}, minutes);
+    FightingViewUI* chart = OpenFight(30);
+    ScrollBar* bar = chart->GetMoveBar();
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        int first;  // the minute at the left edge
+        bool stretched;
+    } cases[] = {{0, true}, {10, true}, {45, false}, {70, false}, {85, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from minute " + std::to_string(c.first));
+        bar->Position = std::min(bar->Max, static_cast<int>(static_cast<float>(c.first) * chart->GetItemWidth()));
+        chart->OnMoveScroll(bar);
+        EXPECT_GE(chart->GetTopPrice(), 601.0) << "the average in view";
+        if (c.stretched)
+            EXPECT_GE(chart->GetTopPrice(), 640.0) << "the high average in view";
+        else
+            EXPECT_LT(chart->GetTopPrice(), 640.0) << "the high average scrolled away";
+    }
 }
 
 TEST_F(FightingPixelsTest, LevelsAreDashedInsideAndTheirTagsPinnedToTheEdgeOutside)
