@@ -322,6 +322,7 @@ void AnalyseChipsUI::OnSize(int width, int height)
         stretch(halves_.rightSeparators[1], nullptr);
         stretch(tables_.top15Buy, tables_.top15Sell);
         stretch(tables_.pkBuy, tables_.pkSell);
+        stretch(tables_.pkSeparator, nullptr);
         stretch(branches_.panel, branches_.scrollBar);
         stretch(detail_.days, nullptr);
     }

@@ -652,4 +652,37 @@ TEST_F(AnalyseBrokerTest, TheJoinMatchesAScanOfTheRows)
     }
 }
 
+// On a host other than a broker frame the page follows a buyer of the
+// stock it shows: after each change of stock it follows that stock's own
+// biggest buyer, never the one it followed for the stock before.
+TEST_F(AnalyseBrokerTest, EachStockChangeFollowsTheNewStocksBiggestBuyer)
+{
+    FillCandles(40);
+    const struct {
+        const char* stock;
+        const char* buyer;
+        const char* name;
+    } steps[] = {{kListed, "5678", "KaiTan"}, {kEtf, "1234", "Lu-Xi"}, {kEmerging, "4321", "Sell"}, {kListed, "5678", "KaiTan"}};
+    AnalyseBrokerUI* page = nullptr;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.stock) + " bought most by " + step.buyer);
+        GameCenter::BuySellTop15Data data;
+        BranchRow row;
+        row.broker_id = step.buyer;
+        row.broker_name = step.name;
+        data.buys[GameCenter::BuySellTop15Data::PairOf(AnalyseBrokerUI::kBuyerDays)].push_back(row);
+        center->SetBuySellTop15(std::move(data));
+        frame->SelectStock(step.stock);
+        if (!page) {
+            page = OpenBroker(frame);
+        } else {
+            Send(page, kEventStockSelected);
+            Run(0.5f);
+        }
+        ASSERT_EQ(page->GetSymbol(), step.stock);
+        EXPECT_EQ(page->GetBranchCode(), step.buyer);
+        EXPECT_EQ(page->GetBranchName(), step.name);
+    }
+}
+
 }  // namespace

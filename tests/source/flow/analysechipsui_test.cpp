@@ -612,8 +612,9 @@ TEST_F(AnalyseChipsTest, AConfirmedPickerReleasesThePeriodsAndRequestsNothing)
 }
 
 // At every page size, taller, shorter and back again, the halves, the tables,
-// the branch list with its scroll bar and the detail list reach down to the
-// page's bottom edge, as the layout sets them at its design size.
+// the lines between them, the branch list with its scroll bar and the detail
+// list reach down to the page's bottom edge, as the layout sets them at its
+// design size.
 TEST_F(AnalyseChipsTest, EveryColumnReachesThePagesBottomAfterEachResize)
 {
     FillChips(40);
@@ -622,7 +623,8 @@ TEST_F(AnalyseChipsTest, EveryColumnReachesThePagesBottomAfterEachResize)
     ASSERT_NE(bg, nullptr);
     const char* const reaching[] = {"LeftBasePanel",   "RightBasePanel",  "Top15BuyListBox",
                                     "Top15SellListBox", "PkBuyListBox",   "PkSellListBox",
-                                    "BranchListPanel", "ScrollBar",       "DetailListBox"};
+                                    "BranchListPanel", "ScrollBar",       "DetailListBox",
+                                    "LeftSeperatePanel1", "RightSeperatePanel1", "PkSeperatePanel"};
     const struct {
         int width, height;
     } sizes[] = {{1480, 914}, {1480, 1200}, {1280, 760}, {1920, 1080}, {1480, 914}};

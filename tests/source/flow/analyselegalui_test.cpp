@@ -7,6 +7,7 @@
 
 #include "Vexo/widgets/scrollbar.h"
 #include "Vexo/widgets/scrollbutton.h"
+#include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
 #include "source/flow/flowpages.h"
 #include "source/frame/pagefactory.h"
@@ -622,6 +623,56 @@ TEST_F(AnalyseLegalTest, TheBottomBarsAreAsHighAsThePlusButtonIsWide)
                   zoom->Top - page->GetWidget("XPanel")->Height - page->GetWidget("BigPanel")->Top);
         if (file != "analyselegalui.xml") {
             EXPECT_EQ(height, 22) << "the copy's plus button, at the design size";
+        }
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The flow pages' tables and their lists, the chart columns and the bottom
+// bars run down to the page's (its BgPanel's) bottom edge at every size:
+// opened at the layout's size, then taller, shorter, wider and back.
+TEST_F(AnalyseLegalTest, TablesAndBottomBarsReachThePagesBottomAtEverySize)
+{
+    FillDaily(40);
+    Quote(150, 155, 98, "20261211100000");
+    const std::vector<std::string> chartPage = {"DetailBasePanel", "DetailListBox", "MoveScrollBar", "ZoomScrollBar",
+                                                "ZoomLabel"};
+    const struct {
+        const char* what;
+        std::function<CustomUI*()> make;
+        std::vector<std::string> reaching;
+    } pages[] = {
+        {"AnalyseLegalUI", [this] { return new AnalyseLegalUI(frame); }, chartPage},
+        {"AnalyseMarginUI", [this] { return new AnalyseMarginUI(frame); }, chartPage},
+        {"AnalyseMainforceUI", [this] { return new AnalyseMainforceUI(frame); },
+         {"LeftBasePanel", "RightBasePanel", "DataListBox", "MoveScrollBar", "ZoomScrollBar", "ZoomLabel"}},
+    };
+    const struct {
+        int width, height;
+    } sizes[] = {{1480, 914}, {1480, 1200}, {1280, 760}, {1920, 1080}, {1480, 914}};
+    for (const auto& entry : pages) {
+        SCOPED_TRACE(entry.what);
+        CustomUI* page = entry.make();
+        ASSERT_TRUE(page->Open(false));
+        page->ResizeTo(sizes[0].width, sizes[0].height);
+        page->SetVisible(true);
+        Run(0.2f);
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            page->ResizeTo(size.width, size.height);
+            Run(0.1f);
+            const Control* bg = page->GetWidget("BgPanel");
+            ASSERT_NE(bg, nullptr);
+            for (const std::string& name : entry.reaching) {
+                const Control* control = page->GetWidget(name.c_str());
+                ASSERT_NE(control, nullptr) << name;
+                EXPECT_EQ(control->Top + control->Height, bg->Top + bg->Height) << name;
+            }
         }
         page->Close();
         manager->Update(0.0f);

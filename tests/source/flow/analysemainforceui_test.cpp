@@ -3,6 +3,8 @@
 // scales, the cursor and its keys, the check boxes and the completions.
 #include "analysemainforcefixture.h"
 
+#include "Vexo/widgets/scrollbar.h"
+#include "source/flow/analysemarginui.h"
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
 #include "source/market/gamecenter.h"
@@ -393,6 +395,68 @@ TEST_F(AnalyseMainforceTest, AResetRestartsTheChainAndHidesTheCursor)
     bool handled = false;
     Send(page, GameCenter::kMsgIndicatorData, 0, 0, &handled);
     EXPECT_FALSE(handled);
+}
+
+// Zoomed in to the fewest rows and scrolled to each end and between, a
+// double click on any row drawn in the chart puts the cursor on that row:
+// the pick follows the scroll, on the main-force page and on the two pages
+// that share the flow chart.
+TEST_F(AnalyseMainforceTest, ADoubleClickOnAScrolledChartPicksTheRowDrawnThere)
+{
+    SetCloses(std::vector<float>(40, 100.0f));
+    SetIndicators({{0, {7, -3, 1.5f, -2.5f}}});
+    auto expectPicks = [](ScalableViewUI* page, int count, Control* chart, auto doubleClick, auto cursorIndex,
+                          auto cursorShown) {
+        ASSERT_NE(chart, nullptr);
+        page->SetVisibleCount(page->GetMinVisible(), true);
+        ScrollBar* move = page->GetMoveBar();
+        ASSERT_NE(move, nullptr);
+        ASSERT_LT(page->GetVisibleCount(), count);
+        for (const int position : {move->Min, (move->Min + move->Max) / 2, move->Max}) {
+            SCOPED_TRACE("move bar at " + std::to_string(position));
+            move->Position = position;
+            page->OnMoveScroll(move);
+            int picked = 0;
+            for (int i = 0; i < count; ++i) {
+                const float centre = (i + 0.5f) * page->GetItemWidth() + page->GetScrollOffset();
+                if (centre < 2.0f || centre > static_cast<float>(chart->Width) - 2.0f)
+                    continue;
+                SCOPED_TRACE("row " + std::to_string(i));
+                doubleClick(static_cast<int>(centre));
+                ASSERT_TRUE(cursorShown());
+                EXPECT_EQ(cursorIndex(), i);
+                doubleClick(static_cast<int>(centre));
+                ++picked;
+            }
+            EXPECT_GE(picked, page->GetMinVisible() - 1);
+        }
+    };
+    {
+        SCOPED_TRACE("AnalyseMainforceUI");
+        AnalyseMainforceUI* page = OpenMainforce();
+        Control* chart = page->GetWidget("ForienerPanel");
+        expectPicks(
+            page, 40, chart, [&](int x) { page->OnPanelDoubleClick(chart, 1, x, 10); },
+            [&] { return page->GetCursorIndex(); }, [&] { return page->IsCursorShown(); });
+        page->Close();
+        manager->Update(0.0f);
+    }
+    FillDaily(40);
+    for (const bool margin : {false, true}) {
+        SCOPED_TRACE(margin ? "AnalyseMarginUI" : "AnalyseLegalUI");
+        FlowChartUI* page = margin ? static_cast<FlowChartUI*>(new AnalyseMarginUI(frame))
+                                   : static_cast<FlowChartUI*>(new AnalyseLegalUI(frame));
+        ASSERT_TRUE(page->Open(false));
+        page->ResizeTo(1480, 914);
+        page->SetVisible(true);
+        Run(0.2f);
+        Control* chart = page->GetWidget("ChartPanel");
+        expectPicks(
+            page, static_cast<int>(page->GetItemCount()), chart, [&](int x) { page->OnChartDoubleClick(chart, 1, x, 100); },
+            [&] { return page->GetCursorIndex(); }, [&] { return page->IsCursorMode(); });
+        page->Close();
+        manager->Update(0.0f);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
@@ -200,6 +201,52 @@ TEST_F(AnalyseMarginPixelsTest, AChartOutsideTheContentDrawsOnlyTheCursorLine)
     }
     EXPECT_EQ(white, rows) << "missing at y" << missing;
     chart->Top = oldTop;
+}
+
+// Every candle the chart holds is drawn, the oldest and the newest too,
+// its body in its direction's colour: red for a close above the open, green
+// below; on both pages that share the chart.
+template <class Page>
+void ExpectEveryBodyInItsColour(Page* page, const std::function<uint32_t(int, int)>& pixel)
+{
+    Control* chart = page->GetWidget("ChartPanel");
+    ASSERT_NE(chart, nullptr);
+    const float range = page->GetPriceTop() - page->GetPriceBottom();
+    ASSERT_GT(range, 0.0f);
+    const int count = static_cast<int>(page->GetRows().size());
+    ASSERT_EQ(count, 40);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        const auto& r = page->GetRows()[static_cast<size_t>(i)];
+        ASSERT_NE(r.open, r.close);
+        const int x = chart->Left + static_cast<int>((i + 0.5f) * page->GetItemWidth() + page->GetScrollOffset());
+        ASSERT_GT(x, chart->Left);
+        ASSERT_LT(x, chart->Left + chart->Width);
+        const int y = chart->Top + static_cast<int>((page->GetPriceTop() - (r.open + r.close) / 2) * chart->Height / range);
+        // Beside the centre, where the wick and the average lines pass.
+        const uint32_t got = pixel(x + 4, y);
+        EXPECT_TRUE(Near(got, r.close > r.open ? kRise : kFall)) << std::hex << got;
+    }
+}
+
+TEST_F(AnalyseMarginPixelsTest, EveryCandleFromTheOldestToTheNewestIsDrawnInItsDirectionsColour)
+{
+    FillMargin(40);
+    const auto pixel = [this](int x, int y) { return Pixel(x, y); };
+    {
+        SCOPED_TRACE("AnalyseLegalUI");
+        AnalyseLegalUI* page = OpenPage();
+        Draw();
+        ExpectEveryBodyInItsColour(page, pixel);
+        page->Close();
+        manager->Update(0.0f);
+    }
+    {
+        SCOPED_TRACE("AnalyseMarginUI");
+        AnalyseMarginUI* page = OpenMargin();
+        Draw();
+        ExpectEveryBodyInItsColour(page, pixel);
+    }
 }
 
 }  // namespace

@@ -488,4 +488,28 @@ TEST_F(CalendarFixture, AnotherStocksFailedRepliesLeaveNoneOfThePreviousRows)
     }
 }
 
+// At every size, taller, shorter, wider, narrower and back, the timeline
+// and the news run down to the page's bottom edge and the news list's two
+// columns fill its width: the date a fifth, the title the rest.
+TEST_F(CalendarFixture, AfterEachResizeTheListsReachTheBottomAndTheNewsColumnsFillTheirWidth)
+{
+    page->SetVisible(true);
+    Run(0.1f);
+    const struct {
+        int width, height;
+    } sizes[] = {{1920, 1080}, {1920, 1400}, {1280, 720}, {2560, 1080}, {1000, 900}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        page->ResizeTo(size.width, size.height);
+        Run(0.1f);
+        const Control* bg = Widget("BgPanel");
+        for (const char* name : {"NewsBasePanel", "CalendarBasePanel", "ItemListPanel", "ScrollBar", "NewsListBox"})
+            EXPECT_EQ(Widget(name)->Top + Widget(name)->Height, bg->Top + bg->Height) << name;
+        auto* news = Widget<ListBox>("NewsListBox");
+        ASSERT_EQ(news->ColumnWidths().size(), 2u);
+        EXPECT_EQ(news->ColumnWidths()[0], news->Width / 5);
+        EXPECT_EQ(news->ColumnWidths()[0] + news->ColumnWidths()[1], news->Width);
+    }
+}
+
 } // namespace

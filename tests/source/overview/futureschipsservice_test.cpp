@@ -63,6 +63,8 @@ protected:
         futures->Tick(dt);
         Frame(dt);
     }
+    // The service answers as soon as the requests are in: the limit is only
+    // for a loaded machine, where a worker's request can take seconds.
     bool Arrived(const std::string& path, size_t count = 1)
     {
         return services->Requests(path, 30.0, static_cast<int>(count)).size() >= count;
