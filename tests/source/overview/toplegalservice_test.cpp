@@ -42,6 +42,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         FeedControl(services).Post("reset", "{}");
+        // The services make a day's first top lists from some 1,400 stock days
+        // of minutes: on a loaded machine that can outlast the client's 30 s of
+        // silence, which is not what these tests are about.
+        connection->SetTimeouts(connection->ConnectTimeoutMs(), 120000, connection->TotalTimeoutMs());
         screen = new TopLegalUI;
         ASSERT_TRUE(screen->Open(false));
     }
