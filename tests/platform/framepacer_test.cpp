@@ -126,6 +126,41 @@ TEST(FramePacer, ANewRateStartsItsOwnSchedule)
     }
 }
 
+// The schedule a new rate starts owes nothing to the ticker's value: where the
+// ticker stands within a frame of zero, or just before it wraps, the first turn
+// at the new rate goes at once and the next waits one whole frame.
+TEST(FramePacer, ANewRateStartsItsScheduleWhereverTheTickerStands)
+{
+    struct Case {
+        const char* name;
+        uint32_t at;  // the ticker when the rate changes
+        int before, after;
+    } cases[] = {
+        {"at zero", 0u, 50, 20},
+        {"a few ms after zero", 5u, 50, 20},
+        {"within a frame of zero", 30u, 25, 30},
+        {"just before the wrap", 0xFFFFFFF8u, 60, 50},
+        {"a frame before the wrap", 0xFFFFFFFFu - 20u, 100, 50},
+        {"far from either", 123456789u, 30, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePacer pacer;
+        pacer.SetRate(c.before);
+        const uint32_t frameBefore = static_cast<uint32_t>(1000 / c.before);
+        uint32_t now = c.at - 3 * frameBefore;
+        pacer.DelayAfterTurn(now);
+        for (int turn = 0; turn < 3; ++turn) {
+            now += frameBefore;
+            pacer.DelayAfterTurn(now);
+        }
+        ASSERT_EQ(now, c.at);
+        pacer.SetRate(c.after);
+        EXPECT_EQ(pacer.DelayAfterTurn(now), 0u) << "the first turn is never held";
+        EXPECT_EQ(pacer.DelayAfterTurn(now), static_cast<uint32_t>(1000 / c.after));
+    }
+}
+
 TEST(FramePacer, RatesOutOfRangeTakeTheDefault)
 {
     FramePacer pacer;

@@ -154,6 +154,38 @@ class FramingTest(ServerCase):
         status, _, decoded = self.fetch("GET", "/c")
         self.assertEqual((status, decoded), (200, b"abcdefgh"))
 
+    def test_chunk_sizes_are_hexadecimal_at_every_size(self):
+        def unchunk(wire):
+            """The body of a chunked stream, read strictly: each size line in hex, each
+            chunk followed by CR LF, the last chunk and an empty trailer at the end."""
+            body, pos = b"", 0
+            while True:
+                end = wire.index(b"\r\n", pos)
+                size = int(wire[pos:end], 16)
+                pos = end + 2
+                if size == 0:
+                    self.assertEqual(wire[pos:], b"\r\n")
+                    return body
+                body += wire[pos:pos + size]
+                self.assertEqual(wire[pos + size:pos + size + 2], b"\r\n", "chunk of %d" % size)
+                pos += size + 2
+
+        # (body length, chunk size; 0: the whole body in one chunk): sizes written with
+        # one hex digit and with several, where a decimal size would read otherwise.
+        for length, size in ((9, 9), (10, 10), (15, 15), (16, 16), (40, 17), (255, 255),
+                             (300, 256), (5000, 4096), (30, 0)):
+            with self.subTest(length=length, chunk_size=size):
+                body = bytes(97 + i * 7 % 26 for i in range(length))
+                reply = {"body": body.decode(), "chunked": True}
+                if size:
+                    reply["chunk_size"] = size
+                self.standin.script("/h", reply=reply)
+                head, _, wire = self.raw_exchange("/h").partition(b"\r\n\r\n")
+                self.assertIn(b"\r\nTransfer-Encoding: chunked", head)
+                self.assertEqual(unchunk(wire), body)
+                status, _, decoded = self.fetch("GET", "/h")
+                self.assertEqual((status, decoded), (200, body))
+
     def test_body_until_close_ends_with_a_clean_tls_close(self):
         self.standin.script("/eof", reply={"body": "to the end", "no_content_length": True})
         head, _, body = self.raw_exchange("/eof").partition(b"\r\n\r\n")
