@@ -50,7 +50,7 @@ public:
     // rectangle. False when the picture has no room; nothing is changed then
     // (but for a growth, which keeps every picture where it was). A growth
     // draws the quads queued from the page first: their coordinates are
-    // fractions of the old side.
+    // fractions of the old height.
     bool Place(const uint8_t* rgba, int w, int h, Slot& slot);
     // Gives the place back (reusable after the next Settle). A slot of pages
     // released since it was placed is ignored.
