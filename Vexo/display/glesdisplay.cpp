@@ -273,8 +273,18 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const 
     MixState(wanted.texture, wanted.blend, wanted.additive, wanted.alphaTest, wanted.linear);
     FrameDigest::Mix(GetColor());
     FrameDigest::MixFloats(quadXy, 8);
-    if (quadSt)
+    if (quadSt && atlas_ && atlas_->IsPage(wanted.texture)) {
+        // Texels of the page, not fractions of it: a page that grew shows
+        // the same picture, and a frame drawn from it is the same frame.
+        const float size[2] = {static_cast<float>(atlas_->GetPageWidth()),
+                               static_cast<float>(atlas_->GetPageHeight())};
+        float texels[8];
+        for (int i = 0; i < 8; ++i)
+            texels[i] = std::round(quadSt[i] * size[i % 2] * 256.0f) / 256.0f;
+        FrameDigest::MixFloats(texels, 8);
+    } else if (quadSt) {
         FrameDigest::MixFloats(quadSt, 8);
+    }
     FrameDigest::Mix(scissorOn_ ? 1 : 0);
     if (scissorOn_)
         FrameDigest::MixBytes(scissor_, sizeof scissor_);
@@ -589,6 +599,12 @@ void glesDisplay::SetTextAtlasLimits(int pageSide, int maxPages, int firstRows)
     atlasFirstRows_ = firstRows;
     // Texts placed before keep the old atlas alive until they leave the cache.
     atlas_.reset();
+}
+
+void glesDisplay::GrowTextAtlasWhole()
+{
+    if (atlas_)
+        atlas_->GrowWhole();
 }
 
 std::unique_ptr<ShapeTexture> glesDisplay::CreateTextTexture()

@@ -59,6 +59,9 @@ public:
     // height the first page starts at before it grows (negative: the
     // default, at most the page side).
     void SetTextAtlasLimits(int pageSide, int maxPages, int firstRows = -1);
+    // Grows the text atlas's short first page to a whole one now, while
+    // nothing is being drawn, rather than step by step in later frames.
+    void GrowTextAtlasWhole();
     // Draws only inside a rectangle of the surface (pixels, top-left
     // origin), whatever the clips set meanwhile, clearing included; null
     // draws everywhere again. The frame's fingerprints are taken as if

@@ -105,15 +105,22 @@ bool glesTextAtlas::MakePage()
     return true;
 }
 
-bool glesTextAtlas::Grow()
+bool glesTextAtlas::GrowWhole()
+{
+    if (pages_.size() != 1 || rows_ >= side_)
+        return true;
+    return Grow(side_);
+}
+
+bool glesTextAtlas::Grow(int wanted)
 {
     if (pages_.size() != 1 || rows_ >= side_ || shadow_.empty())
         return false;
-    const int rows = std::min(rows_ * 2, side_);
+    const int rows = std::min(std::max(wanted, rows_ + 1), side_);
     Page& page = pages_.front();
-    // Quads queued from the page hold coordinates in fractions of the old height.
+    // Quads queued from the page hold coordinates in fractions of the old
+    // height. No texel changes, so nothing drawn needs drawing again.
     glesDisplay::FlushPendingTexture(page.name);
-    FrameDigest::TouchContent();
     glesDisplay::ClearGlErrors();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, page.name);
@@ -254,7 +261,7 @@ bool glesTextAtlas::Place(const uint8_t* rgba, int w, int h, Slot& slot)
             page = static_cast<int>(i);
     // The first page grows square before a second one is made.
     while (page < 0 && pages_.size() == 1 && rows_ < side_) {
-        if (!Grow())
+        if (!Grow(rows_ * 2))
             return false;
         if (Reserve(pages_.front(), pw, ph, x, y))
             page = 0;

@@ -62,6 +62,10 @@ public:
     // behind; the pages before them keep their numbers. Answers how many went.
     size_t ReleaseEmptyPages();
     bool HasUnsettled() const { return !unsettled_.empty(); }
+    // Grows a short first page to its full height at once (a moment when
+    // nothing is drawn suits it better than the middle of a frame). False
+    // when the driver refuses; true when there is nothing to grow.
+    bool GrowWhole();
     // Deletes every page (the display is shutting down or its context goes
     // away): slots placed before are stale from now on.
     void Release();
@@ -102,10 +106,10 @@ private:
     // A room of w x h texels (border included) in the page, or false.
     bool Reserve(Page& page, int w, int h, int& x, int& y);
     bool MakePage();
-    // Doubles the only page's height (up to its width), its pictures and
+    // Makes the only page `rows` high (at most its width), its pictures and
     // shelves kept where they are. False, with the page unchanged, when the
     // driver refuses.
-    bool Grow();
+    bool Grow(int rows);
     // The copy of the page kept while it may grow: the picture's rows.
     void CopyToShadow(const uint8_t* rgba, int x, int y, int w, int h);
     // Zeros over the page's rows y to y + rows, across the whole page.
