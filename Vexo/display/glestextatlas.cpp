@@ -109,7 +109,10 @@ bool glesTextAtlas::GrowWhole()
 {
     if (pages_.size() != 1 || rows_ >= side_)
         return true;
-    return Grow(side_);
+    if (wholeRefused_)
+        return false;
+    wholeRefused_ = !Grow(side_);
+    return !wholeRefused_;
 }
 
 bool glesTextAtlas::Grow(int wanted)
@@ -386,5 +389,6 @@ void glesTextAtlas::Release()
     pages_.clear();
     // The next first page starts short again.
     rows_ = firstRows_;
+    wholeRefused_ = false;
     std::vector<uint8_t>().swap(shadow_);
 }

@@ -64,7 +64,8 @@ public:
     bool HasUnsettled() const { return !unsettled_.empty(); }
     // Grows a short first page to its full height at once (a moment when
     // nothing is drawn suits it better than the middle of a frame). False
-    // when the driver refuses; true when there is nothing to grow.
+    // when the driver refuses, and from then on without asking it again
+    // until the pages are released; true when there is nothing to grow.
     bool GrowWhole();
     // Deletes every page (the display is shutting down or its context goes
     // away): slots placed before are stale from now on.
@@ -122,6 +123,7 @@ private:
     int side_ = 0;
     int rows_ = 0;  // the pages' height now
     int firstRows_ = 0;
+    bool wholeRefused_ = false;
     int maxPages_ = 0;
     uint64_t generation_ = 1;
     std::vector<Page> pages_;
