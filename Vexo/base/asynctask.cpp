@@ -107,7 +107,7 @@ bool TaskScheduler::LockControl(std::unique_lock<std::mutex>& control) const
     return control.try_lock();
 }
 
-bool TaskScheduler::Start(int32_t workers)
+bool TaskScheduler::Start(int32_t workers, bool onFirstTask)
 {
     std::unique_lock<std::mutex> control;
     if (!LockControl(control))
@@ -119,9 +119,25 @@ bool TaskScheduler::Start(int32_t workers)
     workerEvent_.Reset();
     if (workers <= 0)
         workers = 1;
+    std::lock_guard<std::mutex> make(makeLock_);
+    if (onFirstTask) {
+        workersWanted_ = workers;
+        threadsMade_.store(false);
+        started_.store(true);
+        return true;
+    }
+    // "Started" only once all threads exist, so nothing is queued on a
+    // scheduler that is half made.
+    if (!MakeThreads(workers))
+        return false;
+    started_.store(true);
+    return true;
+}
+
+bool TaskScheduler::MakeThreads(int32_t workers)
+{
     lastTick_ = Clock::TickMs();
-    // The timer first, then the workers; "started" only once all exist, so
-    // nothing is queued on a scheduler that is half made.
+    // The timer first, then the workers.
     try {
         timer_ = StartThread([this] { TimerLoop(); });
         workers_.reserve(size_t(workers));
@@ -129,10 +145,28 @@ bool TaskScheduler::Start(int32_t workers)
             workers_.push_back(StartThread([this] { WorkerLoop(); }));
     } catch (const std::exception&) {
         JoinThreads();
+        // Ready for another try.
+        stopping_.store(false);
+        timerEvent_.Reset();
+        workerEvent_.Reset();
         return false;
     }
-    started_.store(true);
+    workerCount_.store(workers_.size(), std::memory_order_release);
+    threadsMade_.store(true, std::memory_order_release);
     return true;
+}
+
+bool TaskScheduler::MakeThreadsOnFirstTask()
+{
+    if (threadsMade_.load(std::memory_order_acquire))
+        return true;
+    std::lock_guard<std::mutex> make(makeLock_);
+    if (threadsMade_.load())
+        return true;
+    // Stopped meanwhile: Queue refuses the task.
+    if (!started_.load())
+        return true;
+    return MakeThreads(workersWanted_);
 }
 
 std::thread TaskScheduler::StartThread(std::function<void()> body)
@@ -167,10 +201,13 @@ void TaskScheduler::JoinThreads()
     for (auto& w : workers_)
         end(w);
     workers_.clear();
+    workerCount_.store(0, std::memory_order_release);
 }
 
 bool TaskScheduler::Add(AsyncTask* task)
 {
+    if (!task || !MakeThreadsOnFirstTask())
+        return false;
     return Queue(task, true);
 }
 
@@ -350,7 +387,11 @@ void TaskScheduler::Stop()
         return;
     }
     started_.store(false);
-    JoinThreads();
+    {
+        std::lock_guard<std::mutex> make(makeLock_);
+        JoinThreads();
+        threadsMade_.store(false);
+    }
 
     std::list<RefPtr<AsyncTask>> left;
     {

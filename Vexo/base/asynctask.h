@@ -90,9 +90,13 @@ public:
 
     // Starts the timer and n workers (at least one). True when running;
     // false, with every thread already made stopped and joined, when a
-    // thread cannot be created.
-    bool Start(int32_t workers);
-    // Queues a task; false when not started or the task is already queued or running.
+    // thread cannot be created. With onFirstTask the scheduler takes tasks
+    // at once but makes its threads only when the first one is added (a
+    // program's start need not wait for threads nothing uses yet).
+    bool Start(int32_t workers, bool onFirstTask = false);
+    // Queues a task; false when not started or the task is already queued or
+    // running, or when the threads of a scheduler started on its first task
+    // cannot be made (the next task tries again).
     bool Add(AsyncTask* task);
     // Joins every thread after the running tasks end; queued tasks are cancelled unrun.
     // Any thread may call it, also several at once or again: each thread is
@@ -102,7 +106,8 @@ public:
     void Stop();
 
     bool IsStarted() const { return started_.load(std::memory_order_acquire); }
-    size_t WorkerCount() const { return workers_.size(); }
+    // Workers made (none yet on a scheduler started on its first task).
+    size_t WorkerCount() const { return workerCount_.load(std::memory_order_acquire); }
 
 protected:
     // Makes one of the scheduler's threads; throws (std::system_error) when
@@ -114,6 +119,11 @@ private:
 
     // Add for a task the owner queues (fresh) or a worker queues again.
     bool Queue(AsyncTask* task, bool fresh);
+    // Makes the timer and the workers, under makeLock_; on failure ends and
+    // joins those made and answers false.
+    bool MakeThreads(int32_t workers);
+    // Makes the threads of a scheduler started on its first task, once.
+    bool MakeThreadsOnFirstTask();
     // Ends and joins whatever threads exist; the calling thread, when it is
     // one of them, is let go instead. Under controlLock_.
     void JoinThreads();
@@ -134,8 +144,16 @@ private:
     CS_Lock readyLock_;
     AutoResetEvent timerEvent_;
     AutoResetEvent workerEvent_;
-    // Start and Stop one at a time: the threads below change only under it.
+    // Start and Stop one at a time.
     mutable std::mutex controlLock_;
+    // The threads below change only under it (taken after controlLock_ where
+    // both are held). A scheduler started on its first task makes them under
+    // this lock alone: the first Add may come with a task's lock held, and
+    // whoever holds controlLock_ may be joining a thread that waits for it.
+    mutable std::mutex makeLock_;
+    std::atomic<bool> threadsMade_{false};
+    std::atomic<size_t> workerCount_{0};
+    int32_t workersWanted_ = 0;
     std::thread timer_;
     std::vector<std::thread> workers_;
     // The thread of a task that stopped its own scheduler, still to be joined.

@@ -26,9 +26,13 @@ static_assert(kMaxQueuedQuads * 4 <= 65536, "quad indices are 16-bit");
 // The display whose queue holds quads (GL is used from the main thread only).
 glesDisplay* g_pendingDisplay = nullptr;
 // Text atlas pages: 4 MB each, enough for the text cache's usual texts in
-// one or two of them; texts past the limit get textures of their own.
+// one or two of them; texts past the limit get textures of their own. The
+// first page starts an eighth as high, room for a first screen's texts, and
+// grows as more come: the driver clears a texture's whole storage when it is
+// made, which for a full page would hold up the first frame.
 constexpr int kAtlasPageSide = 1024;
 constexpr int kAtlasMaxPages = 4;
+constexpr int kAtlasFirstPageRows = 128;
 
 void ComponentsOf(uint32_t c, float out[4])
 {
@@ -269,8 +273,18 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const 
     MixState(wanted.texture, wanted.blend, wanted.additive, wanted.alphaTest, wanted.linear);
     FrameDigest::Mix(GetColor());
     FrameDigest::MixFloats(quadXy, 8);
-    if (quadSt)
+    if (quadSt && atlas_ && atlas_->IsPage(wanted.texture)) {
+        // Texels of the page, not fractions of it: a page that grew shows
+        // the same picture, and a frame drawn from it is the same frame.
+        const float size[2] = {static_cast<float>(atlas_->GetPageWidth()),
+                               static_cast<float>(atlas_->GetPageHeight())};
+        float texels[8];
+        for (int i = 0; i < 8; ++i)
+            texels[i] = std::round(quadSt[i] * size[i % 2] * 256.0f) / 256.0f;
+        FrameDigest::MixFloats(texels, 8);
+    } else if (quadSt) {
         FrameDigest::MixFloats(quadSt, 8);
+    }
     FrameDigest::Mix(scissorOn_ ? 1 : 0);
     if (scissorOn_)
         FrameDigest::MixBytes(scissor_, sizeof scissor_);
@@ -328,13 +342,17 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const 
     // white block, which the colour modulates to exactly the fill's colour.
     float white[8];
     if (batch_.quads > 0 && !(batch_.state == state) && JoinsPage(state, opaqueFill)) {
-        const float w = atlas_->WhiteCoord();
-        std::fill(white, white + 8, w);
+        for (int v = 0; v < 4; ++v) {
+            white[2 * v] = atlas_->WhiteS();
+            white[2 * v + 1] = atlas_->WhiteT();
+        }
         if (state.texture == 0) {
             state = batch_.state;
             st = white;
         } else {
-            batch_.st.assign(batch_.quads * 8, w);
+            batch_.st.clear();
+            for (size_t q = 0; q < batch_.quads; ++q)
+                batch_.st.insert(batch_.st.end(), white, white + 8);
             batch_.state = state;
         }
     }
@@ -573,13 +591,20 @@ void glesDisplay::Shutdown()
         atlas_->Release();
 }
 
-void glesDisplay::SetTextAtlasLimits(int pageSide, int maxPages)
+void glesDisplay::SetTextAtlasLimits(int pageSide, int maxPages, int firstRows)
 {
     Flush();
     atlasSide_ = pageSide;
     atlasMaxPages_ = maxPages;
+    atlasFirstRows_ = firstRows;
     // Texts placed before keep the old atlas alive until they leave the cache.
     atlas_.reset();
+}
+
+void glesDisplay::GrowTextAtlasWhole()
+{
+    if (atlas_)
+        atlas_->GrowWhole();
 }
 
 std::unique_ptr<ShapeTexture> glesDisplay::CreateTextTexture()
@@ -589,7 +614,9 @@ std::unique_ptr<ShapeTexture> glesDisplay::CreateTextTexture()
         int side = atlasSide_ > 0 ? atlasSide_ : kAtlasPageSide;
         if (MaxTextureSize() > 0)
             side = std::min(side, MaxTextureSize());
-        atlas_ = std::make_shared<glesTextAtlas>(side, atlasMaxPages_ >= 0 ? atlasMaxPages_ : kAtlasMaxPages);
+        const int first = atlasFirstRows_ > 0 ? atlasFirstRows_ : kAtlasFirstPageRows;
+        atlas_ = std::make_shared<glesTextAtlas>(side, atlasMaxPages_ >= 0 ? atlasMaxPages_ : kAtlasMaxPages,
+                                                 std::min(first, side));
     }
     if (atlas_->GetMaxPages() > 0)
         texture->PackInto(atlas_);

@@ -55,8 +55,13 @@ public:
     // The atlas the cached texts are packed into; null before the first text.
     const glesTextAtlas* GetTextAtlas() const { return atlas_.get(); }
     // Page side and page limit for texts made from now on (0 pages: each
-    // text keeps a texture of its own; negative: the defaults).
-    void SetTextAtlasLimits(int pageSide, int maxPages);
+    // text keeps a texture of its own; negative: the defaults), and the
+    // height the first page starts at before it grows (negative: the
+    // default, at most the page side).
+    void SetTextAtlasLimits(int pageSide, int maxPages, int firstRows = -1);
+    // Grows the text atlas's short first page to a whole one now, while
+    // nothing is being drawn, rather than step by step in later frames.
+    void GrowTextAtlasWhole();
     // Draws only inside a rectangle of the surface (pixels, top-left
     // origin), whatever the clips set meanwhile, clearing included; null
     // draws everywhere again. The frame's fingerprints are taken as if
@@ -167,4 +172,5 @@ private:
     std::shared_ptr<glesTextAtlas> atlas_;
     int atlasSide_ = 0;  // 0: the default
     int atlasMaxPages_ = -1;
+    int atlasFirstRows_ = -1;
 };

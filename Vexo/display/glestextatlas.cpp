@@ -25,9 +25,11 @@ int RoundUp(int v, int step)
 
 }  // namespace
 
-glesTextAtlas::glesTextAtlas(int pageSide, int maxPages)
+glesTextAtlas::glesTextAtlas(int pageSide, int maxPages, int firstRows)
     : side_(std::max(pageSide, 2 * kWhiteSide)), maxPages_(std::max(maxPages, 0))
 {
+    firstRows_ = firstRows > 0 ? std::min(std::max(firstRows, 2 * kWhiteSide), side_) : side_;
+    rows_ = firstRows_;
 }
 
 glesTextAtlas::~glesTextAtlas()
@@ -57,9 +59,14 @@ size_t glesTextAtlas::GetPictureCount() const
     return n;
 }
 
-float glesTextAtlas::WhiteCoord() const
+float glesTextAtlas::WhiteS() const
 {
     return static_cast<float>(kWhiteSide / 2) / static_cast<float>(side_);
+}
+
+float glesTextAtlas::WhiteT() const
+{
+    return static_cast<float>(kWhiteSide / 2) / static_cast<float>(rows_);
 }
 
 bool glesTextAtlas::MakePage()
@@ -79,7 +86,7 @@ bool glesTextAtlas::MakePage()
     // a copy of every byte (and us the memory). The driver need not clear it,
     // so each shelf's rows are cleared as the shelf opens (Reserve): every
     // texel a picture's border or filter can reach is defined.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side_, side_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side_, rows_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     const std::vector<uint8_t> white(static_cast<size_t>(kWhiteSide) * kWhiteSide * 4, 0xFF);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteSide, kWhiteSide, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     if (glGetError() != GL_NO_ERROR) {
@@ -90,7 +97,68 @@ bool glesTextAtlas::MakePage()
     page.name = name;
     page.top = kWhiteSide;
     pages_.push_back(std::move(page));
+    if (rows_ < side_) {
+        shadow_.assign(static_cast<size_t>(side_) * static_cast<size_t>(rows_) * 4, 0);
+        for (int row = 0; row < kWhiteSide; ++row)
+            std::fill_n(shadow_.begin() + static_cast<std::ptrdiff_t>(row) * side_ * 4, kWhiteSide * 4, 0xFF);
+    }
     return true;
+}
+
+bool glesTextAtlas::GrowWhole()
+{
+    if (pages_.size() != 1 || rows_ >= side_)
+        return true;
+    if (wholeRefused_)
+        return false;
+    wholeRefused_ = !Grow(side_);
+    return !wholeRefused_;
+}
+
+bool glesTextAtlas::Grow(int wanted)
+{
+    if (pages_.size() != 1 || rows_ >= side_ || shadow_.empty())
+        return false;
+    const int rows = std::min(std::max(wanted, rows_ + 1), side_);
+    Page& page = pages_.front();
+    // Quads queued from the page hold coordinates in fractions of the old
+    // height. No texel changes, so nothing drawn needs drawing again.
+    glesDisplay::FlushPendingTexture(page.name);
+    glesDisplay::ClearGlErrors();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, page.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // As a new page: no pixels handed over. The rows the shelves hold come
+    // back from the copy; the rows below are cleared as shelves open there.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side_, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (glGetError() != GL_NO_ERROR) {
+        // The old picture may be gone with the refused storage: put it back.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side_, rows_, 0, GL_RGBA, GL_UNSIGNED_BYTE, shadow_.data());
+        glesDisplay::ClearGlErrors();
+        return false;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side_, page.top, GL_RGBA, GL_UNSIGNED_BYTE, shadow_.data());
+    if (glGetError() != GL_NO_ERROR) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side_, rows_, 0, GL_RGBA, GL_UNSIGNED_BYTE, shadow_.data());
+        glesDisplay::ClearGlErrors();
+        return false;
+    }
+    rows_ = rows;
+    if (rows_ < side_)
+        shadow_.resize(static_cast<size_t>(side_) * static_cast<size_t>(rows_) * 4, 0);
+    else
+        std::vector<uint8_t>().swap(shadow_);
+    return true;
+}
+
+void glesTextAtlas::CopyToShadow(const uint8_t* rgba, int x, int y, int w, int h)
+{
+    if (shadow_.empty())
+        return;
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    for (int r = 0; r < h; ++r)
+        std::memcpy(shadow_.data() + (static_cast<size_t>(y + r) * static_cast<size_t>(side_) + static_cast<size_t>(x)) * 4,
+                    rgba + static_cast<size_t>(r) * rowBytes, rowBytes);
 }
 
 void glesTextAtlas::ClearRows(const Page& page, int y, int rows)
@@ -102,6 +170,8 @@ void glesTextAtlas::ClearRows(const Page& page, int y, int rows)
     glBindTexture(GL_TEXTURE_2D, page.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, side_, rows, GL_RGBA, GL_UNSIGNED_BYTE, zeros_.data());
+    if (!shadow_.empty())
+        std::memset(shadow_.data() + static_cast<size_t>(y) * static_cast<size_t>(side_) * 4, 0, bytes);
 }
 
 bool glesTextAtlas::Reserve(Page& page, int w, int h, int& x, int& y)
@@ -143,7 +213,7 @@ bool glesTextAtlas::Reserve(Page& page, int w, int h, int& x, int& y)
             best->free.erase(best->free.begin() + static_cast<std::ptrdiff_t>(bestSpan));
         return true;
     }
-    const int rows = std::min(RoundUp(h, kShelfStep), side_ - page.top);
+    const int rows = std::min(RoundUp(h, kShelfStep), rows_ - page.top);
     if (rows < h)
         return false;
     ClearRows(page, page.top, rows);
@@ -192,8 +262,23 @@ bool glesTextAtlas::Place(const uint8_t* rgba, int w, int h, Slot& slot)
     for (size_t i = 0; i < pages_.size() && page < 0; ++i)
         if (Reserve(pages_[i], pw, ph, x, y))
             page = static_cast<int>(i);
+    // The first page grows square before a second one is made.
+    while (page < 0 && pages_.size() == 1 && rows_ < side_) {
+        if (!Grow(rows_ * 2))
+            return false;
+        if (Reserve(pages_.front(), pw, ph, x, y))
+            page = 0;
+    }
     if (page < 0) {
-        if (static_cast<int>(pages_.size()) >= maxPages_ || !MakePage())
+        if (static_cast<int>(pages_.size()) >= maxPages_)
+            return false;
+        if (pages_.empty()) {
+            // The first page starts short, but tall enough for its first picture.
+            rows_ = firstRows_;
+            while (rows_ < side_ && ph > rows_ - kWhiteSide)
+                rows_ = std::min(rows_ * 2, side_);
+        }
+        if (!MakePage())
             return false;
         if (!Reserve(pages_.back(), pw, ph, x, y))
             return false;
@@ -229,6 +314,8 @@ bool glesTextAtlas::Place(const uint8_t* rgba, int w, int h, Slot& slot)
         slot = Slot();
         return false;
     }
+    if (page == 0)
+        CopyToShadow(scratch_.data(), x, y, pw, ph);
     return true;
 }
 
@@ -300,4 +387,8 @@ void glesTextAtlas::Release()
         glDeleteTextures(1, &name);
     }
     pages_.clear();
+    // The next first page starts short again.
+    rows_ = firstRows_;
+    wholeRefused_ = false;
+    std::vector<uint8_t>().swap(shadow_);
 }

@@ -14,6 +14,13 @@
 // neighbour. A picture larger than a page, or one that finds no room once
 // the page limit is reached, is refused: its owner keeps a texture of its own.
 //
+// The first page may start with fewer rows than the full side and grow
+// (doubling its rows) as shelves need them, so that a first screen of a few
+// texts does not pay for a whole page: while it is short the atlas keeps a
+// copy of its texels to carry them over into the grown texture, whose name
+// stays the same. A second page is made only once the first is square, so
+// all pages always share one size (GetPageWidth, GetPageHeight).
+//
 // A freed place is not reused until Settle: quads queued but not yet drawn
 // may still read it. The display settles its atlas each time its queue goes
 // out. Main (GL) thread only.
@@ -30,16 +37,20 @@ public:
         uint64_t generation = 0;
     };
 
-    // pageSide: a page's width and height; maxPages: how many pages may be
-    // made (0 refuses every picture).
-    glesTextAtlas(int pageSide, int maxPages);
+    // pageSide: a page's width and full height; maxPages: how many pages may
+    // be made (0 refuses every picture); firstRows: the first page's height
+    // when it is made (0, or not below pageSide: the full side at once).
+    glesTextAtlas(int pageSide, int maxPages, int firstRows = 0);
     ~glesTextAtlas();
     glesTextAtlas(const glesTextAtlas&) = delete;
     glesTextAtlas& operator=(const glesTextAtlas&) = delete;
 
     // Copies RGBA rows (first row the picture's bottom) into a page, making
-    // the page when needed, and uploads only the new rectangle. False when
-    // the picture has no room; nothing is changed then.
+    // the page or growing the first one when needed, and uploads only the new
+    // rectangle. False when the picture has no room; nothing is changed then
+    // (but for a growth, which keeps every picture where it was). A growth
+    // draws the quads queued from the page first: their coordinates are
+    // fractions of the old height.
     bool Place(const uint8_t* rgba, int w, int h, Slot& slot);
     // Gives the place back (reusable after the next Settle). A slot of pages
     // released since it was placed is ignored.
@@ -51,6 +62,11 @@ public:
     // behind; the pages before them keep their numbers. Answers how many went.
     size_t ReleaseEmptyPages();
     bool HasUnsettled() const { return !unsettled_.empty(); }
+    // Grows a short first page to its full height at once (a moment when
+    // nothing is drawn suits it better than the middle of a frame). False
+    // when the driver refuses, and from then on without asking it again
+    // until the pages are released; true when there is nothing to grow.
+    bool GrowWhole();
     // Deletes every page (the display is shutting down or its context goes
     // away): slots placed before are stale from now on.
     void Release();
@@ -58,13 +74,17 @@ public:
 
     uint32_t PageName(int page) const;
     bool IsPage(uint32_t name) const;
-    int GetPageSide() const { return side_; }
+    // The size every page has now: the first page's height grows to the
+    // width.
+    int GetPageWidth() const { return side_; }
+    int GetPageHeight() const { return rows_; }
     int GetMaxPages() const { return maxPages_; }
     size_t GetPageCount() const { return pages_.size(); }
     // Pictures held now, over all pages.
     size_t GetPictureCount() const;
     // Texture coordinates of the white block's centre.
-    float WhiteCoord() const;
+    float WhiteS() const;
+    float WhiteT() const;
 
 private:
     struct Span {
@@ -87,6 +107,12 @@ private:
     // A room of w x h texels (border included) in the page, or false.
     bool Reserve(Page& page, int w, int h, int& x, int& y);
     bool MakePage();
+    // Makes the only page `rows` high (at most its width), its pictures and
+    // shelves kept where they are. False, with the page unchanged, when the
+    // driver refuses.
+    bool Grow(int rows);
+    // The copy of the page kept while it may grow: the picture's rows.
+    void CopyToShadow(const uint8_t* rgba, int x, int y, int w, int h);
     // Zeros over the page's rows y to y + rows, across the whole page.
     void ClearRows(const Page& page, int y, int rows);
     void ResetPage(Page& page);
@@ -95,10 +121,16 @@ private:
     static void GiveBack(Shelf& shelf, int x, int w);
 
     int side_ = 0;
+    int rows_ = 0;  // the pages' height now
+    int firstRows_ = 0;
+    bool wholeRefused_ = false;
     int maxPages_ = 0;
     uint64_t generation_ = 1;
     std::vector<Page> pages_;
     std::vector<Slot> unsettled_;
     std::vector<uint8_t> scratch_;
     std::vector<uint8_t> zeros_;
+    // The first page's texels (side_ x rows_ RGBA, GL's row order) while it
+    // is shorter than wide; empty otherwise.
+    std::vector<uint8_t> shadow_;
 };

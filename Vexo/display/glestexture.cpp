@@ -87,8 +87,6 @@ bool glesTexture::Upload(const uint8_t* pixels, int w, int h, bool hasAlpha)
         if (placed) {
             packed_ = true;
             name_ = atlas_->PageName(slot_.page);
-            allocWidth_ = atlas_->GetPageSide();
-            allocHeight_ = atlas_->GetPageSide();
             SetHasAlpha(true);
             SetSize(w, h);
             return true;

@@ -27,8 +27,10 @@ public:
     // Changes with every upload and differs between textures: what a
     // frame's fingerprint takes for the texture's pixels.
     uint64_t GetContentSerial() const { return contentSerial_; }
-    int GetAllocatedWidth() const { return allocWidth_; }
-    int GetAllocatedHeight() const { return allocHeight_; }
+    // A packed picture's storage is its page, which may have grown since the
+    // picture was placed.
+    int GetAllocatedWidth() const { return packed_ ? atlas_->GetPageWidth() : allocWidth_; }
+    int GetAllocatedHeight() const { return packed_ ? atlas_->GetPageHeight() : allocHeight_; }
 
     // Smallest power of two >= v; 0 for v <= 0.
     static int NextPowerOfTwo(int v);

@@ -411,6 +411,13 @@ bool RTContext::Tick()
     drewLast_ = false;
     if (suspended_ || !display_)
         return false;
+    // The text atlas's first page starts short, so that the first picture is
+    // not held up making a whole one; the turn after it makes it whole,
+    // while the first screen waits on its request, so that the screens that
+    // follow (the sign-in's many texts) do not grow it step by step in their
+    // first frames.
+    if (pictures_ > 0)
+        display_->GrowTextAtlasWhole();
     uint32_t now = Clock::TickMs();
     ++frames_;
     // Unsigned difference: right across the wrap of the millisecond clock.

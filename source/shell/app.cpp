@@ -202,8 +202,10 @@ void App::Init(int width, int height, const std::string& currentDirectory, const
 
     Step("scheduler");
     s.scheduler = std::make_unique<TaskScheduler>();
+    // Its threads are made with the first request, after the first frame:
+    // the window's first picture does not wait for them.
     if (s.startWorkers)
-        s.scheduler->Start(kWorkerThreads);
+        s.scheduler->Start(kWorkerThreads, true);
 
     Step("gamecenter");
     s.gameCenter = std::make_unique<GameCenter>(s.connection.get());

@@ -20,6 +20,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +63,17 @@ BENCHMARK(BM_IdleFrameSubmit);
 // Including llvmpipe's work on the frame (glFinish).
 void BM_IdleFrameRendered(benchmark::State& state) { IdleFrame(state, true); }
 BENCHMARK(BM_IdleFrameRendered);
+
+// The middle value (the mean of the two middle ones for an even count); 0
+// for none.
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+}
 
 struct RunResult {
     bool ok = false;
@@ -150,7 +162,9 @@ BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 // The program's first frame against the floor program's, run in turns on
 // one display: the wall time of the program, and the ratio of the two as a
-// counter (the goal is at most 1.2).
+// counter (the goal is at most 1.2). On a busy machine one slow run weighs
+// heavily in the ratio of the sums; "ratio_median", the median of each
+// turn's own ratio, does not let it.
 void BM_StartOverFloor(benchmark::State& state)
 {
     ProgramRunner runner;
@@ -160,6 +174,7 @@ void BM_StartOverFloor(benchmark::State& state)
         return;
     }
     double program = 0, floor = 0, programCpu = 0, floorCpu = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         RunResult ours = runner.Run(1);
         RunResult least = runner.RunCommand({START_FLOOR_EXE, MEDIA_ARCHIVE});
@@ -168,6 +183,8 @@ void BM_StartOverFloor(benchmark::State& state)
             return;
         }
         state.SetIterationTime(ours.wallSeconds);
+        if (least.wallSeconds > 0)
+            ratios.push_back(ours.wallSeconds / least.wallSeconds);
         program += ours.wallSeconds;
         floor += least.wallSeconds;
         programCpu += ours.cpuSeconds;
@@ -175,6 +192,7 @@ void BM_StartOverFloor(benchmark::State& state)
     }
     state.counters["floor_ms"] = benchmark::Counter(floor * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = floor > 0 ? program / floor : 0.0;
+    state.counters["ratio_median"] = Median(ratios);
     state.counters["cpu_ms"] = benchmark::Counter(programCpu * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["floor_cpu_ms"] = benchmark::Counter(floorCpu * 1000.0, benchmark::Counter::kAvgIterations);
 }

@@ -142,7 +142,9 @@ double RunFloor(const std::string& display)
 // The program's first picture (the update check's screen) against the floor
 // program's one picture (startfloor: the same window, GL ES context, face and
 // archive, one text, one swap), in turns on one display; the ratio of the
-// two as a counter (the goal is at most 1.3).
+// two as a counter (the goal is at most 1.3), and the median of each turn's
+// own ratio ("ratio_median"), which one slow run on a busy machine does not
+// sway.
 void BM_FirstPictureOverFloor(benchmark::State& state)
 {
     Session session;
@@ -152,6 +154,7 @@ void BM_FirstPictureOverFloor(benchmark::State& state)
         return;
     }
     double program = 0, floor = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         Program run;
         if (!run.Start(session.server.DisplayName(), session.NewScratch())) {
@@ -169,9 +172,15 @@ void BM_FirstPictureOverFloor(benchmark::State& state)
         state.SetIterationTime(seconds);
         program += seconds;
         floor += least;
+        if (least > 0)
+            ratios.push_back(seconds / least);
     }
     state.counters["floor_ms"] = benchmark::Counter(floor * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = floor > 0 ? program / floor : 0.0;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t half = ratios.size() / 2;
+    state.counters["ratio_median"] =
+        ratios.empty() ? 0.0 : ratios.size() % 2 ? ratios[half] : (ratios[half - 1] + ratios[half]) / 2.0;
 }
 BENCHMARK(BM_FirstPictureOverFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

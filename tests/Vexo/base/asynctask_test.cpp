@@ -84,6 +84,61 @@ TEST_F(SchedulerTest, StartMakesAtLeastOneWorkerAndIsIdempotent)
     EXPECT_EQ(sched.WorkerCount(), 4u);
 }
 
+// A scheduler started on its first task makes no thread until a task comes,
+// however it comes; then it makes them all and runs the task.
+TEST_F(SchedulerTest, StartedOnItsFirstTaskMakesThreadsForIt)
+{
+    struct Case {
+        const char* name;
+        float delay;
+        int repeat;
+        bool viaSchedule;  // AsyncTask::Schedule, which holds the task's lock
+    };
+    const Case cases[] = {
+        {"added", 0.0f, 1, false},
+        {"added with a delay (the timer's work)", 0.05f, 1, false},
+        {"scheduled", 0.0f, 1, true},
+        {"repeating", 0.0f, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskScheduler lazy;
+        ASSERT_TRUE(lazy.Start(3, true));
+        EXPECT_TRUE(lazy.IsStarted());
+        EXPECT_EQ(lazy.WorkerCount(), 0u) << "no thread before a task";
+        EXPECT_TRUE(lazy.Start(5, true)) << "a second start changes nothing";
+        auto task = MakeTask([](FnTask*) { return true; }, c.delay, c.repeat);
+        ASSERT_TRUE(c.viaSchedule ? task->Schedule(&lazy) : lazy.Add(task.Get()));
+        EXPECT_EQ(lazy.WorkerCount(), 3u);
+        ASSERT_TRUE(WaitFor([&] { return task->ended == c.repeat && !task->IsQueued(); }));
+        // A second task uses the same threads.
+        auto second = MakeTask();
+        ASSERT_TRUE(lazy.Add(second.Get()));
+        ASSERT_TRUE(WaitFor([&] { return second->ended == 1; }));
+        EXPECT_EQ(lazy.WorkerCount(), 3u);
+        lazy.Stop();
+        EXPECT_EQ(lazy.WorkerCount(), 0u);
+    }
+}
+
+// Stopped before any task came, it refuses tasks and makes nothing; started
+// again, it runs them.
+TEST_F(SchedulerTest, StartedOnItsFirstTaskAndStoppedUnusedMakesNothing)
+{
+    ASSERT_TRUE(sched.Start(2, true));
+    sched.Stop();
+    EXPECT_FALSE(sched.IsStarted());
+    auto refused = MakeTask();
+    EXPECT_FALSE(sched.Add(refused.Get()));
+    EXPECT_EQ(sched.WorkerCount(), 0u);
+    EXPECT_FALSE(refused->IsQueued());
+    ASSERT_TRUE(sched.Start(2, true));
+    auto task = MakeTask();
+    ASSERT_TRUE(sched.Add(task.Get()));
+    ASSERT_TRUE(WaitFor([&] { return task->ended == 1; }));
+    EXPECT_EQ(sched.WorkerCount(), 2u);
+}
+
 TEST_F(SchedulerTest, DelaysComeDueInOrderAndTiesKeepInsertionOrder)
 {
     ASSERT_TRUE(sched.Start(1));

@@ -126,6 +126,37 @@ TEST(TaskSchedulerStart, AThreadThatCannotBeMadeStopsTheRestAndAnswersFalse)
     EXPECT_EQ(enough.running.load(), 0);
 }
 
+// Started on its first task, a scheduler whose threads cannot all be made
+// refuses that task and leaves no thread running; with threads to spare the
+// task runs.
+TEST(TaskSchedulerStart, OnTheFirstTaskAThreadThatCannotBeMadeRefusesTheTask)
+{
+    for (int allowed : {0, 1, 3}) {
+        SCOPED_TRACE(allowed);
+        RefusingScheduler scheduler(allowed);
+        ASSERT_TRUE(scheduler.Start(4, true));
+        auto task = RefPtr<Repeating>::Adopt(new Repeating);
+        EXPECT_FALSE(scheduler.Add(task.Get()));
+        EXPECT_FALSE(task->IsQueued());
+        EXPECT_EQ(scheduler.running.load(), 0) << "threads left running";
+        EXPECT_EQ(scheduler.WorkerCount(), 0u);
+        EXPECT_TRUE(scheduler.IsStarted()) << "the next task tries again";
+        scheduler.Stop();
+    }
+    RefusingScheduler enough(5);
+    ASSERT_TRUE(enough.Start(4, true));
+    EXPECT_EQ(enough.running.load(), 0);
+    auto task = RefPtr<Repeating>::Adopt(new Repeating);
+    task->SetRepeatCount(1);
+    ASSERT_TRUE(enough.Add(task.Get()));
+    for (int i = 0; i < 20000 && task->runs.load() == 0; ++i)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(task->runs.load(), 1);
+    EXPECT_EQ(enough.WorkerCount(), 4u);
+    enough.Stop();
+    EXPECT_EQ(enough.running.load(), 0);
+}
+
 // A task that stops the scheduler it runs on, once.
 class StopsItsScheduler : public AsyncTask {
 public:

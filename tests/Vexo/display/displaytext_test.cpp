@@ -240,9 +240,9 @@ class DisplayTextAtlas : public DisplayText {
 protected:
     // Empties the text cache and makes later texts use pages of that side and
     // limit (0 pages: textures of their own).
-    void Restart(int pageSide, int maxPages, int capacity = 500)
+    void Restart(int pageSide, int maxPages, int capacity = 500, int firstRows = -1)
     {
-        display.SetTextAtlasLimits(pageSide, maxPages);
+        display.SetTextAtlasLimits(pageSide, maxPages, firstRows);
         display.InitFonts(256, 256, capacity);
         ASSERT_TRUE(display.SetFont("", 12, 0));
         display.SetTextColors(0xFFFFFFFFu, 0xFF000000u);
@@ -255,9 +255,10 @@ protected:
 
     // What draw makes with and without the atlas, in that order.
     std::pair<std::vector<uint32_t>, std::vector<uint32_t>> BothWays(void (*draw)(glesDisplay&),
-                                                                      int pageSide = -1, int maxPages = -1)
+                                                                      int pageSide = -1, int maxPages = -1,
+                                                                      int firstRows = -1)
     {
-        Restart(pageSide, maxPages);
+        Restart(pageSide, maxPages, 500, firstRows);
         draw(display);
         std::vector<uint32_t> packed = gl.ReadPixels();
         Restart(0, 0);
@@ -284,7 +285,33 @@ struct AtlasPixelCase {
     void (*draw)(glesDisplay& display);
     int pageSide = -1;
     int maxPages = -1;
+    int firstRows = -1;
 };
+
+// Texts drawn, then many more that make the first page grow (some while
+// the first ones and fills joined to them still wait in the queue), then the
+// first ones again from the cache beside fills: every one as it was.
+void GrowUnderTexts(glesDisplay& d)
+{
+    const char* first[] = {"Ag測", "12.50", "量7"};
+    for (int i = 0; i < 3; ++i) {
+        d.SetColor(0xFF203040u);
+        d.FillRect(i * 40, 0, 38, 16);
+        d.TextOut(first[i], i * 40 + 1, 1);
+    }
+    for (int i = 0; i < 40; ++i) {
+        d.SetFont("", 10 + i % 9, i % 3 ? 0 : ShapeDisplay::FontShadow);
+        d.SetColor(0xFF102010u + static_cast<uint32_t>(i));
+        d.FillRect((i % 4) * 32, 20 + (i / 4) * 10, 30, 9);
+        d.TextOut("g" + std::to_string(i * 113), (i % 4) * 32, 20 + (i / 4) * 10);
+    }
+    d.SetFont("", 12, 0);
+    for (int i = 0; i < 3; ++i) {
+        d.SetColor(0x80FFFFFFu);
+        d.FillRect(i * 40, 110, 38, 16);
+        d.TextOut(first[i], i * 40 + 1, 111);
+    }
+}
 
 void Cells(glesDisplay& d)
 {
@@ -378,6 +405,14 @@ const AtlasPixelCase kAtlasPixelCases[] = {
          d.TextOut("Wide", 0, 90);
      },
      48, 2},
+    {"a short first page grows under queued texts", &GrowUnderTexts, 128, 2, 8},
+    {"pages below the default first rows start whole", &GrowUnderTexts, 64, 4},
+    {"a first page as tall as its first text", [](glesDisplay& d) {
+         d.SetFont("", 40, 0);
+         d.TextOut("Tall", 0, 0);
+         d.SetFont("", 12, 0);
+         d.TextOut("then small", 0, 60);
+     }, 256, 1, 8},
 };
 
 void PrintTo(const AtlasPixelCase& c, std::ostream* os)
@@ -389,7 +424,8 @@ class DisplayTextAtlasPixels : public DisplayTextAtlas, public ::testing::WithPa
 
 TEST_P(DisplayTextAtlasPixels, MatchTextsWithTexturesOfTheirOwn)
 {
-    const auto [packed, own] = BothWays(GetParam().draw, GetParam().pageSide, GetParam().maxPages);
+    const auto [packed, own] =
+        BothWays(GetParam().draw, GetParam().pageSide, GetParam().maxPages, GetParam().firstRows);
     EXPECT_EQ(Differing(packed, own), 0);
     EXPECT_NE(own, std::vector<uint32_t>(own.size(), 0xFF000000u)) << "something drawn";
 }
@@ -700,6 +736,70 @@ TEST_F(DisplayTextAtlas, PackerReusesRoomOnlyOnceSettled)
     atlas.Free(s);
     EXPECT_FALSE(atlas.IsCurrent(s));
     EXPECT_EQ(atlas.GetPageCount(), 0u);
+}
+
+// A first page made short grows, keeping its texture and every picture's
+// place, until it is square; only then is a second page made. Released, the
+// atlas starts short again.
+TEST_F(DisplayTextAtlas, FirstPageGrowsSquareBeforeASecondPage)
+{
+    struct Case {
+        const char* name;
+        int side, maxPages, firstRows;
+        int w, h, count;  // pictures placed
+        int rowsAfter;
+        size_t pagesAfter;
+    };
+    const Case cases[] = {
+        {"fits the first rows", 64, 2, 16, 10, 4, 3, 16, 1},
+        {"one growth", 64, 2, 16, 20, 10, 4, 32, 1},
+        {"grown to square", 64, 2, 8, 20, 10, 10, 64, 1},
+        {"square, then a second page", 64, 2, 8, 20, 10, 20, 64, 2},
+        {"first picture taller than the first rows", 64, 2, 8, 10, 30, 1, 64, 1},
+        {"no first rows: square at once", 64, 2, 0, 10, 4, 1, 64, 1},
+        {"one page only, full", 32, 1, 8, 28, 6, 5, 32, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glesTextAtlas atlas(c.side, c.maxPages, c.firstRows);
+        std::vector<uint8_t> px(static_cast<size_t>(c.w) * c.h * 4, 0x7F);
+        std::vector<glesTextAtlas::Slot> slots;
+        uint32_t firstName = 0;
+        for (int i = 0; i < c.count; ++i) {
+            glesTextAtlas::Slot slot;
+            if (!atlas.Place(px.data(), c.w, c.h, slot))
+                break;
+            if (i == 0)
+                firstName = atlas.PageName(0);
+            slots.push_back(slot);
+        }
+        EXPECT_EQ(atlas.GetPageHeight(), c.rowsAfter);
+        EXPECT_EQ(atlas.GetPageWidth(), c.side);
+        EXPECT_EQ(atlas.GetPageCount(), c.pagesAfter);
+        EXPECT_EQ(atlas.PageName(0), firstName) << "grown in place";
+        const bool oneOnly = c.maxPages == 1;
+        EXPECT_EQ(slots.size() < static_cast<size_t>(c.count), oneOnly);
+        for (size_t i = 0; i < slots.size(); ++i) {
+            EXPECT_TRUE(atlas.IsCurrent(slots[i]));
+            EXPECT_LE(slots[i].y + slots[i].h + 1, atlas.GetPageHeight());
+            for (size_t j = 0; j < i; ++j) {
+                const auto& a = slots[i];
+                const auto& b = slots[j];
+                const bool apart = a.page != b.page || a.x + a.w + 1 <= b.x - 1 || b.x + b.w + 1 <= a.x - 1 ||
+                                   a.y + a.h + 1 <= b.y - 1 || b.y + b.h + 1 <= a.y - 1;
+                EXPECT_TRUE(apart) << "pictures " << j << " and " << i << " overlap";
+            }
+        }
+        // The grown first page stays when the later pages go.
+        for (const auto& slot : slots)
+            atlas.Free(slot);
+        atlas.ReleaseEmptyPages();
+        EXPECT_EQ(atlas.GetPageCount(), 1u);
+        EXPECT_EQ(atlas.GetPageHeight(), c.rowsAfter);
+        atlas.Release();
+        const int first = c.firstRows > 0 ? c.firstRows : c.side;
+        EXPECT_EQ(atlas.GetPageHeight(), first) << "starts short again";
+    }
 }
 
 }  // namespace

@@ -452,6 +452,43 @@ TEST_F(RTContextQuietTest, ReleaseUnshownSoonDropsWhatOnlyScreensGoneDrew)
     EXPECT_EQ(display->GetTextCacheSize(), 2u);
 }
 
+// The text atlas's first page starts short, so that the first picture does
+// not wait for a whole one to be made; the turn after a picture makes it
+// whole, and the text drawn before comes out of it the same.
+TEST_F(RTContextQuietTest, TheTurnAfterAPictureMakesTheTextAtlasWhole)
+{
+    struct Case {
+        const char* name;
+        int side, firstRows;  // negative: the window's own sizes
+        int shortRows, wholeRows;
+    };
+    const Case cases[] = {
+        {"the window's sizes", -1, -1, 128, 1024},
+        {"small pages", 256, 32, 32, 256},
+    };
+    glesDisplay* display = context->GetDisplay();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->SetTextAtlasLimits(c.side, -1, c.firstRows);
+        control->text = std::string("atlas ") + c.name;
+        ChangeMark::Set();
+        ASSERT_TRUE(context->Tick());
+        const glesTextAtlas* atlas = display->GetTextAtlas();
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_EQ(atlas->GetPageHeight(), c.shortRows) << "short for the first picture";
+        const std::vector<uint32_t> drawn = gl.ReadPixels();
+        context->Tick();
+        EXPECT_EQ(atlas->GetPageHeight(), c.wholeRows) << "whole on the next turn";
+        ASSERT_TRUE(TickToRest());
+        EXPECT_EQ(atlas->GetPageCount(), 1u);
+        // Drawn again from the grown page, the text looks as it did.
+        RTContext::SetDrawEveryFrame(true);
+        ASSERT_TRUE(context->Tick());
+        RTContext::SetDrawEveryFrame(false);
+        EXPECT_EQ(gl.ReadPixels(), drawn);
+    }
+}
+
 // At the end of a session the text atlas shrinks to its first page, however
 // many pages the session's texts filled and wherever the texts still on show
 // were placed among them; those texts are drawn again from the first page.

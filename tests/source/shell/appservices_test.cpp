@@ -148,6 +148,13 @@ TEST_F(AppServicesTest, TheSchoolClientAndTheSevenFeedsExistFromStartUpToShutDow
     EXPECT_TRUE(services->Requests("/kez2-realtime/*").empty());
     for (const auto& client : clients)
         EXPECT_EQ(client->GetState(), KezStompClient::kIdle);
+    // Nothing asked of the services yet: the workers are not made yet either.
+    ASSERT_NE(App::GetScheduler(), nullptr);
+    EXPECT_TRUE(App::GetScheduler()->IsStarted());
+    EXPECT_EQ(App::GetScheduler()->WorkerCount(), 0u);
+    // The first request makes them and is answered.
+    EXPECT_FALSE(FetchToken().empty());
+    EXPECT_GT(App::GetScheduler()->WorkerCount(), 0u);
 
     App::Shutdown();
     EXPECT_EQ(SchoolApi::Instance(), nullptr);
