@@ -2,6 +2,7 @@
 // minutes above then below the reference, read back from a headless GL
 // context at the layout's design size.
 #include "marketbigkfixture.h"
+#include "support/axishourtimes.h"
 #include "support/screenpixelsfixture.h"
 
 #include "Vexo/ui/yrobject.h"
@@ -410,10 +411,7 @@ TEST_F(MarketBigKPixelsTest, HourTimesStandUnderTheirMinuteAtEveryScroll)
     ASSERT_GT(bar->Max, 0);
     Control* panel = page->GetRealTimePanel();
     const float W = static_cast<float>(panel->Width);
-    int centred = 0, hidden = 0;
-    // Where a time's text stands against its minute, the same for every time.
-    float shift = 0.0f;
-    bool shiftKnown = false;
+    HourTimesSeen seen;
     for (const int position : {0, bar->Max / 4, bar->Max / 2, 3 * bar->Max / 4, bar->Max}) {
         SCOPED_TRACE("scrolled " + std::to_string(position));
         bar->Position = position;
@@ -422,36 +420,19 @@ TEST_F(MarketBigKPixelsTest, HourTimesStandUnderTheirMinuteAtEveryScroll)
         ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
         Draw();
         ShapeDisplay::SetTextObserver(nullptr);
-        for (int hour = 9; hour <= 13; ++hour) {
-            SCOPED_TRACE(hour);
-            const float x = page->MinuteX((hour - 9) * 3600);
-            const std::string text = (hour < 10 ? "0" : "") + std::to_string(hour);
-            // The axis's times: under the chart panel, within its width.
-            const auto found = std::find_if(texts.begin(), texts.end(), [&](const ShapeDisplay::DrawnText& t) {
-                return t.text == text && t.box.top >= panel->Top + panel->Height - 2 &&
-                       t.box.left >= panel->Left - 2 && t.box.right <= panel->Left + panel->Width + 2;
-            });
-            if (x < 0.0f || x > W) {
-                EXPECT_FALSE(found != texts.end()) << "a time whose minute is out of view, at " << x;
-                ++hidden;
-                continue;
-            }
-            ASSERT_TRUE(found != texts.end()) << "the time of a minute in view, at " << x;
-            const float width = static_cast<float>(found->box.Width());
-            if (x < width || x > W - width)
-                continue;  // held in by the panel's edge
-            const float centre = static_cast<float>(found->box.left + found->box.right) / 2.0f - panel->Left;
-            EXPECT_LT(std::fabs(centre - x), width) << "the time under its minute, at " << x;
-            if (!shiftKnown) {
-                shift = centre - x;
-                shiftKnown = true;
-            }
-            EXPECT_NEAR(centre - x, shift, 1.5f) << "every time stands alike against its minute";
-            ++centred;
-        }
+        CheckHourTimes(
+            texts, W, static_cast<float>(panel->Left),
+            [page](int hour) { return page->MinuteX((hour - 9) * 3600); },
+            [panel](const ShapeDisplay::DrawnText& t, int hour) {
+                // The axis's times: under the chart panel, within its width.
+                return t.text == (hour < 10 ? "0" : "") + std::to_string(hour) &&
+                       t.box.top >= panel->Top + panel->Height - 2 && t.box.left >= panel->Left - 2 &&
+                       t.box.right <= panel->Left + panel->Width + 2;
+            },
+            seen);
     }
-    EXPECT_GE(centred, 3);
-    EXPECT_GE(hidden, 3);
+    EXPECT_GE(seen.centred, 3);
+    EXPECT_GE(seen.hidden, 3);
 }
 
 TEST_F(MarketBigKPixelsTest, WithoutAReferenceTheScaleHugsTheMinutes)

@@ -2,6 +2,7 @@
 // price series' steps and straight segments, the reference levels and their
 // tags, the wind bars with their markers, and the empty cases.
 #include "intradaypixelsfixture.h"
+#include "support/axishourtimes.h"
 
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/display/texturecache.h"
@@ -239,9 +240,7 @@ TEST_F(FightingPixelsTest, HourTimesStandUnderTheirMinutesAtEveryScroll)
         ASSERT_GT(bar->Max, 0);
         const Control* panel = chart->GetChartPanel();
         const float W = static_cast<float>(panel->Width);
-        float shift = 0.0f;
-        bool shiftKnown = false;
-        int centred = 0, hidden = 0;
+        HourTimesSeen seen;
         for (const int position : {0, bar->Max / 4, bar->Max / 2, 3 * bar->Max / 4, bar->Max}) {
             SCOPED_TRACE("scrolled " + std::to_string(position));
             bar->Position = position;
@@ -250,36 +249,20 @@ TEST_F(FightingPixelsTest, HourTimesStandUnderTheirMinutesAtEveryScroll)
             ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
             Draw(chart);
             ShapeDisplay::SetTextObserver(nullptr);
-            for (int hour = 9; hour <= 13; ++hour) {
-                SCOPED_TRACE(hour);
-                // An hour is sixty of the chart's minutes after the one before.
-                const float x = static_cast<float>((hour - 9) * 60) * chart->GetItemWidth() + chart->GetScrollOffset();
-                const std::string text = (hour < 10 ? "0" : "") + std::to_string(hour) + ":00";
-                const auto found = std::find_if(texts.begin(), texts.end(), [&](const ShapeDisplay::DrawnText& t) {
-                    return t.text == text && t.box.top >= panel->Top + panel->Height - 2 &&
-                           t.box.top < panel->Top + panel->Height + 60;
-                });
-                if (x < 0.0f || x > W) {
-                    EXPECT_FALSE(found != texts.end()) << "a time whose minute is out of view, at " << x;
-                    ++hidden;
-                    continue;
-                }
-                ASSERT_TRUE(found != texts.end()) << "the time of a minute in view, at " << x;
-                const float width = static_cast<float>(found->box.Width());
-                if (x < width || x > W - width)
-                    continue;  // held in by the panel's edge
-                const float centre = static_cast<float>(found->box.left + found->box.right) / 2.0f - panel->Left;
-                EXPECT_LT(std::fabs(centre - x), width) << "the time under its minute, at " << x;
-                if (!shiftKnown) {
-                    shift = centre - x;
-                    shiftKnown = true;
-                }
-                EXPECT_NEAR(centre - x, shift, 1.5f) << "every time stands alike against its minute";
-                ++centred;
-            }
+            CheckHourTimes(
+                texts, W, static_cast<float>(panel->Left),
+                [chart](int hour) {
+                    // An hour is sixty of the chart's minutes after the one before.
+                    return static_cast<float>((hour - 9) * 60) * chart->GetItemWidth() + chart->GetScrollOffset();
+                },
+                [panel](const ShapeDisplay::DrawnText& t, int hour) {
+                    return t.text == (hour < 10 ? "0" : "") + std::to_string(hour) + ":00" &&
+                           t.box.top >= panel->Top + panel->Height - 2 && t.box.top < panel->Top + panel->Height + 60;
+                },
+                seen);
         }
-        EXPECT_GE(centred, 3);
-        EXPECT_GE(hidden, 3);
+        EXPECT_GE(seen.centred, 3);
+        EXPECT_GE(seen.hidden, 3);
         chart->SetVisible(false);
     }
 }
