@@ -34,6 +34,19 @@ protected:
 
     void Click(Control* control) { control->handlers.onClick(control); }
 
+    // Thirty stocks on the list, each bought more than the one before, the
+    // list updated once; their codes.
+    std::vector<std::string> ShowThirtyTopRows()
+    {
+        const std::vector<std::string> codes = AddStocks(30);
+        std::vector<GameCenter::BrokerTopRow> top;
+        for (size_t i = 0; i < codes.size(); ++i)
+            top.push_back({codes[i], static_cast<int32_t>(1000 * (i + 1))});
+        page->ShowTopRows(top);
+        list->Update(0.0f);
+        return codes;
+    }
+
     BrokerPageframeUI* page = nullptr;
     BrokerStockUI* list = nullptr;
 };
@@ -399,12 +412,7 @@ TEST_F(BrokerStockTest, ATapOnTheIndustryOpensItElsewhereSelectsAndADragDoesNeit
 TEST_F(BrokerStockTest, ATapOnAScrolledRowsIndustryOpensThatRowsIndustry)
 {
     MainFrameUI* mainFrame = OpenFrame(true);
-    const std::vector<std::string> codes = AddStocks(30);
-    std::vector<GameCenter::BrokerTopRow> top;
-    for (size_t i = 0; i < codes.size(); ++i)
-        top.push_back({codes[i], static_cast<int32_t>(1000 * (i + 1))});
-    page->ShowTopRows(top);
-    list->Update(0.0f);
+    const std::vector<std::string> codes = ShowThirtyTopRows();
     Control* panel = list->GetListPanel();
     Control* industry = list->GetTemplate(BrokerStockUI::kIndustryLabel);
     ScrollBar* bar = list->GetScrollBar();
@@ -434,12 +442,7 @@ TEST_F(BrokerStockTest, ATapOnAScrolledRowsIndustryOpensThatRowsIndustry)
 // the row stands after the scroll, and a row out of view is not drawn.
 TEST_F(BrokerStockTest, AScrolledListDrawsEachRowWhereItStands)
 {
-    const std::vector<std::string> codes = AddStocks(30);
-    std::vector<GameCenter::BrokerTopRow> top;
-    for (size_t i = 0; i < codes.size(); ++i)
-        top.push_back({codes[i], static_cast<int32_t>(1000 * (i + 1))});
-    page->ShowTopRows(top);
-    list->Update(0.0f);
+    const std::vector<std::string> codes = ShowThirtyTopRows();
     Control* panel = list->GetListPanel();
     ScrollBar* bar = list->GetScrollBar();
     ASSERT_NE(bar, nullptr);

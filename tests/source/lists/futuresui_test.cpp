@@ -117,6 +117,23 @@ protected:
     }
     int RowHeight() const { return Named(dialog, "NameLabel")->Height; }
 
+    // The list built from a table of `count` stock futures, every row with
+    // its texts, laid out.
+    void ShowManyFutures(int count)
+    {
+        std::string table = "id\ttype\tCode\tStockNo\tStockName\tName\n";
+        for (int i = 0; i < count; ++i)
+            table += std::to_string(i + 1) + "\t4\tF" + std::to_string(100 + i) + "\t" + std::to_string(2000 + i) +
+                     "\tS\tN\n";
+        FuturePreset::Table().Clear();
+        FuturePreset::Table().LoadFromText(table, true);
+        dialog->BuildList();
+        ASSERT_EQ(dialog->GetRows().size(), static_cast<size_t>(count));
+        for (const auto& row : dialog->GetRows())
+            row->hasTexts = true;
+        dialog->Layout();
+    }
+
     std::unique_ptr<BrisvaneFutureStomp> futures;
     FuturesUI* dialog = nullptr;
 };
@@ -358,17 +375,8 @@ TEST_F(FuturesTest, RowsWithoutAReferenceTakeNoRoomAndTheBarFollows)
 
 TEST_F(FuturesTest, ManyRowsGiveAScrollRangeAndTheViewedRowsAreMarked)
 {
-    std::string table = "id\ttype\tCode\tStockNo\tStockName\tName\n";
-    for (int i = 0; i < 250; ++i)
-        table += std::to_string(i + 1) + "\t4\tF" + std::to_string(100 + i) + "\t" + std::to_string(2000 + i) +
-                 "\tS\tN\n";
-    FuturePreset::Table().Clear();
-    FuturePreset::Table().LoadFromText(table, true);
-    dialog->BuildList();
-    ASSERT_EQ(dialog->GetRows().size(), 250u);
-    for (const auto& row : dialog->GetRows())
-        row->hasTexts = true;
-    dialog->Layout();
+    ShowManyFutures(250);
+    ASSERT_FALSE(HasFatalFailure());
     const int h = RowHeight();
     const int view = dialog->GetListPanel()->Height;
     EXPECT_EQ(dialog->GetScrollBar()->Max, 250 * h - view);
@@ -387,17 +395,8 @@ TEST_F(FuturesTest, ManyRowsGiveAScrollRangeAndTheViewedRowsAreMarked)
 // last row as in view.
 TEST_F(FuturesTest, AtEveryWindowSizeRowsTakeTheirCellsHeightAndTheBarReachesTheLastRow)
 {
-    std::string table = "id\ttype\tCode\tStockNo\tStockName\tName\n";
-    for (int i = 0; i < 60; ++i)
-        table += std::to_string(i + 1) + "\t4\tF" + std::to_string(100 + i) + "\t" + std::to_string(2000 + i) +
-                 "\tS\tN\n";
-    FuturePreset::Table().Clear();
-    FuturePreset::Table().LoadFromText(table, true);
-    dialog->BuildList();
-    ASSERT_EQ(dialog->GetRows().size(), 60u);
-    for (const auto& row : dialog->GetRows())
-        row->hasTexts = true;
-    dialog->Layout();
+    ShowManyFutures(60);
+    ASSERT_FALSE(HasFatalFailure());
     const Point sizes[] = {{800, 600}, {560, 420}, {1920, 1080}, {640, 800}};
     for (const Point size : sizes) {
         SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
