@@ -226,6 +226,15 @@ std::string LeadingCode(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
+// A trade list's row starts with its time, "10:29:45": the time, or "".
+std::string LeadingTime(const std::string& text)
+{
+    const bool time = text.size() >= 8 && IsDigit(text[0]) && IsDigit(text[1]) && text[2] == ':' &&
+                      IsDigit(text[3]) && IsDigit(text[4]) && text[5] == ':' && IsDigit(text[6]) &&
+                      IsDigit(text[7]) && (text.size() == 8 || text[8] == ' ');
+    return time ? text.substr(0, 8) : std::string();
+}
+
 // Whether text holds figure as a figure of its own: not as a part of a
 // longer number ("0.7" is not in "10.75").
 bool HoldsFigure(const std::string& text, const std::string& figure)
@@ -250,7 +259,12 @@ std::set<const ShapeDisplay::DrawnText*> RowsNotShown(const std::vector<ShapeDis
 {
     // A list draws the row under its edge too, clipped out of view: that row
     // is not shown.
+    // A trade list's rows are keyed by their times: new trades push the
+    // oldest rows below its edge. Only while the list still shows trades
+    // (times at the same left edge after): a list gone whole is no list
+    // that moved on.
     std::set<std::string> codesAfter;
+    std::vector<int> timeColumnsAfter;
     for (const ShapeDisplay::DrawnText& t : after) {
         const int shownTop = t.clipping ? std::max(t.box.top, t.clip.top) : t.box.top;
         const int shownBottom = t.clipping ? std::min(t.box.bottom, t.clip.bottom) : t.box.bottom;
@@ -259,10 +273,26 @@ std::set<const ShapeDisplay::DrawnText*> RowsNotShown(const std::vector<ShapeDis
         const std::string code = LeadingCode(t.text);
         if (!code.empty())
             codesAfter.insert(code);
+        const std::string time = LeadingTime(t.text);
+        if (!time.empty()) {
+            codesAfter.insert(time);
+            timeColumnsAfter.push_back(t.box.left);
+        }
     }
+    auto keyOf = [&timeColumnsAfter](const ShapeDisplay::DrawnText& t) {
+        const std::string code = LeadingCode(t.text);
+        if (!code.empty())
+            return code;
+        const std::string time = LeadingTime(t.text);
+        const int near = std::max(1, t.box.Height()) / 2;
+        for (const int left : timeColumnsAfter)
+            if (!time.empty() && std::abs(left - t.box.left) <= near)
+                return time;
+        return std::string();
+    };
     std::set<const ShapeDisplay::DrawnText*> gone;
     for (const ShapeDisplay::DrawnText& row : before) {
-        const std::string code = LeadingCode(row.text);
+        const std::string code = keyOf(row);
         if (code.empty() || codesAfter.count(code))
             continue;
         const int line = std::max(1, row.box.Height());
@@ -275,7 +305,7 @@ std::set<const ShapeDisplay::DrawnText*> RowsNotShown(const std::vector<ShapeDis
         int bottom = row.box.top - lead + 4 * line;
         for (const ShapeDisplay::DrawnText& next : before)
             if (&next != &row && std::abs(next.box.left - row.box.left) <= line / 2 &&
-                next.box.top > row.box.top && !LeadingCode(next.text).empty())
+                next.box.top > row.box.top && !keyOf(next).empty())
                 bottom = std::min(bottom, next.box.top - lead);
         for (const ShapeDisplay::DrawnText& t : before) {
             const int cy = (t.box.top + t.box.bottom) / 2;

@@ -184,6 +184,20 @@ TEST(JourneyWalk, AResizeMayShowAListRowFewerAndWrapALineElsewhere)
         {"0.7", 119, 754, kWhite, true},
     };
     const std::vector<Place> firstRow(rows.begin(), rows.begin() + 4);
+    // A trade list's rows, newest first: its time, the price and the lots.
+    const std::vector<Place> trades = {
+        {"10:30:20", 1080, 600, kWhite, false}, {"6.00", 1180, 600, kRed, false}, {"5", 1380, 600, kRed, false},
+        {"10:30:15", 1080, 625, kWhite, false}, {"6.01", 1180, 625, kRed, false}, {"2", 1380, 625, kRed, false},
+        {"10:29:45", 1080, 650, kWhite, false}, {"5.99", 1180, 650, kGreen, false}, {"1", 1380, 650, kGreen, false},
+    };
+    // A new trade came meanwhile: it stands first, and the oldest went below
+    // the list's edge.
+    std::vector<Place> movedOn = {{"10:30:25", 1080, 600, kWhite, false},
+                                  {"6.00", 1180, 600, kRed, false},
+                                  {"3", 1380, 600, kRed, false}};
+    for (size_t i = 0; i < 6; ++i)
+        movedOn.push_back({trades[i].text, trades[i].left, trades[i].top + 25, trades[i].color, false});
+    std::vector<Place> lastTradeWithoutLots(trades.begin(), trades.end() - 1);
     struct Case {
         const char* name;
         std::vector<Place> before;
@@ -222,6 +236,11 @@ TEST(JourneyWalk, AResizeMayShowAListRowFewerAndWrapALineElsewhere)
          {{"10.75", 100, 100, kWhite, false}},
          {{"110.75 張", 100, 100, kWhite, false}},
          {"10.75 is gone after a resize"}},
+        {"a trade list moved on by a new trade: its oldest row below the edge", trades, movedOn, {}},
+        {"a trade list gone whole", trades, {}, {"6.00 is gone after a resize", "5 is gone after a resize",
+                                                 "6.01 is gone after a resize", "2 is gone after a resize",
+                                                 "5.99 is gone after a resize", "1 is gone after a resize"}},
+        {"a trade still listed without its lots", trades, lastTradeWithoutLots, {"1 is gone after a resize"}},
         {"a wrapped figure that lost its colour",
          {{"324.5 -2.5(-0.76", 607, 258, kGreen, false}},
          {{"324.5 -2.5(-0.76%)▼", 580, 280, kWhite, false}},
