@@ -646,6 +646,9 @@ TEST_F(NoteSearchTest, EachTabKeepsItsKeywordAndTheVideosAreFilteredByTitle)
     page->SetVisible(false);
     EXPECT_FALSE(page->GetSearchEdit()->Visible);
     EXPECT_EQ(page->GetSearchColumn(), -1);
+    // The videos' list asked again on the tab's return may still be on its
+    // way: the service logs it only when it reads it.
+    ASSERT_TRUE(PumpUntil([&] { return connection->LiveCount() == 0; }));
     const size_t before = Calls().size();
     page->SetVisible(true);
     ASSERT_TRUE(PumpUntil([&] { return Calls().size() >= before + 3; }));
