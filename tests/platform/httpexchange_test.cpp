@@ -41,8 +41,10 @@ protected:
         request.url = url;
         request.post = post;
         request.headerLines = {"X-Token: secret-token"};
-        request.timeouts.connectMs = 5000;
-        request.timeouts.stallMs = 10000;
+        // Generous: a handshake on a loaded machine under the sanitizers
+        // can take seconds, and no test here is about these two limits.
+        request.timeouts.connectMs = 60000;
+        request.timeouts.stallMs = 60000;
         if (post) {
             static const char kBody[] = "user=demo&secret=app-secret";
             request.body = kBody;
