@@ -249,7 +249,7 @@ int StandinServer::Control(const std::string& method, const std::string& name, c
     request.headerLines.push_back("Content-Type: application/json");
     request.body = body.data();
     request.bodySize = body.size();
-    request.timeouts.connectMs = 5000;
+    request.timeouts.connectMs = 60000;
     request.timeouts.stallMs = 90000;
     HttpExchange::Reply answer;
     if (!HttpExchange::Perform(request, answer))

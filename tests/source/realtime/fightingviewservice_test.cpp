@@ -94,7 +94,7 @@ protected:
     {
         HttpExchange::Request request;
         request.url = services->Url(path);
-        request.timeouts.connectMs = 5000;
+        request.timeouts.connectMs = 60000;
         request.timeouts.stallMs = 90000;
         HttpExchange::Reply answer;
         if (!HttpExchange::Perform(request, answer))

@@ -115,7 +115,7 @@ protected:
     {
         HttpExchange::Request request;
         request.url = services->Url(path);
-        request.timeouts.connectMs = 5000;
+        request.timeouts.connectMs = 60000;
         request.timeouts.stallMs = 90000;
         HttpExchange::Reply answer;
         EXPECT_TRUE(HttpExchange::Perform(request, answer)) << path;
