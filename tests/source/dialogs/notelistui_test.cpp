@@ -604,6 +604,8 @@ TEST_F(NoteSearchTest, EachTabKeepsItsKeywordAndTheVideosAreFilteredByTitle)
     // The videos "Media 1" .. "Media 4": a title search on the loaded list.
     page->OnTabButton(page->GetTabButton(4), 1, 1, 1);
     ASSERT_TRUE(PumpUntil([&] { return page->GetItems(2).size() == 4; }));
+    // Every list asked so far is logged before the count is taken.
+    ASSERT_TRUE(Settle());
     const size_t calls = Calls().size();
     const struct {
         const char* keyword;
@@ -618,6 +620,8 @@ TEST_F(NoteSearchTest, EachTabKeepsItsKeywordAndTheVideosAreFilteredByTitle)
         for (const auto& item : page->GetItems(2))
             EXPECT_EQ(item->videoAddress.empty(), v.shown[0] == none);
     }
+    // A search that asked would still be on its way: it is logged once answered.
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(Calls().size(), calls) << "a video search asked the service";
     // Relaid out, the videos stay filtered; back on the tab, too.
     page->Relayout();
@@ -731,6 +735,7 @@ TEST_F(NoteSearchTest, PressingSearchThenTypingAndReturnRunsTheSearch)
     EXPECT_EQ(page->GetItems(1)[0]->text, "台積電 法說會 紀要 12");
 
     // Escape: nothing asked, the keyword stays.
+    ASSERT_TRUE(Settle());
     const size_t calls = Calls().size();
     click(page->GetSearchButton(1));
     EXPECT_EQ(edit->GetText(), "法說會 紀要") << "the edit opens with the column's keyword";
@@ -738,6 +743,7 @@ TEST_F(NoteSearchTest, PressingSearchThenTypingAndReturnRunsTheSearch)
     key(kKeyEscape);
     EXPECT_FALSE(edit->Visible);
     Run(0.2f);
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(Calls().size(), calls);
     EXPECT_EQ(page->GetKeyword(1), "法說會 紀要");
 

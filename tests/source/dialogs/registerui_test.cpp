@@ -65,6 +65,7 @@ TEST_F(RegisterUITest, TheAccountIsCheckedWithoutItsBlanksAndOnlyAsAnAddress)
     EXPECT_EQ(BoxText(registration), StringPreset::GetString(1022));
     EXPECT_EQ(BoxTag(registration), "");
     Answer(registration, "OkButton");
+    ASSERT_TRUE(Settle());
     EXPECT_TRUE(ManagementCalls().empty());
     // Only blanks leave the account; the edit shows what was sent.
     name->SetText(" a b@c.d ");
@@ -147,6 +148,8 @@ TEST(PasswordRuleFault, TheRulesApplyInTheirOrder)
 TEST_F(RegisterUITest, BothPasswordScreensRefuseWhatTheRulesRefuseAndSendNothing)
 {
     SignIn();
+    // The sign-in's calls are all logged before the count is taken.
+    ASSERT_TRUE(Settle());
     const size_t callsBefore = ManagementCalls().size();
     RegisterUI* registration = AcceptedRegistration("fresh@example.test");
     auto* change = new ChangePasswordUI;
@@ -171,6 +174,8 @@ TEST_F(RegisterUITest, BothPasswordScreensRefuseWhatTheRulesRefuseAndSendNothing
         }
     }
     EXPECT_EQ(registration->GetVerifyDialog(), nullptr) << "no verification after a refusal";
+    // A refusal that asked anyway is logged once it is answered.
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(ManagementCalls().size(), callsBefore + 1) << "only the account check went out";
 }
 
@@ -183,6 +188,7 @@ TEST_F(RegisterUITest, TheVerificationAsksForPhoneAndCodeAndResendsACode)
     EXPECT_TRUE(verify->IsModal());
     EXPECT_FALSE(Named(registration, "NameEdit")->GetManager()) << "the form's controls step aside";
     EXPECT_FALSE(Named(verify, "VerifyLabel")->Visible);
+    ASSERT_TRUE(Settle());
     const size_t callsBefore = ManagementCalls().size();
     Named(verify, "ResendButton")->OnClick();
     EXPECT_EQ(BoxText(verify), StringPreset::GetString(1002));
@@ -194,6 +200,7 @@ TEST_F(RegisterUITest, TheVerificationAsksForPhoneAndCodeAndResendsACode)
     Named(verify, "OkButton")->OnClick();
     EXPECT_EQ(BoxText(verify), StringPreset::GetString(1003));
     Answer(verify, "OkButton");
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(ManagementCalls().size(), callsBefore);
     // A code is asked for with type 1; the box says it went, and only the
     // ones after it say it went again.
@@ -296,6 +303,7 @@ TEST_F(RegisterUITest, WithoutItsFormTheVerificationClosesAsCancelled)
     Named(verify, "OkButton")->OnClick();
     EXPECT_FALSE(verify->IsVisible());
     EXPECT_EQ(verify->GetResult(), UI::kResultCancel);
+    ASSERT_TRUE(Settle());
     EXPECT_TRUE(ManagementCalls().empty());
 }
 
