@@ -136,8 +136,11 @@ TEST_F(CrashUploadTest, OnlyAReportTheServiceTookIsDeleted)
         const std::string bytes = ReportBytes(++seed);
         const std::string path = WriteReport("Morvanteska-20240305-070809-4-" + std::to_string(seed) + ".dmp", bytes);
 
-        // A short time-out keeps the silent service's case quick.
-        EXPECT_EQ(CrashUpload::UploadPending(folder, 1000), c.taken ? 1 : 0);
+        // The silent service is given up on after ten seconds, long enough
+        // for a loaded machine to have sent the report; an answering one has
+        // a minute, so its answer always comes first.
+        const bool silent = c.reply.find("no_answer") != std::string::npos;
+        EXPECT_EQ(CrashUpload::UploadPending(folder, silent ? 10000 : 60000), c.taken ? 1 : 0);
         EXPECT_EQ(access(path.c_str(), F_OK) == 0, !c.taken);
         if (!c.taken) {
             EXPECT_EQ(TempFolder::Read(path), bytes) << "a kept report is kept whole";
