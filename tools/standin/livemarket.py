@@ -297,7 +297,8 @@ def warrant_limits(terms, day, reference):
     per_share = terms["ratio"] * terms.get("factor", 1.0)
     up, down = reference + (top - base) * per_share, reference - (base - bottom) * per_share
     up = round(math.floor(up / tick(up) + 1e-9) * tick(up), 2)
-    down = max(LOWEST_PRICE, round(math.ceil(down / tick(down) - 1e-9) * tick(down), 2)) if down > 0 else LOWEST_PRICE
+    down = max(LOWEST_PRICE, down)
+    down = round(math.ceil(down / tick(down) - 1e-9) * tick(down), 2)
     return max(up, reference), min(down, reference)
 
 
