@@ -643,7 +643,8 @@ class FundamentalsService:
         if path.startswith("api/realtime/") and path.endswith("Summary"):
             word = path[len("api/realtime/"):-len("Summary")]
             return _json({"data": [{"days": days, "summary": self.sectors(random.Random(_seed(path, days, date)), 12,
-                                                                          0, minute, "%s/%d/%s" % (word, days, date))}
+                                                                          0, minute, "%s/%d/%s" % (word, days, date),
+                                                                          days)}
                                    for days in (3, 5, 10, 20)]})
         if any(path == "api/realtime/" + word + suffix for word in SECTOR_WORDS
                for suffix in ("LongRanking", "ShortRanking")):
@@ -725,13 +726,29 @@ class FundamentalsService:
     # How many sectors a kind has (the long ranking's twenty and the short one's).
     SECTOR_COUNT = 40
 
+    # How far a sector's share of the turnover strays at the open from the share the
+    # day comes to (a factor of about e to the power of this either way); the stray
+    # fades as the session trades and is gone at the close.
+    SHARE_WANDER = 0.3
+
     @classmethod
-    def sector_shares(cls, seed):
+    def sector_shares(cls, seed, minute=breadth.MINUTES, days=1):
         """{sector number: its share of the turnover in percent} of the sectors of a kind
-        over a period (`seed` names both): parts of the whole, rounded down, so that
-        any of them together make at most 100."""
-        weights = {n: random.Random("sector-share/%s/%d" % (seed, n)).uniform(0.2, 3.0)
-                   for n in range(1, cls.SECTOR_COUNT + 1)}
+        over a period of `days` trading days to the day shown (`seed` names the kind, the
+        period and the day), at `minute` of that day's session: parts of the whole,
+        rounded down, so that any of them together make at most 100. In the session the
+        shares shift as the day trades: each five minutes a wander of their own around
+        the shares the day comes to, the smaller the more of the session has traded and
+        the longer the period (the day is one of its days); from the close on (and
+        before the next open, which shows that close) they are the day's."""
+        minute = max(0, min(breadth.MINUTES, minute))
+        spread = cls.SHARE_WANDER * (1.0 - minute / float(breadth.MINUTES)) / max(1, days)
+        weights = {}
+        for n in range(1, cls.SECTOR_COUNT + 1):
+            weight = random.Random("sector-share/%s/%d" % (seed, n)).uniform(0.2, 3.0)
+            if spread > 0.0:
+                weight *= math.exp(random.Random("sector-share/%s/%d/%d" % (seed, n, minute // 5)).gauss(0.0, spread))
+            weights[n] = weight
         total = sum(weights.values())
         return {n: math.floor(w * 10000.0 / total) / 100.0 for n, w in weights.items()}
 
@@ -742,7 +759,7 @@ class FundamentalsService:
             return _plain(hundred_millions) + self.strings.get(36, "")
         return _plain(hundred_millions * 10000.0) + self.strings.get(35, "")
 
-    def sectors(self, rng, count, side=0, minute=breadth.MINUTES, share_seed=""):
+    def sectors(self, rng, count, side=0, minute=breadth.MINUTES, share_seed="", days=1):
         """Sectors with a net buying (key text 60): side 1 buying (the long ranking),
         -1 selling (the short ranking, named after the long one's twenty so that no
         sector is both), 0 either (the summaries). `rng` draws the day's figures; at
@@ -751,9 +768,9 @@ class FundamentalsService:
         buying where it rises, a net selling where it falls, the more the farther it
         moves, so a sector that barely moves has little money either way. Key text 68,
         the value the program ranks as the sectors' ratio, is the sector's share of the
-        turnover (sector_shares of `share_seed`); key text 160, the value it shows as
-        the change, the day's change."""
-        shares = self.sector_shares(share_seed)
+        turnover (sector_shares of `share_seed` at `minute`, over `days`); key text 160,
+        the value it shows as the change, the day's change."""
+        shares = self.sector_shares(share_seed, minute, days)
         if side and getattr(self.state, "live_market", False):
             return self.member_sectors(rng, count, side, shares)
         out = []

@@ -285,6 +285,23 @@ def warrant_terms(symbol):
     return _warrants.get(symbol)
 
 
+def warrant_limits(terms, day, reference):
+    """(limit up, limit down) of a warrant's day from its `reference`: as far either way
+    as its underlying's limits lie from the underlying's reference, times the shares the
+    warrant stands for (its ratio, times the factor of a scripted one), on the tick grid
+    inside that band; never down to nought (LOWEST_PRICE). A warrant's own ten percent
+    would leave a cheap one no tick to trade at above or below its reference."""
+    underlying = terms["underlying"]
+    base = reference_of(underlying, day)
+    top, bottom = day_limits(underlying, base)
+    per_share = terms["ratio"] * terms.get("factor", 1.0)
+    up, down = reference + (top - base) * per_share, reference - (base - bottom) * per_share
+    up = round(math.floor(up / tick(up) + 1e-9) * tick(up), 2)
+    down = max(LOWEST_PRICE, down)
+    down = round(math.ceil(down / tick(down) - 1e-9) * tick(down), 2)
+    return max(up, reference), min(down, reference)
+
+
 def _normal(x):
     return 0.5 * (1.0 + math.erf(x / math.sqrt(2.0)))
 
@@ -641,7 +658,10 @@ class DayPath:
             self.minutes = [(self.reference,) * 4 + (0,)] * self.count
             return
         if symbol in _warrants:
-            # A warrant moves by its leverage: its day reaches its close.
+            # A warrant moves by its leverage: its limits are its underlying's (the
+            # shares it stands for times the underlying's limit moves), and its day
+            # reaches its close.
+            self.up, self.down = warrant_limits(_warrants[symbol], day, self.reference)
             self.up, self.down = max(self.up, self.close), min(self.down, self.close)
             self.top, self.bottom, self.side, lock = self.up, self.down, 0, self.count
         rng = random.Random("day/%s/%s" % (self.symbol, _key(day)))
@@ -897,9 +917,12 @@ def quote(symbol, now=None):
         path = day_path(symbol, now.date())
         price = path.open
         stamp = now.strftime("%Y%m%d%H%M%S")
+        # Nothing is bid below the lowest price: an indicative price there is the bid.
+        bid = price - tick(price)
+        bid = bid if bid >= LOWEST_PRICE - 1e-9 else price
         inner = {"bullBearRefPx": "%.2f,%.2f,%.2f" % (path.up, path.down, path.reference),
                  "dayHighLow": "%.2f,%.2f" % (price, price), "tradingSession": 1, "exchange": exchange,
-                 "match": "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, 0, 0, price, stamp, price - tick(price),
+                 "match": "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, 0, 0, price, stamp, bid,
                                                               price + tick(price), 0)}
         return inner
     day, until = stock_day(symbol, now)

@@ -1793,6 +1793,44 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
                         self.assertGreater(change * net, 0.0, (name, what, row))
         self.at_every_time(check)
 
+    def test_a_sectors_share_of_the_turnover_moves_with_the_session(self):
+        # A sector's share of the turnover (the ratio) shifts as the day trades: an
+        # hour on in the session the rankings' shares and each period's summary's are
+        # not the ones before. Out of the session they stand at a close: an hour on at
+        # night and at the weekend they are the same, after the close and in the
+        # evening they are Monday's close, before the open Friday's as the Sunday
+        # shows it, and Monday's are not Friday's.
+        def shares(name):
+            got = self.seen[name]
+            ranked = {(path.replace("ShortRanking", "").replace("LongRanking", ""), row["id"]): row[self.RATIO]
+                      for path, rows in got["sectors"].items() for row in rows}
+            periods = {(entry["days"], row["id"]): row[self.RATIO] for entry in got["summary"]
+                       for row in entry["summary"]}
+            return ranked, periods
+
+        def compared(first, second):
+            """The shares of the sectors both moments rank, and of the summaries', each
+            as (first's, second's)."""
+            pairs = []
+            for one, other in zip(shares(first), shares(second)):
+                both = sorted(set(one) & set(other))
+                self.assertTrue(both, (first, second))
+                pairs.append(([one[k] for k in both], [other[k] for k in both]))
+            return pairs
+
+        for name in MOVING:
+            with self.subTest(moving=name):
+                for what, (now, later) in zip(("rankings", "summaries"), compared(name, name + " later")):
+                    self.assertNotEqual(now, later, what)
+        for first, second in [(name, name + " later") for name in STILL] + [
+                ("monday 13:35", "monday 20:00"), ("monday 08:30", "sunday")]:
+            with self.subTest(still=(first, second)):
+                for what, (one, other) in zip(("rankings", "summaries"), compared(first, second)):
+                    self.assertEqual(one, other, what)
+        with self.subTest(days="monday 20:00 and sunday"):
+            for what, (monday, friday) in zip(("rankings", "summaries"), compared("monday 20:00", "sunday")):
+                self.assertNotEqual(monday, friday, what)
+
     def test_minute_bars_trades_and_flows_make_the_day_so_far(self):
         # Every minute period's bars of the day shown add up to its volume so far (none
         # negative, none past the clock), as do its trades and its volume by price; a
