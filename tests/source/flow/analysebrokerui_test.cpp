@@ -2,6 +2,7 @@
 // the rows joined by date with the branch's rows (and only this branch's),
 // the scales, the captions, the live day, the cursor and the events.
 #include "analysebrokerfixture.h"
+#include "scrolledpicks.h"
 
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
@@ -555,6 +556,21 @@ TEST_F(AnalyseBrokerTest, TheCursorPicksABandAndARebuildKeepsItInsideTheRows)
     // Another double click hides it.
     page->OnPanelDoubleClick(chart, 1, RowX(page, 5), 10);
     EXPECT_FALSE(page->IsCursorShown());
+}
+
+// Zoomed in and scrolled to each end and between, a double click on any
+// row drawn in the broker page's chart picks that row, as on the other flow
+// pages.
+TEST_F(AnalyseBrokerTest, ADoubleClickOnAScrolledChartPicksTheRowDrawnThere)
+{
+    FillCandles(40);
+    SetDaily({Day(DayKey(0), 1000, 0)});
+    AnalyseBrokerUI* page = OpenBroker();
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    Control* chart = page->GetWidget("ChartPanel");
+    ExpectPicksFollowTheScroll(
+        page, 40, chart, [&](int x) { page->OnPanelDoubleClick(chart, 1, x, 10); },
+        [&] { return page->GetCursorIndex(); }, [&] { return page->IsCursorShown(); });
 }
 
 // The cursor's read-out names the twenty-day average with an arrow for its

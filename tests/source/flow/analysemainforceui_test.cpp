@@ -2,6 +2,7 @@
 // shows 2330: rows and table from the candles and the indicator rows, the
 // scales, the cursor and its keys, the check boxes and the completions.
 #include "analysemainforcefixture.h"
+#include "scrolledpicks.h"
 
 #include "Vexo/widgets/scrollbar.h"
 #include "source/flow/analysemarginui.h"
@@ -405,37 +406,11 @@ TEST_F(AnalyseMainforceTest, ADoubleClickOnAScrolledChartPicksTheRowDrawnThere)
 {
     SetCloses(std::vector<float>(40, 100.0f));
     SetIndicators({{0, {7, -3, 1.5f, -2.5f}}});
-    auto expectPicks = [](ScalableViewUI* page, int count, Control* chart, auto doubleClick, auto cursorIndex,
-                          auto cursorShown) {
-        ASSERT_NE(chart, nullptr);
-        page->SetVisibleCount(page->GetMinVisible(), true);
-        ScrollBar* move = page->GetMoveBar();
-        ASSERT_NE(move, nullptr);
-        ASSERT_LT(page->GetVisibleCount(), count);
-        for (const int position : {move->Min, (move->Min + move->Max) / 2, move->Max}) {
-            SCOPED_TRACE("move bar at " + std::to_string(position));
-            move->Position = position;
-            page->OnMoveScroll(move);
-            int picked = 0;
-            for (int i = 0; i < count; ++i) {
-                const float centre = (i + 0.5f) * page->GetItemWidth() + page->GetScrollOffset();
-                if (centre < 2.0f || centre > static_cast<float>(chart->Width) - 2.0f)
-                    continue;
-                SCOPED_TRACE("row " + std::to_string(i));
-                doubleClick(static_cast<int>(centre));
-                ASSERT_TRUE(cursorShown());
-                EXPECT_EQ(cursorIndex(), i);
-                doubleClick(static_cast<int>(centre));
-                ++picked;
-            }
-            EXPECT_GE(picked, page->GetMinVisible() - 1);
-        }
-    };
     {
         SCOPED_TRACE("AnalyseMainforceUI");
         AnalyseMainforceUI* page = OpenMainforce();
         Control* chart = page->GetWidget("ForienerPanel");
-        expectPicks(
+        ExpectPicksFollowTheScroll(
             page, 40, chart, [&](int x) { page->OnPanelDoubleClick(chart, 1, x, 10); },
             [&] { return page->GetCursorIndex(); }, [&] { return page->IsCursorShown(); });
         page->Close();
@@ -451,7 +426,7 @@ TEST_F(AnalyseMainforceTest, ADoubleClickOnAScrolledChartPicksTheRowDrawnThere)
         page->SetVisible(true);
         Run(0.2f);
         Control* chart = page->GetWidget("ChartPanel");
-        expectPicks(
+        ExpectPicksFollowTheScroll(
             page, static_cast<int>(page->GetItemCount()), chart, [&](int x) { page->OnChartDoubleClick(chart, 1, x, 100); },
             [&] { return page->GetCursorIndex(); }, [&] { return page->IsCursorMode(); });
         page->Close();

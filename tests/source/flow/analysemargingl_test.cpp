@@ -5,13 +5,16 @@
 #include "flowpixelsfixture.h"
 
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/flow/flowchartui.h"
 #include "source/shell/mainframeui.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -247,6 +250,75 @@ TEST_F(AnalyseMarginPixelsTest, EveryCandleFromTheOldestToTheNewestIsDrawnInItsD
         Draw();
         ExpectEveryBodyInItsColour(page, pixel);
     }
+}
+
+// Zoomed in to the fewest rows and scrolled to each end and between, every
+// row drawn keeps its figures under its own candle in each band: the A bar
+// in its sign's colour on the first band, the F balance line through the
+// row's value on the second, the white H bar on the third. A band that drew
+// its rows where they stand unscrolled would put another row's figure there.
+TEST_F(AnalyseMarginPixelsTest, AScrolledChartDrawsEveryBandsFiguresUnderTheirRow)
+{
+    FillMargin(40);
+    AnalyseMarginUI* page = OpenMargin();
+    Control* chart = page->GetWidget("ChartPanel");
+    Control* bands = page->GetWidget("BigPanel");
+    ScrollBar* move = page->GetMoveBar();
+    ASSERT_NE(move, nullptr);
+    page->SetVisibleCount(page->GetMinVisible(), true);
+    ASSERT_LT(page->GetVisibleCount(), 40);
+    const std::vector<AnalyseMarginUI::FlowRow>& rows = page->GetRows();
+    ASSERT_EQ(rows.size(), 40u);
+    int shifted = 0;
+    for (const int position : {move->Min, (move->Min + move->Max) / 2, move->Max}) {
+        SCOPED_TRACE("move bar at " + std::to_string(position));
+        move->Position = position;
+        page->OnMoveScroll(move);
+        Draw();
+        // Each end of the scroll puts the rows somewhere else.
+        shifted += std::fabs(page->GetScrollOffset()) >= page->GetItemWidth() ? 1 : 0;
+        const int lineBound = page->GetLineBound(1);
+        ASSERT_GT(lineBound, 0);
+        int checked = 0;
+        for (int i = 1; i < 40; ++i) {
+            const float centre = (i + 0.5f) * page->GetItemWidth() + page->GetScrollOffset();
+            if (centre < page->GetItemWidth() || centre > static_cast<float>(chart->Width) - page->GetItemWidth())
+                continue;
+            SCOPED_TRACE("row " + std::to_string(i));
+            const AnalyseMarginUI::FlowRow& r = rows[static_cast<size_t>(i)];
+            ASSERT_TRUE(r.figures);
+            const int x = bands->Left + static_cast<int>(centre);
+            int a = 0, c = 0;
+            // Band 1: the A bar, up in red or down in green, none at 0.
+            Band(page, 0, &a, &c);
+            const int middle = bands->Top + a + c / 2;
+            const uint32_t up = Pixel(x + 3, middle - 3), down = Pixel(x + 3, middle + 3);
+            if (r.a > 0) {
+                EXPECT_TRUE(Near(up, kRise)) << std::hex << up;
+                EXPECT_FALSE(Near(down, kFall)) << std::hex << down;
+            } else if (r.a < 0) {
+                EXPECT_TRUE(Near(down, kFall)) << std::hex << down;
+                EXPECT_FALSE(Near(up, kRise)) << std::hex << up;
+            } else {
+                EXPECT_FALSE(Near(up, kRise) || Near(down, kFall)) << std::hex << up << " " << down;
+            }
+            // Band 2: the F line passes through the row's value at its centre.
+            Band(page, 1, &a, &c);
+            const int y = bands->Top + a + c - static_cast<int>(static_cast<int64_t>(r.f) * c / lineBound);
+            bool line = false;
+            for (int dy = -2; dy <= 2 && !line; ++dy)
+                for (int dx = -1; dx <= 1 && !line; ++dx)
+                    line = Near(Pixel(x + dx, y + dy), kLine);
+            EXPECT_TRUE(line) << "no balance line at y " << y << " for F " << r.f;
+            // Band 3: the H bar stands white from the bottom when H is above 0.
+            Band(page, 2, &a, &c);
+            const uint32_t h = Pixel(x + 3, bands->Top + a + c - 2);
+            EXPECT_EQ(Near(h, kWhite), r.h > 0) << std::hex << h << " for H " << r.h;
+            ++checked;
+        }
+        EXPECT_GE(checked, page->GetMinVisible() - 3);
+    }
+    EXPECT_GE(shifted, 1);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "shareholderfixture.h"
 #include "source/market/stringpreset.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/scrollbar.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -234,6 +236,67 @@ TEST_F(ShareholderPixels, HolderRowsAndTheirTitlesOnBothPages)
     EXPECT_GT(pageOne, 0);
     EXPECT_GT(pageTwo, 0);
     EXPECT_NE(pageOne, pageTwo);
+}
+
+// Scrolled to its top, to rows between and to its end, the holder list
+// draws each row at its place less the scroll: the change figure in its
+// sign's colour inside the row's own band, the dividing line under it.
+TEST_F(ShareholderPixels, AScrolledHolderListDrawsEveryRowAndItsLineWhereTheRowIs)
+{
+    page->SetVisible(true);
+    auto& holders = center->ShareHolderList();
+    const int count = 40;
+    for (int i = 0; i < count; ++i) {
+        auto* record = Append(holders);
+        record->key = std::to_string(i);
+        record->text0 = "2026/11";
+        record->text1 = "Holder " + std::to_string(i);
+        record->textB4 = "0";
+        record->textA4 = i % 2 == 0 ? "120" : "-40";
+    }
+    Click(Widget("PageButton1"));
+    const auto& items = page->GetListItems();
+    ASSERT_EQ(items.size(), static_cast<size_t>(count));
+    auto* bar = Widget<ScrollBar>("ScrollBar0");
+    Control* list = Widget("ListPanel");
+    const Control* line = Widget("ListLinePanel");
+    const Control* cell = Widget("ItemLabel4");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(line, nullptr);
+    ASSERT_GT(bar->Max, 0);
+    const int rowHeight = items[0]->RowHeight;
+    ASSERT_GT(rowHeight, 2);
+    // Halfway into a row, so that no row's line lands where another's stood
+    // unscrolled; and the end.
+    const int end = bar->Max % rowHeight == 0 ? bar->Max - rowHeight / 2 : bar->Max;
+    for (const int position : {rowHeight / 2, (count / 3) * rowHeight + rowHeight / 2, end}) {
+        SCOPED_TRACE("scrolled to " + std::to_string(position));
+        bar->Position = position;
+        Paint(list);
+        int drawn = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto& item = items[static_cast<size_t>(i)];
+            const int dy = item->Y - position;
+            // Within the list and the picture read back.
+            if (dy < 0 || dy + item->RowHeight >= std::min(list->Height, kHeight - line->Top) - 1)
+                continue;
+            SCOPED_TRACE("row " + std::to_string(i));
+            const int y = line->Top + item->RowHeight + dy;
+            int grey = 0;
+            for (int x = line->Left; x < line->Left + line->Width; x += 7)
+                grey += Near(gl.ReadPixel(x, y), 0x4c4c4c) ? 1 : 0;
+            EXPECT_GT(grey, line->Width / 14) << "no line at y " << y;
+            int own = 0, other = 0;
+            for (uint32_t p : gl.ReadRect(cell->Left, cell->Top + dy, cell->Width, item->RowHeight)) {
+                own += Near(p, i % 2 == 0 ? kRise : kFall) ? 1 : 0;
+                other += Near(p, i % 2 == 0 ? kFall : kRise) ? 1 : 0;
+            }
+            EXPECT_GT(own, 0);
+            EXPECT_EQ(other, 0);
+            ++drawn;
+        }
+        EXPECT_GE(drawn, (std::min(list->Height, kHeight - line->Top) / rowHeight) - 2);
+    }
 }
 
 // The week list's two change columns (the large holders' percentage and
