@@ -37,8 +37,13 @@
 
 #include "source/frame/stringids.h"
 #include "support/envelopecall.h"
+#include "support/fixedmetricsfont.h"
+#include "support/recordingdisplay.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -384,6 +389,65 @@ TEST_F(NoteListTest, PicturesComeOneAtATimeInOrderAndFromTheCacheNextTime)
         EXPECT_EQ(std::count(served.begin(), served.end(), cached), 0) << cached;
     EXPECT_NE(again->GetItems(0)[0]->pictures[0]->image, nullptr);
     again->Close();
+}
+
+TEST_F(NoteListTest, AScrolledNotesPicturesAreDrawnWithItsTextWhereTheNoteStands)
+{
+    // What the column draws goes to a display that records it: each loaded
+    // picture's texture, where it is stretched to.
+    RecordingDisplay display(kWidth, kHeight);
+    display.AddListener(std::make_unique<FixedMetricsFont>());
+    ShapeDisplay* const before = ShapeDisplay::Current();
+    ShapeDisplay::SetCurrent(&display);
+    School("pictures", "{}");
+    NoteListUI* page = ShowPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFilled(page, 0, 1));
+    ASSERT_TRUE(WaitPictures(page, 0));
+    Run(0.1f);
+    const NoteListUI::Item& item = *page->GetItems(0)[0];
+    Control* panel = page->GetItemPanel(0);
+    ScrollBar* bar = page->GetScrollBar(0);
+    // The notes are taller than the column.
+    ASSERT_GT(bar->Max, 0);
+    // Where each loaded picture's texture is drawn, its top and its height.
+    auto drawnTops = [&] {
+        display.ClearCalls();
+        page->PaintColumn(panel);
+        std::vector<std::pair<int, int>> tops;
+        for (const auto& picture : item.pictures) {
+            if (!picture->image)
+                continue;
+            const ShapeTexture* texture = picture->image->GetTexture();
+            int found = 0;
+            for (const RecordingDisplay::Call& call : display.CallsOf("DrawTexture")) {
+                if (call.texture != texture || call.ints.size() < 8)
+                    continue;
+                ++found;
+                tops.emplace_back(call.ints[5], call.ints[7] - call.ints[5]);
+            }
+            EXPECT_EQ(found, 1) << picture->address;
+        }
+        return tops;
+    };
+    bar->Position = 0;
+    const std::vector<std::pair<int, int>> unscrolled = drawnTops();
+    ASSERT_EQ(unscrolled.size(), 3u);
+    // Scrolls that keep the note in view, up to the column's end.
+    const int reach = std::min(bar->Max, item.height - 1);
+    ASSERT_GT(reach, 100);
+    for (const int position : {1, reach / 3, 2 * reach / 3, reach}) {
+        SCOPED_TRACE(position);
+        bar->Position = position;
+        const std::vector<std::pair<int, int>> scrolled = drawnTops();
+        ASSERT_EQ(scrolled.size(), unscrolled.size());
+        for (size_t i = 0; i < scrolled.size(); ++i) {
+            EXPECT_EQ(scrolled[i].first, unscrolled[i].first - position) << i;
+            EXPECT_EQ(scrolled[i].second, unscrolled[i].second) << i;
+        }
+    }
+    page->Close();
+    ShapeDisplay::SetCurrent(before);
 }
 
 TEST_F(NoteListTest, LateFailedAndHiddenRepliesLeaveTheColumnsAlone)

@@ -5,6 +5,7 @@
 
 #include "Vexo/crypto/base64.h"
 #include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/memovscrollbar.h"
 #include "Vexo/widgets/richedit.h"
 #include "source/dialogs/bgui.h"
 #include "source/dialogs/changepasswordui.h"
@@ -14,6 +15,8 @@
 #include "source/market/formattext.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -164,6 +167,30 @@ TEST_F(PasswordMailTest, TheBoardFillsTheGapBetweenTopAndBottomAfterAResize)
         Control* bottom = Named(change, "BottomPanel");
         EXPECT_EQ(board->Top, top->Top + top->Height) << size.first;
         EXPECT_EQ(board->Top + board->Height, bottom->Top) << size.first;
+    }
+}
+
+TEST_F(PasswordMailTest, BothMailFormsTextAndItsScrollBarSpanTheSubjectsWidthAtEverySize)
+{
+    // The text box gives its scroll bar room within the box the layout
+    // draws, as wide as the subject above it, at each size the window is
+    // given after another one.
+    MailUI* forms[] = {OpenShown<MailUI>(), OpenShown<SettingMailUI>()};
+    for (MailUI* mail : forms) {
+        SCOPED_TRACE(mail->GetClassName());
+        const Control* subject = Named(mail, "SubjectEdit");
+        const RichEdit* content = Content(mail);
+        ASSERT_NE(subject, nullptr);
+        ASSERT_NE(content, nullptr);
+        for (const auto& size : {std::pair<int, int>{960, 540}, {1920, 1080}, {1280, 800}, {700, 900}, {1600, 600}}) {
+            SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+            mail->OnSize(size.first, size.second);
+            mail->Update(0.0f);
+            const int bar = content->GetVScrollBar() ? content->GetVScrollBar()->Width : 0;
+            EXPECT_GT(bar, 0);
+            EXPECT_EQ(content->Left, subject->Left);
+            EXPECT_EQ(content->Width + bar, subject->Width);
+        }
     }
 }
 

@@ -6,9 +6,11 @@
 #include "listdrawfixture.h"
 
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/frame/palette.h"
 #include "source/lists/contributionui.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,6 +83,24 @@ protected:
         return counts;
     }
 
+    // The canvas after the side's panel is painted with only the named
+    // stamp in view, at the canvas's left edge: rows top first.
+    std::vector<uint32_t> PaintRows(int side, const char* stamp)
+    {
+        Control* label = dialog->GetWidget(stamp);
+        Control* panel = dialog->GetPanel(side);
+        EXPECT_NE(label, nullptr) << stamp;
+        if (!label || !panel)
+            return std::vector<uint32_t>(kContributionCanvas * kContributionCanvas, 0);
+        const int dx = side == 0 ? 0 : panel->Left - dialog->GetPanel(0)->Left;
+        label->Left = -dx;
+        label->Width = 100;
+        display.Clear(0xFF000000u);
+        panel->handlers.onPaint(panel);
+        label->Left = 4 * kContributionCanvas;
+        return gl.ReadRect(0, 0, kContributionCanvas, kContributionCanvas);
+    }
+
     static constexpr const char* kStamps[] = {"NameLabel", "CloseLabel", "SpreadLabel", "PointLabel", "LinePanel"};
     ContributionUI* dialog = nullptr;
 };
@@ -116,6 +136,57 @@ TEST_F(ContributionDrawingTest, EachListsFiguresTakeItsSidesColour)
                     EXPECT_GT(counts[i], 20) << std::hex << colours[i];
                 else
                     EXPECT_EQ(counts[i], 0) << std::hex << colours[i];
+            }
+        }
+    }
+}
+
+// A scrolled list draws each row that stands in its panel where it stands,
+// the one the panel's bottom cuts included, at each scroll and panel height;
+// rows are as high as the name stamp.
+TEST_F(ContributionDrawingTest, EveryRowInViewIsDrawnDownToTheOneThePanelsBottomCuts)
+{
+    const uint32_t white = ContributionOpaque(kWhite);
+    constexpr int kRow = 16;
+    constexpr int kRows = 8;
+    dialog->GetWidget("NameLabel")->Height = kRow;
+    for (int side = 0; side < 2; ++side) {
+        ContributionUI::Items& items = dialog->GetList(0, side);
+        while (items.size() < static_cast<size_t>(kRows)) {
+            ContributionUI::Item item = items.back();
+            item.symbol = std::to_string(1101 + items.size());
+            items.push_back(item);
+        }
+    }
+    struct Case {
+        int panelHeight;
+        int scroll;
+    } cases[] = {{40, 0}, {40, 5}, {56, 0}, {56, 13}, {72, 30}, {100, 7}, {60, 60}};
+    for (int side = 0; side < 2; ++side) {
+        Control* panel = dialog->GetPanel(side);
+        ScrollBar* bar = dialog->GetScrollBar(side);
+        ASSERT_NE(bar, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE("side " + std::to_string(side) + ", panel " + std::to_string(c.panelHeight) + ", scroll " +
+                         std::to_string(c.scroll));
+            panel->Height = c.panelHeight;
+            bar->Max = kRows * kRow;
+            bar->Position = c.scroll;
+            ASSERT_EQ(bar->Position, c.scroll);
+            const std::vector<uint32_t> pixels = PaintRows(side, "NameLabel");
+            for (int i = 0; i < kRows; ++i) {
+                const int y = i * kRow - c.scroll;
+                const int middle = y + kRow / 2;
+                // A row whose middle lies in the panel shows its name.
+                if (middle < 0 || middle >= c.panelHeight)
+                    continue;
+                int lit = 0;
+                for (int line = std::max(0, y); line < std::min(y + kRow, kContributionCanvas); ++line)
+                    for (int x = 0; x < kContributionCanvas; ++x)
+                        lit += Near(pixels[static_cast<size_t>(line * kContributionCanvas + x)] | 0xFF000000u, white, 2)
+                                   ? 1
+                                   : 0;
+                EXPECT_GT(lit, 0) << "row " << i << " at " << y;
             }
         }
     }

@@ -5,8 +5,10 @@
 #include "source/frame/appevents.h"
 #include "toplegalfixture.h"
 
+#include "Vexo/display/shaperect.h"
 #include "Vexo/files/stringsplitter.h"
 #include "Vexo/widgets/panel.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/frame/pagefactory.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
@@ -14,7 +16,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -424,6 +428,67 @@ TEST_F(TopLegalFixture, AScrolledBoardPicksTheRowDrawnUnderThePointer)
         }
     }
     bar->Position = 0;
+    PageFactory::Register("TopLegalUI", nullptr);
+}
+
+// Where the boards tell the rows they show lie (the School notice rests
+// clear of them): each row in view, cut to its board, where it stands after
+// its board's scroll, and a tap on its middle picks that row.
+TEST_F(TopLegalFixture, TheRowsInViewAreWhereTheScrolledBoardsDrawThem)
+{
+    RegisterOverviewPages();
+    MainFrameUI* frame = OpenFrame(true);
+    frame->ShowTopLegal(0);
+    auto* page = dynamic_cast<TopLegalUI*>(frame->GetActivePage());
+    ASSERT_NE(page, nullptr);
+    page->SelectPage(Named(page, "FuncButton0"));
+    for (int b = 0; b < 2; ++b) {
+        page->GetRows(b).clear();
+        ASSERT_GT(page->FillInstitutionalBoard({kListed, "1", kEtf, "2", kEmerging, "3", kWithBond, "4"}, b), 0);
+    }
+    page->RestackBoards();
+    for (int b = 0; b < 2; ++b) {
+        SCOPED_TRACE("board " + std::to_string(b));
+        Control* board = page->GetBoard(b);
+        ScrollBar* bar = page->GetBoardScrollBar(b);
+        ASSERT_NE(board, nullptr);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(board->Visible);
+        std::vector<TopLegalRow>& rows = page->GetRows(b);
+        ASSERT_EQ(rows.size(), 4u);
+        const int h = rows[0].height;
+        ASSERT_GT(h, 4);
+        for (int scroll : {0, 1, h / 3, h, h + h / 2, 2 * h, 3 * h, 4 * h}) {
+            SCOPED_TRACE(scroll);
+            bar->Position = scroll;
+            std::vector<ShapeRect> reported;
+            page->AddRowsInView(reported);
+            std::vector<ShapeRect> onBoard;
+            for (const ShapeRect& rect : reported)
+                if (rect.left == board->Left)
+                    onBoard.push_back(rect);
+            std::vector<ShapeRect> expected;
+            std::vector<const TopLegalRow*> picked;
+            for (const TopLegalRow& row : rows) {
+                const int y = board->Top + row.top - scroll;
+                const int top = std::max(y, board->Top), bottom = std::min(y + h, board->Top + board->Height);
+                if (top < bottom) {
+                    expected.emplace_back(board->Left, top, board->Left + board->Width, bottom);
+                    picked.push_back(&row);
+                }
+            }
+            ASSERT_EQ(onBoard.size(), expected.size());
+            for (size_t k = 0; k < expected.size(); ++k) {
+                EXPECT_EQ(onBoard[k].top, expected[k].top) << k;
+                EXPECT_EQ(onBoard[k].bottom, expected[k].bottom) << k;
+                EXPECT_EQ(onBoard[k].right, expected[k].right) << k;
+                const int middle = (onBoard[k].top + onBoard[k].bottom) / 2;
+                if (onBoard[k].Height() > 2)
+                    EXPECT_EQ(page->RowAt(board->Left + board->Width / 2, middle), picked[k]) << k;
+            }
+        }
+        bar->Position = 0;
+    }
     PageFactory::Register("TopLegalUI", nullptr);
 }
 
