@@ -67,6 +67,9 @@ public:
     int GetCursorIndex() const { return cursorIndex_; }
     int GetCursorPixelX() const { return cursorPixelX_; }
     int GetCursorPixelY() const { return cursorPixelY_; }
+    // The side School signs are drawn at, at the least: the layout's sign
+    // label as fitted to the window.
+    int GetSignSize() const { return signSize_; }
     int GetHighestIndex() const { return highestIndex_; }
     int GetLowestIndex() const { return lowestIndex_; }
     const std::string& GetStockCode() const { return stockCode_; }

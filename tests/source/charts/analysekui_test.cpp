@@ -1260,3 +1260,53 @@ TEST_F(AnalyseKTest, TheCursorsDateBoxStandsUnderItsBarAtEveryScroll)
         EXPECT_GT(checked, 0);
     }
 }
+
+// The bar under the cursor is told against the bar before it, as the newest
+// bar is when no cursor shows: a rise, a fall and an unchanged close each
+// read as such in the price caption, on every bar the pointer goes over.
+TEST_F(AnalyseKTest, TheCursorsBarReadsItsChangeAgainstTheBarBeforeIt)
+{
+    AnalyseKUI* screen = OpenScreen(kListed);
+    FillDaily(kListed, 30);
+    screen->Rebuild();
+    std::vector<KLineBar>& bars = screen->GetBars();
+    ASSERT_EQ(bars.size(), 30u);
+    // Closes up, down and level in turn.
+    const float closes[] = {10.0f, 11.0f, 10.5f, 10.5f, 12.0f, 9.0f};
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const float close = closes[i % 6] + static_cast<float>(i / 6) * 0.25f;
+        bars[i].open = bars[i].low = close - 0.5f;
+        bars[i].high = close + 0.5f;
+        bars[i].close = close;
+    }
+    auto* viewer = dynamic_cast<HTMLViewer*>(screen->GetWidget("SubDescriptionViewer0"));
+    Control* mouse = screen->GetWidget("MousePanel");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(mouse, nullptr);
+    for (const int overlay : {0, 1})
+        screen->GetOverlayBox(overlay)->Checked = false;
+    const int width = screen->GetViewportWidth();
+    int rises = 0, falls = 0, level = 0;
+    for (int i = 1; i < static_cast<int>(bars.size()); ++i) {
+        const float x = screen->BarX(i);
+        if (x < 2 || x > static_cast<float>(width - 2))
+            continue;
+        SCOPED_TRACE("bar " + std::to_string(i));
+        if (!screen->IsCursorShown())
+            screen->OnMouseDoubleClick(mouse, 0, static_cast<int>(x), 10);
+        else
+            screen->OnMouseMove(mouse, static_cast<int>(x), 10);
+        ASSERT_EQ(screen->GetCursorBar(), i);
+        const float before = bars[static_cast<size_t>(i - 1)].close;
+        const float close = bars[static_cast<size_t>(i)].close;
+        rises += close > before;
+        falls += close < before;
+        level += close == before;
+        ASSERT_EQ(viewer->Document.Count(), 3);
+        const std::string shown = FormatPriceChange(before, close, true, true, true, true);
+        EXPECT_NE(viewer->Document[1].find(shown), std::string::npos) << shown << " in " << viewer->Document[1];
+    }
+    EXPECT_GT(rises, 0);
+    EXPECT_GT(falls, 0);
+    EXPECT_GT(level, 0);
+}

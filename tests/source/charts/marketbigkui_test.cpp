@@ -5,6 +5,7 @@
 // showing empties.
 #include "marketbigkfixture.h"
 
+#include "Vexo/ui/canvas.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/bitbutton.h"
@@ -824,3 +825,71 @@ TEST_F(MarketBigKTest, WithoutEarlierDailyCandlesTheLevelsStayUnset)
 }
 
 }  // namespace
+
+namespace {
+
+// The trade list's text size after the page took a window size: every
+// column's longest text fits its column, and the size is the largest that
+// does (the layout's, where it fits), however the window got there.
+struct MatchListFit {
+    int32_t font = 0;
+    bool fits = true;
+    std::string overflow;
+};
+
+MatchListFit MeasureMatchList(ListBox& list, int32_t smallest)
+{
+    MatchListFit out;
+    out.font = list.Font.size;
+    const std::vector<int32_t>& widths = list.ColumnWidths();
+    const size_t perRow = static_cast<size_t>(std::max(1, list.GetColumnCount()));
+    Canvas& canvas = list.GetCanvas();
+    const TextStyle saved = canvas.GetTextStyle();
+    canvas.SetTextStyle(list.Font);
+    for (size_t i = 0; i < list.Items.size(); ++i) {
+        const size_t c = i % perRow;
+        if (c >= widths.size())
+            continue;
+        int w = 0, h = 0;
+        canvas.TextExtent(list.Items[i], w, h);
+        if (w + 2 * std::max(0, list.TextPadding) > widths[c] && list.Font.size > smallest) {
+            out.fits = false;
+            out.overflow = list.Items[i];
+        }
+    }
+    canvas.SetTextStyle(saved);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MarketBigKTest, TheTradeListsTextsFitTheirColumnsAfterEveryResize)
+{
+    // A day of heavy trading: the volume figures are as wide as they come.
+    const std::string topic = StringPreset::GetString(3003);
+    for (int m = 0; m < 40; ++m)
+        IndexRow(topic, 9, m, 0, 17050.55 + m, 987654321.0 * (m + 1));
+    MarketBigKUI* page = Show(0);
+    page->Reload();
+    ListBox* list = page->GetMatchList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->Items.size(), 4u * 30u);
+    struct Size {
+        int w, h;
+    };
+    // Down to narrow windows, then back up: each size is measured afresh.
+    const Size sizes[] = {{1920, 1080}, {1280, 800}, {1024, 768}, {800, 600}, {1366, 768}, {1920, 1080}, {2560, 1440}};
+    std::vector<int32_t> fonts;
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+        page->ResizeTo(s.w, s.h);
+        const MatchListFit fit = MeasureMatchList(*list, MarketBigKUI::kSmallestMatchFont);
+        EXPECT_TRUE(fit.fits) << "'" << fit.overflow << "' at size " << fit.font;
+        fonts.push_back(fit.font);
+    }
+    // The same window size gives the same text size, whatever came between.
+    EXPECT_EQ(fonts[5], fonts[0]);
+    // A smaller window never sets its figures larger.
+    EXPECT_LE(fonts[3], fonts[2]);
+    EXPECT_LE(fonts[2], fonts[0]);
+}

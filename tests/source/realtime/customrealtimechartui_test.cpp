@@ -4,6 +4,8 @@
 #include "intradaychartfixture.h"
 
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
@@ -11,6 +13,10 @@
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
 #include "source/market/stringpreset.h"
+#include "source/realtime/analyserealtimechartui.h"
+#include "source/realtime/fightingviewui.h"
+#include "source/realtime/viewbrowserealtimeui.h"
+#include "source/realtime/warrantrealtimechartui.h"
 
 #include <algorithm>
 #include <climits>
@@ -544,5 +550,59 @@ TEST_F(IntradayChartTest, AStockChangeForgetsTheCursorAndEveryFigureOfTheStockBe
         EXPECT_EQ(chart->GetCursorPixelY(), -1) << "no cursor price row of the minute before";
         chart->Close();
         frame->Close();
+    }
+}
+
+// Every intraday page, at every window size it is laid out for, draws its
+// School signs on a square at least the layout's sign label as fitted to
+// that size: never a badge shrunk to the minutes' bodies, whichever page
+// and however the window came to its size.
+template <class Chart>
+void ExpectSignsKeepTheLayoutsSquare(Chart* chart)
+{
+    YRObject* object = chart->GetProject().FindObject("SignLabel");
+    auto* sign = object ? dynamic_cast<Label*>(object->GetControl()) : nullptr;
+    ASSERT_NE(sign, nullptr);
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{1440, 900}, {800, 600}, {1920, 1080}, {1024, 700}, {2560, 1440}};
+    int smallest = 0, largest = 0;
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+        chart->ResizeTo(s.w, s.h);
+        EXPECT_GT(chart->GetSignSize(), 0);
+        EXPECT_EQ(sign->Width, sign->Height);
+        EXPECT_EQ(chart->GetSignSize(), sign->Width);
+        if (s.w == 800)
+            smallest = chart->GetSignSize();
+        if (s.w == 2560)
+            largest = chart->GetSignSize();
+    }
+    EXPECT_LE(smallest, largest) << "a larger window draws no smaller signs";
+}
+
+TEST_F(IntradayChartTest, EveryIntradayPageDrawsItsSignsAtTheLayoutsSizeAfterEveryResize)
+{
+    OpenFrame(kListed, Quote{}, Walk(30, 600, 0.5f));
+    {
+        SCOPED_TRACE("intraday base");
+        ExpectSignsKeepTheLayoutsSquare(OpenChart<PlainIntradayChart>());
+    }
+    {
+        SCOPED_TRACE("analysis");
+        ExpectSignsKeepTheLayoutsSquare(OpenChart<AnalyseRealtimeChartUI>());
+    }
+    {
+        SCOPED_TRACE("fighting");
+        ExpectSignsKeepTheLayoutsSquare(OpenChart<FightingViewUI>());
+    }
+    {
+        SCOPED_TRACE("warrant");
+        ExpectSignsKeepTheLayoutsSquare(OpenChart<WarrantRealtimeChartUI>());
+    }
+    {
+        SCOPED_TRACE("browse");
+        ExpectSignsKeepTheLayoutsSquare(OpenChart<ViewBrowseRealtimeUI>());
     }
 }
