@@ -113,6 +113,41 @@ TEST_F(NavMeshTest, OnlyUpwardTrianglesContainPoints)
     EXPECT_EQ(p.y, 5) << "a vertical plane leaves heights alone";
 }
 
+// A segment meets a triangle where it crosses or touches the triangle's plane
+// inside it: at either end of the segment too, never beyond them or outside.
+TEST_F(NavMeshTest, ASegmentMeetsATriangleFromEndToEnd)
+{
+    const NavTriangle up(Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(1, 0, 0));
+    struct Case {
+        const char* name;
+        Vec3 from, to;
+        bool meets;
+        Vec3 hit;
+    } cases[] = {
+        {"straight through", Vec3(0.25f, 1, 0.25f), Vec3(0.25f, -1, 0.25f), true, Vec3(0.25f, 0, 0.25f)},
+        {"ending on the plane", Vec3(0.25f, 1, 0.25f), Vec3(0.25f, 0, 0.25f), true, Vec3(0.25f, 0, 0.25f)},
+        {"starting on the plane", Vec3(0.25f, 0, 0.25f), Vec3(0.25f, -1, 0.25f), true, Vec3(0.25f, 0, 0.25f)},
+        {"slanted, ending on the plane", Vec3(0, 2, 0), Vec3(0.25f, 0, 0.25f), true, Vec3(0.25f, 0, 0.25f)},
+        {"upwards through", Vec3(0.2f, -2, 0.3f), Vec3(0.2f, 2, 0.3f), true, Vec3(0.2f, 0, 0.3f)},
+        {"stopping short above", Vec3(0.25f, 2, 0.25f), Vec3(0.25f, 0.5f, 0.25f), false, Vec3()},
+        {"wholly below", Vec3(0.25f, -0.5f, 0.25f), Vec3(0.25f, -2, 0.25f), false, Vec3()},
+        {"through the plane outside", Vec3(0.8f, 1, 0.8f), Vec3(0.8f, -1, 0.8f), false, Vec3()},
+        {"along the plane", Vec3(0.1f, 0, 0.1f), Vec3(0.3f, 0, 0.1f), false, Vec3()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vec3 hit(-7, -7, -7);
+        ASSERT_EQ(up.IntersectSegment(c.from, c.to, &hit), c.meets);
+        if (!c.meets) {
+            EXPECT_EQ(hit, Vec3(-7, -7, -7)) << "a miss writes nothing";
+            continue;
+        }
+        EXPECT_NEAR(hit.x, c.hit.x, 1e-5);
+        EXPECT_NEAR(hit.y, c.hit.y, 1e-5);
+        EXPECT_NEAR(hit.z, c.hit.z, 1e-5);
+    }
+}
+
 TEST_F(NavMeshTest, TraceLineFollowsNeighboursAndStopsAtWalls)
 {
     NavMesh mesh;

@@ -7,6 +7,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/keptcolumn.h"
 #include "source/frame/layoutfitting.h"
 
 #include <climits>
@@ -303,6 +304,42 @@ TEST_F(LayoutFittingTest, KeptPropertiesAreGeometryAndFonts)
     // Every widget of every open screen keeps its list: no room is left over
     // from the properties dropped.
     EXPECT_EQ(list->Properties().capacity(), list->Properties().size());
+}
+
+// A column held at the window's scale: a column squeezed by more than a
+// twentieth of its width takes its width back, its right edge staying; a
+// column within a twentieth is rounding and stays as it is.
+TEST_F(LayoutFittingTest, AColumnSqueezedByMoreThanATwentiethTakesItsWidthBack)
+{
+    struct Case {
+        const char* name;
+        int width;  // as the page left it; drawn 400 wide
+        int left, wantedWidth;
+    } cases[] = {
+        {"as drawn", 400, 1000, 400},
+        {"a fortieth short", 390, 1000, 390},
+        {"a twentieth short", 380, 1000, 380},
+        {"a pixel over a twentieth short", 379, 979, 400},
+        {"a tenth short", 360, 960, 400},
+        {"a quarter short", 300, 900, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen* screen = Open({
+            LayoutObject("BasePanel", 0, 0, 1920, 1024, 3, {{"Color", "ff202020"}}),
+            LayoutObject("Column", 1000, 100, 400, 600),
+        });
+        Control* column = screen->NamedAs<Control>("Column");
+        ASSERT_NE(column, nullptr);
+        column->Width = c.width;
+        const int right = column->Left + column->Width;
+        KeepColumnAtWindowScale(*screen, column);
+        EXPECT_EQ(column->Width, c.wantedWidth);
+        EXPECT_EQ(column->Left + column->Width, right) << "the right edge stays";
+        EXPECT_EQ(column->Left, c.left);
+        screen->Close();
+        manager->Update(0.0f);
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The preset table: reading its text files (marks, line ends, header and
 // quote rules, bad rows), ids and keys, the walk, and saving.
 #include "Vexo/base/textutil.h"
+#include "Vexo/base/valuetext.h"
 #include "source/market/brokerpreset.h"
+#include "source/market/presetcell.h"
 #include "source/market/presetdb.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
@@ -554,3 +556,25 @@ TEST(BrokerPreset, GroupWalk)
 }
 
 } // namespace
+
+// A cell reads as the general value reader reads the same text, on the quick
+// path for plain numbers and off it: signs, blanks, trailing text, numbers
+// too long for an int.
+TEST(PresetCellTest, ACellReadsAsTheValueReaderReadsIt)
+{
+    const char* texts[] = {"0",  "7",    "+3",   "-12",         "+0",          "-0",    "123456789", "+123456789",
+                           "1234567890", "2147483647", "-2147483648", "99999999999", " 5", "5 ", "12abc",
+                           "abc", "+",  "-",    "",     "1.5",         "-0.25",       "+2.75", "1e3",  ".5",
+                           "5.", "3.4028236e38", "0.1"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        int cell = -777, general = -777;
+        PresetCell::ReadInt(text, cell);
+        ParseValue<int>(text, &general);
+        EXPECT_EQ(cell, general);
+        float cellFloat = -777.0f, generalFloat = -777.0f;
+        PresetCell::ReadFloat(text, cellFloat);
+        ParseValue<float>(text, &generalFloat);
+        EXPECT_EQ(cellFloat, generalFloat);
+    }
+}

@@ -109,6 +109,37 @@ TEST(MatchRowTest, ReadsMatchTexts)
     EXPECT_EQ(row.time, "2024/01/15 10:00:00");
 }
 
+// Each value of a trade lands in its own field: price, volume, day volume, the
+// day's open, time, bid, ask, serial, whatever pieces are left empty around them.
+TEST(MatchRowTest, EachValueLandsInItsField)
+{
+    struct Case {
+        const char* text;
+        double price;
+        int volume, secondVolume;
+        double price3, quote1, quote2;
+        int serial;
+    };
+    const Case cases[] = {
+        {"101.5,7,3400,99.5,20240115101500,101,102,55", 101.5, 7, 3400, 99.5, 101, 102, 55},
+        {"12.35,1,20,12.05,20240115090000,12.3,12.4", 12.35, 1, 20, 12.05, 12.3, 12.4, 0},
+        {",101.5,,7,3400,,99.5,20240115101500,101,102", 101.5, 7, 3400, 99.5, 101, 102, 0},
+        {"+8.5, 2,\t9,8.25,20240115131500,8.4,8.6,+3", 8.5, 2, 9, 8.25, 8.4, 8.6, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MatchRow row;
+        ASSERT_TRUE(row.FromCsv(c.text));
+        EXPECT_DOUBLE_EQ(row.price, c.price);
+        EXPECT_EQ(row.volume, c.volume);
+        EXPECT_EQ(row.secondVolume, c.secondVolume);
+        EXPECT_DOUBLE_EQ(row.price3, c.price3);
+        EXPECT_DOUBLE_EQ(row.quote1, c.quote1);
+        EXPECT_DOUBLE_EQ(row.quote2, c.quote2);
+        EXPECT_EQ(row.serial, c.serial);
+    }
+}
+
 TEST(MatchRowTest, OuterSideRule)
 {
     struct Case {
