@@ -6,15 +6,16 @@ day, and the daily candles, ending on a minute that stands out.
                                   (all optional; "now" is Taiwan time, "age" the seconds
                                   from the outstanding minute's start to "now")
 
-The day runs from 09:00 to the outstanding minute M = now - age (a whole minute), one
-record a minute. Installs scripted replies (kept until the scripts are cleared) for
+"now" falls on a trading day (a weekday). The day runs from 09:00 to the outstanding
+minute M = now - age (a whole minute), one record a minute. Installs scripted replies
+(kept until the scripts are cleared) for
 
     GET /kez2-api/api/stock/mk/<symbol>                  the minute K-bars 09:00 .. M, each
                                                          named one minute late
-    GET /kez2-api/api/stock/mkRecently/3/<symbol>/2      3-minute bars of the previous day
+    GET /kez2-api/api/stock/mkRecently/3/<symbol>/2      3-minute bars of the previous trading day
     GET /kez2-api/api/stock/mkRecently/5/<symbol>/2      (09:00 .. 13:30) and of the day to M
     GET /kez2-api/api/data/BU1-10001a/<symbol>/<n>       CANDLES daily candles, the newest the
-                                                         previous day, closes 590 .. 610
+                                                         previous trading day, closes 590 .. 610
 
 and answers {"minutes": n, "outstanding": "HH:MM", "feed": {"quote", "matches"}}, each a
 {"destination", "body"} message for /_standin/feed/send. Every trade carries both quote
@@ -32,6 +33,7 @@ import datetime
 import json
 
 import candles
+import marketclock
 from httpwire import Reply
 from livemarket import LISTED_STOCK, listed_day_error, tick
 from realtimefixture import _match
@@ -100,7 +102,7 @@ def minute_bars(day, count):
 def history(day, count, interval):
     """Bars of the interval: the previous trading day's whole session, then the day's
     bars closed by minute `count` (each named by its closing minute)."""
-    previous = day - datetime.timedelta(days=1)
+    previous = datetime.datetime.combine(marketclock.previous_trading_day(day.date()), day.time())
     out = []
 
     def bar(start, minutes, close):
@@ -120,11 +122,13 @@ def candle_close(k):
 
 
 def daily_candles(symbol, day):
-    """Closes around the reference, so the nearest closes lie on both sides of the day's prices."""
+    """Closes around the reference, so the nearest closes lie on both sides of the day's prices.
+    One a calendar day, as the fixed market's candles, the newest the trading day before."""
     rows = candles.candle_rows("BU1-10001a", symbol, CANDLES)
+    newest = marketclock.previous_trading_day(day.date())
     previous = REFERENCE
     for k, row in enumerate(rows):
-        row[0] = (day - datetime.timedelta(days=CANDLES - k)).strftime("%Y%m%d")
+        row[0] = (newest - datetime.timedelta(days=CANDLES - 1 - k)).strftime("%Y%m%d")
         close = candle_close(k)
         row[3:7] = ["%.2f" % v for v in (previous, max(previous, close), min(previous, close), close)]
         previous = close
@@ -134,6 +138,8 @@ def daily_candles(symbol, day):
 def scenario(symbol, now, age):
     day = now.replace(hour=9, minute=0, second=0)
     outstanding = now - datetime.timedelta(seconds=age)
+    if not marketclock.is_trading_day(day.date()):
+        raise ValueError("%s is no trading day" % day.strftime("%Y/%m/%d"))
     count = int((outstanding - day).total_seconds()) // 60 + 1
     if count < 1 or outstanding.second != 0:
         raise ValueError("now - age must be a whole minute at or after 09:00")

@@ -42,19 +42,24 @@ class FightingDayTest(ServerCase):
                 self.assertTrue(all(f[0] == f[6] for f in last))
 
     def test_history_holds_the_previous_day_and_candles_end_before_the_day(self):
-        self.day({"now": "2026/12/11 10:00:50", "age": 50})
-        for interval in (3, 5):
-            bars = self.get_json("/kez2-api/api/stock/mkRecently/%d/1194/2" % interval)
-            dates = sorted({b["date"] for b in bars})
-            self.assertEqual(dates, ["20261210", "20261211"])
-            today = [b for b in bars if b["date"] == "20261211"]
-            self.assertEqual(len(today), 61 // interval)
-        candles = self.get_json("/kez2-api/api/data/BU1-10001a/1194/999")["Data"]
-        self.assertEqual(len(candles), 121)
-        self.assertEqual(candles[-1][0], "20261210")
-        self.assertEqual([c[0] for c in candles], sorted(c[0] for c in candles))
-        closes = [float(c[6]) for c in candles]
-        self.assertTrue(min(closes) < 596 and max(closes) > 604)
+        # The day before is the trading day before: on a Monday the Friday, never a
+        # weekend day with a session of its own.
+        cases = [("2026/12/11 10:00:50", "20261210", "20261211"), ("2026/12/14 10:00:50", "20261211", "20261214")]
+        for now, previous, today in cases:
+            with self.subTest(now=now):
+                self.day({"now": now, "age": 50})
+                for interval in (3, 5):
+                    bars = self.get_json("/kez2-api/api/stock/mkRecently/%d/1194/2" % interval)
+                    dates = sorted({b["date"] for b in bars})
+                    self.assertEqual(dates, [previous, today])
+                    self.assertEqual(len([b for b in bars if b["date"] == previous]), 270 // interval)
+                    self.assertEqual(len([b for b in bars if b["date"] == today]), 61 // interval)
+                candles = self.get_json("/kez2-api/api/data/BU1-10001a/1194/999")["Data"]
+                self.assertEqual(len(candles), 121)
+                self.assertEqual(candles[-1][0], previous)
+                self.assertEqual([c[0] for c in candles], sorted(set(c[0] for c in candles)))
+                closes = [float(c[6]) for c in candles]
+                self.assertTrue(min(closes) < 596 and max(closes) > 604)
 
     def test_each_trade_carries_the_days_volume_so_far(self):
         # As the living market's trades do (and the quote's, the day's last): a trade's
@@ -83,7 +88,8 @@ class FightingDayTest(ServerCase):
 
     def test_bad_requests_are_refused(self):
         for body in ({"now": "2026/12/11 10:00:30", "age": 50}, {"now": "2026/12/11 08:00:00", "age": 0},
-                     {"now": "yesterday"}, {"symbol": "23/30"}, {"age": "x"}):
+                     {"now": "yesterday"}, {"symbol": "23/30"}, {"age": "x"},
+                     {"now": "2026/12/12 10:00:50", "age": 50}):
             with self.subTest(body=body):
                 self.day(body, expect=400)
 

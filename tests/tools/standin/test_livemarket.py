@@ -46,11 +46,26 @@ class ClockTest(unittest.TestCase):
                     self.assertEqual((first.strftime("%Y/%m/%d %H:%M"), minutes), (start, run))
 
     def test_a_set_clock_runs_on_and_goes_back_to_the_runs_clock(self):
+        # A run started at an hour of its own (MORV_STANDIN_NOW) three hours ahead of
+        # the real time: going back leaves a set clock for that hour, not the real one.
+        run_offset = clock._RUN_OFFSET
+        clock._RUN_OFFSET = run_offset + 3 * 3600.0
         try:
             clock.set_now("2026/12/14 10:00:00")
             first = clock.taiwan_now()
             self.assertLess(abs((first - clock.parse_taiwan("2026/12/14 10:00:00")).total_seconds()), 60)
+            self.assertIsNone(clock.held_at())
+            # It runs on from there: wait, with a generous limit, until it has moved.
+            deadline = time.monotonic() + DEADLINE
+            while clock.taiwan_now() <= first and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertGreater(clock.taiwan_now(), first)
+            clock.set_now(None)
+            self.assertEqual(clock.offset(), clock._RUN_OFFSET)
+            real = datetime.datetime.utcnow() + datetime.timedelta(hours=8, seconds=run_offset + 3 * 3600.0)
+            self.assertLess(abs((clock.taiwan_now() - real).total_seconds()), 60)
         finally:
+            clock._RUN_OFFSET = run_offset
             clock.set_now(None)
         # The real time, or the hour a run was started at (MORV_STANDIN_NOW).
         real = datetime.datetime.utcnow() + datetime.timedelta(hours=8, seconds=clock.offset())

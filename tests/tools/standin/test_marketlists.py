@@ -10,6 +10,7 @@ import test_fundamentals
 from standin_case import ServerCase
 
 import marketlists  # the stand-in's folder is on the path once standin_case is in
+import refdata
 
 
 class MarketListsDataTest(unittest.TestCase):
@@ -25,11 +26,16 @@ class MarketListsDataTest(unittest.TestCase):
         self.assertTrue(rows[3][2].startswith("https://"))
 
     def test_hl_lists_hold_listed_stocks(self):
-        listed = {s["StockNo"] for s in marketlists.listed_stocks()}
+        # Read from the stock table itself: a list of the over-the-counter or
+        # emerging stocks, or of names not their own, is caught here.
+        listed = {s["StockNo"]: s["Name"] for s in refdata.read_table("stock.txt") if s.get("IsListed") == "1"}
         for kind, count in ((0, 60), (5, 5)):
-            rows = marketlists.hl_rows(kind)
-            self.assertEqual(len(rows), count)
-            self.assertTrue(all(row["stockNo"] in listed for row in rows))
+            with self.subTest(kind=kind):
+                rows = marketlists.hl_rows(kind)
+                self.assertEqual(len(rows), count)
+                self.assertEqual(len({row["stockNo"] for row in rows}), count, "a stock twice")
+                for row in rows:
+                    self.assertEqual(listed.get(row["stockNo"]), row["stockName"], row)
 
     def test_index_content_lists_symbols_names_and_points(self):
         inner = json.loads(json.loads(marketlists.index_content(1))["content"])

@@ -5,6 +5,8 @@ import unittest
 
 from standin_case import ManagementCase, tool
 
+from refdata import read_table  # found through the path standin_case sets
+
 
 class WatchListMemberTest(ManagementCase):
     def sign_in(self):
@@ -22,6 +24,12 @@ class WatchListMemberTest(ManagementCase):
         self.assertEqual(len(first), 50)
         self.assertEqual(len(set(first)), 50)
         self.assertTrue(all(len(g["stockList"]) == 1 for g in groups[1:]))
+        # Every code is a stock of the table that trades: listed, over the counter
+        # or emerging (no warrant), and not suspended.
+        tradable = {row["StockNo"] for row in read_table("stock.txt")
+                    if row.get("IsListed") in ("1", "2", "3") and row.get("StopTrading") != "1"}
+        held = [s["stock_no"] for g in groups for s in g["stockList"]]
+        self.assertEqual(sorted(set(held) - tradable), [])
 
     def test_a_save_is_logged_with_its_json_and_a_scripted_failure_keeps_the_groups(self):
         token = self.sign_in()
