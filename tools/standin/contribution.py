@@ -33,14 +33,16 @@ def contribution_items(market):
     for i, stock in enumerate(picks):
         rising = i < len(picks) // 2
         rank = i if rising else i - len(picks) // 2
-        price = rng.uniform(10, 900)
-        move = price * rng.uniform(0.002, 0.09)
+        price = round(rng.uniform(10, 900), 2)
+        move = max(0.01, round(price * rng.uniform(0.002, 0.09), 2))
+        # The change is the move over the price it moved from (below now on a rise).
+        reference = price - move if rising else price + move
         item = {
             "symbol": stock["StockNo"], "name": stock["Name"],
             "point": ("+%.2f" if rising else "-%.2f") % (20 - rank * 0.5),
             "price": "%.2f" % price,
             "upDown": ("+%.2f" if rising else "-%.2f") % move,
-            "upDownPercentage": ("+%.2f" if rising else "-%.2f") % (move / price * 100),
+            "upDownPercentage": ("+%.2f" if rising else "-%.2f") % (move / reference * 100),
         }
         (up if rising else down).append(item)
     return {"upList": up, "downList": down}

@@ -144,25 +144,31 @@ def _month(key):
     return key[:6]
 
 
-def merged(prices, members):
+def merged(symbol, prices, members):
+    """A week's or a month's candle: its days' first open, highest high, lowest low, last
+    close, summed volume and summed amount (None for the futures)."""
     first, last = prices[members[0]], prices[members[-1]]
+    amounts = [amount(symbol, prices[k][4], prices[k][3]) for k in members]
     return (first[0], max(prices[k][1] for k in members), min(prices[k][2] for k in members), last[3],
-            sum(prices[k][4] for k in members))
+            sum(prices[k][4] for k in members), None if None in amounts else sum(amounts))
 
 
 def candle_set(name, symbol, rows_of):
     """Rows of a candle data set laid out as candles.py lays them, with the given keys and
-    prices: rows_of is [(key, (open, high, low, close, volume)), ...] oldest first."""
+    prices: rows_of is [(key, (open, high, low, close, volume[, amount])), ...] oldest first;
+    without an amount the row's is its volume's at its close."""
     columns, key_column, open_column, newest_first = candles.CANDLE_SETS[name]
     rows = candles.candle_rows(name, symbol, len(rows_of))
     if newest_first:
         rows.reverse()
-    for row, (key, (open_, high, low, close, volume)) in zip(rows, rows_of):
+    for row, (key, figures) in zip(rows, rows_of):
+        open_, high, low, close, volume = figures[:5]
         row[key_column] = key
         row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, close)]
         row[candles.VOLUME_COLUMN[name]] = str(volume)
         if name in candles.AMOUNT_COLUMN:
-            row[candles.AMOUNT_COLUMN[name]] = "%.2f" % (amount(symbol, volume, close) / 1e6)
+            traded = figures[5] if len(figures) > 5 else amount(symbol, volume, close)
+            row[candles.AMOUNT_COLUMN[name]] = "%.2f" % (traded / 1e6)
     if name == "BU1-10001a":
         closes = [float(r[open_column + 3]) for r in rows]
         for row, averages in zip(rows, flowrows.moving_averages(closes)):
@@ -291,8 +297,8 @@ def scenario(service, symbols):
         prices = day_prices(symbol, days)
         prices_of[symbol] = prices
         daily = [(k, prices[k]) for k in days]
-        weekly = [(last, merged(prices, members)) for last, members in groups(days, _week)]
-        monthly = [(last, merged(prices, members)) for last, members in groups(days, _month)]
+        weekly = [(last, merged(symbol, prices, members)) for last, members in groups(days, _week)]
+        monthly = [(last, merged(symbol, prices, members)) for last, members in groups(days, _month)]
         if symbol == "TXF":
             sets, paths = TXF_SETS, ("api/data/BU25-304988a/*", "api/data/BU25-304989a/*", "api/data/BU25-304990a/*")
             minute_paths = ["api/futures/txfMkHistory/%d" % i for i in INTERVALS]

@@ -185,8 +185,14 @@ class ContributionTest(unittest.TestCase):
                         stock = livemarket.stock_row(row["symbol"])
                         self.assertEqual((stock["IsListed"], stock["IsETF"]), (listed, "0"))
                         self.assertGreater(float(row["upDownPercentage"]) * sign, 0)
-                    quote = livemarket.quote(rows[0]["symbol"])["match"].split(",")
-                    self.assertEqual(rows[0]["price"], quote[0])
+                        # Its price, move and percentage are its quote's.
+                        quote = livemarket.quote(row["symbol"])
+                        price = float(quote["match"].split(",")[0])
+                        reference = float(quote["bullBearRefPx"].split(",")[2])
+                        self.assertEqual(float(row["price"]), price, row)
+                        self.assertAlmostEqual(float(row["upDown"]), price - reference, delta=0.006, msg=row)
+                        self.assertAlmostEqual(float(row["upDownPercentage"]),
+                                               (price / reference - 1.0) * 100.0, delta=0.006, msg=row)
 
 
 class NewHighLowDayTest(unittest.TestCase):
@@ -244,10 +250,14 @@ class BreadthServerTest(LiveMarketCase):
             line = trend[12 + band]
             self.assertTrue(all(hhmm <= 1030 for hhmm, _ in line))
             self.assertEqual(line[-1], [1030, int(counts[12 + band])])
-        # The limit counts beside the bands are part of the far bands.
-        for limit in limits:
-            self.assertLessEqual(limit["UpCount"], int(counts[-1]))
-            self.assertLessEqual(limit["DownCount"], int(counts[12]))
+        # The limit counts beside the bands are part of the far bands: at 10:30, and at
+        # 09:25, when a stock has locked at its limit down before the fall has spread
+        # far enough to fill the farthest band.
+        self.set_clock(MONDAY + " 09:25:30")
+        early = self.api("api/realtime/upDownCount")
+        for limit, bands in ((limits[0], counts), (limits[1], counts), (self.school_counts(), early)):
+            self.assertLessEqual(limit["UpCount"], int(bands[-1]), (limit, bands))
+            self.assertLessEqual(limit["DownCount"], int(bands[12]), (limit, bands))
 
     def named(self):
         """The bands' stocks once the server has the demo groups' days at hand (its

@@ -25,6 +25,12 @@ class ContributionDataTest(unittest.TestCase):
                         self.assertTrue(item[key].startswith(sign), (side, key, item[key]))
                         float(item[key])
                     self.assertGreater(float(item["price"]), 0)
+                    # The percentage is the move over the price it moved from.
+                    price, move = float(item["price"]), float(item["upDown"])
+                    self.assertAlmostEqual(float(item["upDownPercentage"]), move / (price - move) * 100.0,
+                                           delta=0.006, msg=item)
+                points = [abs(float(item["point"])) for item in inner[side]]
+                self.assertEqual(points, sorted(points, reverse=True), side)
 
     def test_the_two_indices_differ(self):
         self.assertNotEqual(contribution.contribution_items(0), contribution.contribution_items(1))

@@ -11,6 +11,7 @@ from standin_case import ServerCase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "standin"))
 import eventcalendar  # noqa: E402
+import flowrows  # noqa: E402
 import refdata  # noqa: E402
 
 
@@ -34,9 +35,12 @@ class EventCalendarTest(ServerCase):
         rows = reply["Data"]
         days = [row[2] for row in rows]
         self.assertEqual(days, sorted(days, reverse=True))
-        self.assertTrue(any(d < eventcalendar.TODAY for d in days))
-        self.assertIn(eventcalendar.TODAY, days)
-        self.assertTrue(any(d > eventcalendar.TODAY for d in days))
+        # The market's day: the day the synthetic market trades, a weekday.
+        market_day = flowrows.NEWEST.strftime("%Y%m%d")
+        self.assertLess(flowrows.NEWEST.weekday(), 5)
+        self.assertTrue(any(d < market_day for d in days))
+        self.assertIn(market_day, days)
+        self.assertTrue(any(d > market_day for d in days))
         words = refdata.read_strings({171, 172, 173})
         for word in words.values():
             self.assertTrue(word)

@@ -11,7 +11,13 @@ from standin_case import ServerCase
 
 import grouppages  # the stand-in's folder is on the path once standin_case is in
 import marketclock
+import refdata
 import school
+
+
+def listed_codes():
+    """The listed (TWSE) stocks of the stock table the client reads."""
+    return {s["StockNo"] for s in refdata.read_table("stock.txt") if s.get("IsListed") == "1"}
 
 
 class EdgeRowsTest(unittest.TestCase):
@@ -39,7 +45,7 @@ class PageTopicsTest(unittest.TestCase):
               ("/topic/batteryDown", "battery"), ("/topic/macdUp", "macdUp"), ("/topic/macdDown", "macdDown")]
 
     def test_page_topics_carry_listed_stocks_entered_today(self):
-        listed = set(grouppages._listed_codes())
+        listed = listed_codes()
         today = grouppages.taiwan_today().strftime("%Y/%m/%d")
         for destination, key in self.TOPICS:
             with self.subTest(destination=destination):
@@ -67,13 +73,19 @@ class PageTopicsTest(unittest.TestCase):
                     marketclock.set_now(None)
 
     def test_history_logs_name_listed_stocks(self):
-        listed = set(grouppages._listed_codes())
+        # Through a quarter of an hour of the session, as the logs turn over.
+        listed = listed_codes()
         for destination in ("/topic/rebotLog.1", "/topic/rebotEmptyLog.2"):
-            with self.subTest(destination=destination):
-                items = json.loads(school.feed_content(destination))
-                self.assertEqual(len(items), 3)
-                for item in items:
-                    self.assertIn(item["id"], listed)
+            for minute in range(30, 45):
+                with self.subTest(destination=destination, minute=minute):
+                    try:
+                        marketclock.set_now("2026/12/14 10:%02d:00" % minute, held=True)
+                        items = json.loads(school.feed_content(destination))
+                    finally:
+                        marketclock.set_now(None)
+                    self.assertEqual(len(items), 3)
+                    for item in items:
+                        self.assertIn(item["id"], listed)
 
     def test_items_take_the_taiwan_date(self):
         # 20:00 UTC on the last day of the year is already New Year's Day in Taiwan.

@@ -7,6 +7,7 @@ import unittest
 
 from standin_case import ServerCase, tool
 
+candles = tool("candles")
 market = tool("livemarket")
 indexday = tool("indexday")
 
@@ -47,6 +48,15 @@ class KLineHistoryTest(ServerCase):
         rows = self.get_json(path)["Data"]
         return [(r[key_column], [float(v) for v in r[open_column:open_column + 4]]) for r in rows]
 
+    def volumes(self, spec):
+        """{key: (volume, amount in millions or None)} of a candle set."""
+        path, key_column, _ = spec
+        name = path.split("/")[2]
+        amount_column = candles.AMOUNT_COLUMN.get(name)
+        return {r[key_column]: (int(r[candles.VOLUME_COLUMN[name]]),
+                                None if amount_column is None else float(r[amount_column]))
+                for r in self.get_json(path)["Data"]}
+
     def test_daily_candles_are_the_trading_days_up_to_the_newest(self):
         summary = self.history()
         days = summary["days"]
@@ -68,10 +78,12 @@ class KLineHistoryTest(ServerCase):
         self.history()
         for symbol, (daily, weekly, monthly, _) in PATHS.items():
             days = self.candles(daily)
+            day_volumes = self.volumes(daily)
             for name, spec, group in (("week", weekly, lambda k: day_of(k).isocalendar()[:2]),
                                       ("month", monthly, lambda k: k[:6])):
                 with self.subTest(symbol=symbol, period=name):
                     periods = self.candles(spec)
+                    period_volumes = self.volumes(spec)
                     self.assertEqual(periods[-1][0], days[-1][0], "the newest period ends on the newest day")
                     for key, (open_, high, low, close) in periods:
                         members = [p for k, p in days if group(k) == group(key)]
@@ -79,6 +91,13 @@ class KLineHistoryTest(ServerCase):
                         self.assertEqual((open_, close), (members[0][0], members[-1][3]))
                         self.assertEqual(high, max(m[1] for m in members))
                         self.assertEqual(low, min(m[2] for m in members))
+                        # Its volume and its amount are its days' summed.
+                        member_keys = [k for k, _ in days if group(k) == group(key)]
+                        volume, amount = period_volumes[key]
+                        self.assertEqual(volume, sum(day_volumes[k][0] for k in member_keys), key)
+                        if amount is not None:
+                            self.assertAlmostEqual(amount, sum(day_volumes[k][1] for k in member_keys),
+                                                   delta=0.006 * len(member_keys), msg=key)
 
     def test_minute_histories_end_at_the_session_end_on_the_daily_close(self):
         summary = self.history()

@@ -73,6 +73,16 @@ class PriceVolumeTest(ServerCase):
                 dates = sorted({b["date"] for b in bars})
                 self.assertEqual(len(dates), days)
                 self.assertTrue(all(b["close"] and "volume" in b and "avgPrice" in b for b in bars))
+                # Oldest first, the days those of the newest daily candles, each day's
+                # bars within the session and ending at its close.
+                keys = [b["date"] + b["hhmm"] for b in bars]
+                self.assertEqual(keys, sorted(set(keys)))
+                status, body = self.get("api/data/BU1-10001a/2330/%d" % days, token)
+                self.assertEqual(status, 200)
+                self.assertEqual(dates, [row[0] for row in json.loads(body)["Data"]])
+                for date in dates:
+                    times = [b["hhmm"] for b in bars if b["date"] == date]
+                    self.assertTrue("0900" < times[0] and times[-1] == "1330", (date, times[0], times[-1]))
 
 
 if __name__ == "__main__":

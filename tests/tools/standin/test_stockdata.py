@@ -1,6 +1,7 @@
 """The data centre's per-stock replies that the client hands on to its stock feed."""
 
 import json
+import time
 import unittest
 
 from standin_case import ServerCase
@@ -33,21 +34,37 @@ class StockDataTest(ServerCase):
                 self.assertEqual(self.get(path, token)[0], 404)
         self.assertEqual(self.get("matchDetails/2330?page=x", token)[0], 400)
 
+    def assert_days_trades(self, matches, first_serial, total_before):
+        """Each match is "price,volume,total volume,price,stamp,bid,ask,serial": a trade of
+        Taiwan's today within the session, in time order, its total the running sum of the
+        volumes, its price between its bid and its ask."""
+        today = {time.strftime("%Y%m%d", time.gmtime(time.time() + 8 * 3600 + lag)) for lag in (-60, 0)}
+        total, stamp_before = total_before, ""
+        for serial, text in enumerate(matches, first_serial):
+            values = text.split(",")
+            self.assertEqual(len(values), 8, text)
+            self.assertEqual(int(values[7]), serial)
+            price, volume, running = float(values[0]), int(values[1]), int(values[2])
+            bid, ask, stamp = float(values[5]), float(values[6]), values[4]
+            self.assertEqual(len(stamp), 14, text)
+            self.assertIn(stamp[:8], today, text)
+            self.assertTrue("090000" <= stamp[8:] <= "133000", text)
+            self.assertLessEqual(stamp_before, stamp, text)
+            self.assertEqual(float(values[3]), price, text)
+            self.assertGreater(price, 0, text)
+            self.assertGreater(volume, 0, text)
+            total += volume
+            self.assertEqual(running, total, text)
+            self.assertTrue(0 < bid <= price <= ask, text)
+            stamp_before = stamp
+
     def test_match_details_are_the_days_trades_in_pages(self):
         token = self.token()
         status, _, body = self.get("matchDetails/2330", token)
         self.assertEqual(status, 200)
         matches = json.loads(body)
         self.assertEqual(len(matches), 150)
-        day = None
-        for serial, text in enumerate(matches, 1):
-            values = text.split(",")
-            self.assertEqual(len(values), 8, text)
-            self.assertEqual(int(values[7]), serial)
-            self.assertEqual(len(values[4]), 14)
-            day = day or values[4][:8]
-            self.assertEqual(values[4][:8], day)
-            self.assertTrue("090000" <= values[4][8:] <= "133000", text)
+        self.assert_days_trades(matches, 1, 0)
         # The same all day, and different per symbol.
         self.assertEqual(json.loads(self.get("matchDetails/2330", token)[2]), matches)
         self.assertNotEqual(json.loads(self.get("matchDetails/2317", token)[2]), matches)
@@ -57,6 +74,8 @@ class StockDataTest(ServerCase):
         second = json.loads(self.get("matchDetails/2330?page=1", token)[2])
         self.assertEqual(len(first), 8000)
         self.assertEqual([int(t.split(",")[7]) for t in second], list(range(8001, 8006)))
+        # The second page carries on the first: its running total and its clock go on.
+        self.assert_days_trades(first + second, 1, 0)
         self.assertEqual(json.loads(self.get("matchDetails/2330?page=2", token)[2]), [])
         self.assertEqual(self.fetch("POST", "/_standin/stockdata/config", body='{"matches": -1}')[0], 400)
 
