@@ -4,6 +4,7 @@ stand-in, and the pictures' answers."""
 
 import datetime
 import json
+import urllib.parse
 
 from standin_case import ServerCase, tool
 
@@ -95,8 +96,12 @@ class DisposalTest(ServerCase):
             with self.subTest(name=name):
                 url = [a for a in addresses if a.endswith("/files/disposal/" + name)]
                 self.assertEqual(len(url), 1, name)
-                self.assertTrue(url[0].startswith("https://"))
-                got, headers, data = self.fetch("GET", "/files/disposal/" + name)
+                # On the server that was asked (its host and port), fetched as the
+                # address names it.
+                parts = urllib.parse.urlsplit(url[0])
+                self.assertEqual((parts.scheme, parts.netloc), ("https", "127.0.0.1:%d" % self.standin.port),
+                                 url[0])
+                got, headers, data = self.fetch("GET", parts.path + ("?" + parts.query if parts.query else ""))
                 self.assertEqual(got, status)
                 self.assertEqual(headers["Content-Type"], kind)
                 self.assertTrue(data.startswith(lead))

@@ -1961,27 +1961,35 @@ class MarketRulesTest(GatheredOnce, LiveMarketCase):
             now = got["now"]
             for symbol in STOCKS:
                 days = {row[0]: row for row in got["candles"][symbol]}
+                checked = {False: 0, True: 0}
                 for rows, key_at, monthly in ((got["weeks"][symbol], 0, False), (got["months"][symbol], 1, True)):
                     self.assertTrue(rows, symbol)
                     for row in rows:
                         end = day_of(row[key_at])
                         if monthly:
+                            # A past month is keyed by its last calendar day, the
+                            # month on show by the day shown.
                             first = end.replace(day=1)
                         else:
                             first = end - datetime.timedelta(days=end.weekday())
                             self.assertTrue(clock.is_trading_day(end), (symbol, row[key_at]))
-                            self.assertLessEqual(end, now.date(), (symbol, row[key_at]))
+                        self.assertLessEqual(end, now.date(), (symbol, row[key_at]))
                         o, h, l, c = (float(v) for v in row[key_at + 3:key_at + 7])
                         volume = int(row[key_at + 7])
                         self.assertTrue(volume >= 0 and l <= min(o, c) and max(o, c) <= h, (symbol, row[:9]))
                         inside = [days[k] for k in sorted(days) if first <= day_of(k) <= end]
-                        if monthly or len(inside) < sum(1 for d in range(7) if clock.is_trading_day(
-                                first + datetime.timedelta(days=d)) and first + datetime.timedelta(days=d) <= end):
+                        trading = [first + datetime.timedelta(days=d) for d in range((end - first).days + 1)]
+                        if len(inside) < sum(1 for d in trading if clock.is_trading_day(d)):
                             continue  # a period older than the candles asked for
-                        self.assertEqual(volume, sum(int(r[7]) for r in inside), (symbol, row[key_at]))
-                        self.assertAlmostEqual(h, max(float(r[4]) for r in inside), delta=0.001)
-                        self.assertAlmostEqual(l, min(float(r[5]) for r in inside), delta=0.001)
-                        self.assertAlmostEqual(c, float(inside[-1][6]), delta=0.001)
+                        what = (symbol, "month" if monthly else "week", row[key_at])
+                        self.assertEqual(volume, sum(int(r[7]) for r in inside), what)
+                        self.assertAlmostEqual(o, float(inside[0][3]), delta=0.001, msg=what)
+                        self.assertAlmostEqual(h, max(float(r[4]) for r in inside), delta=0.001, msg=what)
+                        self.assertAlmostEqual(l, min(float(r[5]) for r in inside), delta=0.001, msg=what)
+                        self.assertAlmostEqual(c, float(inside[-1][6]), delta=0.001, msg=what)
+                        checked[monthly] += 1
+                # The candles asked for reach over whole weeks and months.
+                self.assertTrue(checked[False] and checked[True], (name, symbol, checked))
         self.at_every_time(check)
 
     def test_the_rise_fall_bands_count_their_stocks(self):
