@@ -22,29 +22,38 @@ class ChipsBrokerTest(ServerCase):
         return status, json.loads(body)
 
     def test_top15_sums_each_brokers_daily_rows_over_the_period(self):
+        # 2330 trades a few lots a day, so its brokers' days are mostly empty; 1194
+        # trades thousands, so every broker's sums are its own.
         token = self.token()
-        for days in (1, 5, 20):
-            with self.subTest(days=days):
-                status, top = self.post("api/broker/buysellTop15/2330?days=%d" % days, token)
-                self.assertEqual(status, 200)
-                buys, sells = top["buyTop15"], top["sellTop15"]
-                self.assertEqual((len(buys), len(sells)), (15, 15))
-                self.assertTrue(all(r["total"] > 0 for r in buys))
-                self.assertTrue(all(r["total"] < 0 for r in sells))
-                self.assertEqual([r["total"] for r in buys], sorted((r["total"] for r in buys), reverse=True))
-                self.assertEqual(len({r["broker_id"] for r in buys + sells}), 30)
-                first = buys[0]
-                status, daily = self.post("api/broker/dailyByBroker/2330?brokerId=%s" % first["broker_id"], token)
-                self.assertEqual(status, 200)
-                window = daily[:days]
-                bought = sum(r["buy_volume"] for r in window)
-                sold = sum(r["sell_volume"] for r in window)
-                # Shares both: the pages show lots of either as shares / 1000.
-                self.assertEqual(abs(first["total"]), abs(bought - sold) or 1000)
+        for symbol in ("2330", "1194"):
+            for days in (1, 5, 20):
+                with self.subTest(symbol=symbol, days=days):
+                    status, top = self.post("api/broker/buysellTop15/%s?days=%d" % (symbol, days), token)
+                    self.assertEqual(status, 200)
+                    buys, sells = top["buyTop15"], top["sellTop15"]
+                    self.assertEqual((len(buys), len(sells)), (15, 15))
+                    self.assertTrue(all(r["total"] > 0 for r in buys))
+                    self.assertTrue(all(r["total"] < 0 for r in sells))
+                    self.assertEqual([r["total"] for r in buys], sorted((r["total"] for r in buys), reverse=True))
+                    self.assertEqual(len({r["broker_id"] for r in buys + sells}), 30)
+                    for row in buys + sells:
+                        status, daily = self.post("api/broker/dailyByBroker/%s?brokerId=%s"
+                                                  % (symbol, row["broker_id"]), token)
+                        self.assertEqual(status, 200)
+                        window = daily[:days]
+                        bought = sum(r["buy_volume"] for r in window)
+                        sold = sum(r["sell_volume"] for r in window)
+                        # Shares both: the pages show lots of either as shares / 1000. A
+                        # broker whose days net nothing shows the one lot that ranks it.
+                        if bought == sold:
+                            self.assertEqual(abs(row["total"]), 1000, row)
+                        else:
+                            self.assertEqual((row["buy_volume"], row["sell_volume"]), (bought, sold), row)
 
     def test_brokers_trade_near_the_stocks_own_price(self):
         # A listed stock, an OTC stock and an ETF: each broker's average prices
-        # lie within a few per cent of the stock's close of the row's day.
+        # lie near the stock's close of the row's day: each side trades within the
+        # day's range, which lies within a tenth of the close on these days.
         token = self.token()
         for symbol in ("1194", "1109", "00126"):
             with self.subTest(symbol=symbol):
@@ -59,7 +68,7 @@ class ChipsBrokerTest(ServerCase):
                         day = clock.previous_trading_day(day)
                     close = market.close_of(symbol, day)
                     for column in ("avg_price", "buy_avg_price", "sell_avg_price"):
-                        self.assertTrue(close * 0.95 <= row[column] <= close * 1.05, (column, row, close))
+                        self.assertTrue(close * 0.9 <= row[column] <= close * 1.1, (column, row, close))
 
     def test_each_broker_trades_at_prices_of_its_own_within_the_days_range(self):
         # A page lists the brokers' average prices side by side: they differ from
