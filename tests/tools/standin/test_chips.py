@@ -97,21 +97,28 @@ class ChipsBrokerTest(ServerCase):
         self.assertEqual(status, 200)
         status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10001a/2330/40",
                                      headers={"Authorization": "Bearer " + token})
-        candle_days = {row[0] for row in json.loads(body)["Data"]}
+        candle_days = [row[0] for row in json.loads(body)["Data"]]
         self.assertEqual(daily[0]["date"], "20261211")
-        self.assertTrue(all(r["date"] in candle_days for r in daily))
+        # One row a day: the candles' newest days, newest first.
+        self.assertEqual([r["date"] for r in daily], candle_days[::-1][:len(daily)])
         self.assertTrue(all(r["broker_id"] == "1000" for r in daily))
 
     def rows_of_every_kind(self, token):
-        """The top-15 rows of a few periods and the daily rows of their first buyer."""
+        """The top-15 rows of a few periods and the daily rows of their first buyer, of a
+        stock that trades a few lots a day (2330: most brokers' days are empty) and of
+        one that trades thousands (1194)."""
         rows = []
-        for days in (1, 5, 20):
-            status, top = self.post("api/broker/buysellTop15/2330?days=%d" % days, token)
+        for symbol in ("2330", "1194"):
+            top_rows = []
+            for days in (1, 5, 20):
+                status, top = self.post("api/broker/buysellTop15/%s?days=%d" % (symbol, days), token)
+                self.assertEqual(status, 200)
+                top_rows += [("%s top15 days=%d" % (symbol, days), r) for r in top["buyTop15"] + top["sellTop15"]]
+            status, daily = self.post("api/broker/dailyByBroker/%s?brokerId=%s"
+                                      % (symbol, top_rows[0][1]["broker_id"]), token)
             self.assertEqual(status, 200)
-            rows += [("top15 days=%d" % days, r) for r in top["buyTop15"] + top["sellTop15"]]
-        status, daily = self.post("api/broker/dailyByBroker/2330?brokerId=%s" % rows[0][1]["broker_id"], token)
-        self.assertEqual(status, 200)
-        return rows + [("daily", r) for r in daily]
+            rows += top_rows + [("%s daily" % symbol, r) for r in daily]
+        return rows
 
     def test_a_rows_volume_is_its_buys_and_its_sells(self):
         for kind, row in self.rows_of_every_kind(self.token()):
