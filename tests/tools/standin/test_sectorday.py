@@ -77,6 +77,9 @@ class SectorDayTest(ServerCase):
         self.assertEqual(quote["bullBearRefPx"].split(",")[2], "17000.00")
         high, low = (float(v) for v in quote["dayHighLow"].split(","))
         self.assertGreaterEqual(high, low)
+        # The day so far is its bars': their extremes, and the last one's close traded last.
+        self.assertEqual((high, low), (max(b["high"] for b in bars), min(b["low"] for b in bars)))
+        self.assertEqual(float(quote["match"].split(",")[0]), bars[-1]["close"])
 
     def test_bad_requests_install_nothing(self):
         for body in ("{not json", json.dumps({"count": 501}), json.dumps({"now": "today"}),
