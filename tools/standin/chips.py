@@ -80,16 +80,20 @@ class ChipsService:
             return brokerflow.daily_reply(symbol, broker)
         return _json([self.day_row(symbol, broker, back) for back in range(DAILY_DAYS)])
 
+    def period_net(self, symbol, broker, days):
+        """The shares the broker's rows of the newest `days` days net (bought less sold)."""
+        rows = [self.day_row(symbol, broker.get("CodeNo", ""), back) for back in range(max(days, 1))]
+        return sum(r["buy_volume"] - r["sell_volume"] for r in rows)
+
     def period_row(self, symbol, broker, days, buyer):
-        """The broker's rows of the newest `days` days added up, turned so that a buyer
-        nets a purchase and a seller a sale."""
+        """The broker's rows of the newest `days` days added up. A broker whose days net
+        nothing gets a lot more on the side it is listed on (`buyer`); the top 15 lists
+        a broker that netted a purchase or a sale only on that side (top15)."""
         code, name = broker.get("CodeNo", ""), broker.get("Name", "")
         rows = [self.day_row(symbol, code, back, name) for back in range(max(days, 1))]
         # Shares, as the daily rows have them, and what they cost.
         bought = [sum(r["buy_volume"] for r in rows), sum(r["buy_amount"] for r in rows)]
         sold = [sum(r["sell_volume"] for r in rows), sum(r["sell_amount"] for r in rows)]
-        if (bought[0] > sold[0]) != buyer:
-            bought, sold = sold, bought
         if bought[0] == sold[0]:
             # A lot more on the broker's side, at the newest day's average price.
             side = bought if buyer else sold
@@ -111,9 +115,21 @@ class ChipsService:
         except ValueError:
             return _json({"error": "days wanted"}, 400)
         brokers = self.base.brokers
-        picks = random.Random("chips/%s/%d" % (symbol, days)).sample(brokers, min(2 * SIDE_ROWS, len(brokers)))
-        buys = [self.period_row(symbol, b, days, True) for b in picks[:SIDE_ROWS]]
-        sells = [self.period_row(symbol, b, days, False) for b in picks[SIDE_ROWS:]]
+        # Brokers in a seeded order, each listed on the side its days net: a buyer
+        # bought more than it sold over the period, a seller sold more. One that
+        # netted nothing fills a side still short.
+        order = random.Random("chips/%s/%d" % (symbol, days)).sample(brokers, len(brokers))
+        buyers, sellers = [], []
+        for broker in order:
+            if len(buyers) == SIDE_ROWS and len(sellers) == SIDE_ROWS:
+                break
+            net = self.period_net(symbol, broker, days)
+            if len(buyers) < SIDE_ROWS and (net > 0 or (net == 0 and len(buyers) <= len(sellers))):
+                buyers.append(broker)
+            elif len(sellers) < SIDE_ROWS and net <= 0:
+                sellers.append(broker)
+        buys = [self.period_row(symbol, b, days, True) for b in buyers]
+        sells = [self.period_row(symbol, b, days, False) for b in sellers]
         buys.sort(key=lambda r: -r["total"])
         sells.sort(key=lambda r: r["total"])
         return _json({"buyTop15": buys, "sellTop15": sells})

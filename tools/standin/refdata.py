@@ -334,20 +334,22 @@ def build_lists(live=False, now=None):
     companies = [s for s in stocks if s["IsListed"] in ("1", "2") and s["IsETF"] != "1"]
     for i, s in enumerate(_picked(companies, 37, 1)):
         running = i % 5 != 4
+        # A bond that has ended lived its five years before: it matured in 2024.
+        year = 2026 if running else 2019
         for k in range(2 if i % 3 == 0 else 1):
             row = [""] * 24
             row[0] = "%s%d" % (s["StockNo"], k + 1)
             row[1] = s["StockNo"]
             row[2] = s["Name"]
             row[3] = "%s%s" % (s["Name"], "一二"[k])
-            row[15] = "2026/%02d/01" % (3 + 4 * k)
-            row[21] = "2031/%02d/01" % (3 + 4 * k) if running else "2025/01/31"
+            row[15] = "%d/%02d/01" % (year, 3 + 4 * k)
+            row[21] = "%d/%02d/01" % (year + 5, 3 + 4 * k)
             _bond_terms(row, 5)
             # The other dates: approval, listing, conversion from and to.
-            row[12] = "2026/%02d/15" % (1 + 4 * k)
-            row[16] = "2026/%02d/01" % (4 + 4 * k)
-            row[17] = "2026/%02d/01" % (7 + 4 * k)
-            row[18] = "2031/%02d/01" % (2 + 4 * k)
+            row[12] = "%d/%02d/15" % (year, 1 + 4 * k)
+            row[16] = "%d/%02d/01" % (year, 4 + 4 * k)
+            row[17] = "%d/%02d/01" % (year, 7 + 4 * k)
+            row[18] = "%d/%02d/01" % (year + 5, 2 + 4 * k)
             bonds.append(row)
     # A stock whose table row names a convertible bond has that bond on issue:
     # approved six weeks before the row's date, received on it and listed

@@ -21,8 +21,8 @@ each a {"destination", "body"} for /_standin/feed/send:
                09:00:00 to "now", stamped YYYYMMDDHHMMSS, in "details" (Base64 of
                zlib-packed JSON rows: stamp, value, volume, count, amount, serial),
                the last row as "data", the day's high, low and previous close
-    txf        the index futures quote (id 3009): reference 17000, last match and the
-               day's high and low
+    txf        the index futures quote (id 3009): reference 17000, last match (the
+               last bar's close) and the day's high and low (the bars' extremes)
     kbars      the index futures minute bars (id 3012) from 08:45 to "now"
 """
 
@@ -139,10 +139,12 @@ def scenario(now, count):
             "two": index_message(strings.get(3006, ""), INDEX_REFERENCE[3006], now)}
     bars = futures_bars(now)
     price = bars[-1]["close"] if bars else FUTURES_REFERENCE
-    closes = [b["close"] for b in bars] or [price]
+    # The day's extremes are its bars' (before the first bar, the reference's).
+    highs = [b["high"] for b in bars] or [price]
+    lows = [b["low"] for b in bars] or [price]
     quote = {"bullBearRefPx": "%.2f,%.2f,%.2f" % (FUTURES_REFERENCE * 1.1, FUTURES_REFERENCE * 0.9,
                                                    FUTURES_REFERENCE),
-             "dayHighLow": "%.2f,%.2f" % (max(closes), min(closes)), "tradingSession": 0, "exchange": "TAIFEX",
+             "dayHighLow": "%.2f,%.2f" % (max(highs), min(lows)), "tradingSession": 0, "exchange": "TAIFEX",
              "match": "%.2f,1,100,%.2f,%s,%.2f,%.2f,1" % (price, price, now.strftime("%Y%m%d%H%M%S"), price - 1,
                                                        price + 1)}
     feed["txf"] = {"destination": strings.get(3009, ""), "body": json.dumps(quote)}

@@ -2,6 +2,7 @@
 (on loaded bars, on the first bar, past the newest), one still running, and one whose
 dates are not dates."""
 
+import datetime
 import json
 
 from standin_case import ServerCase
@@ -48,6 +49,11 @@ class ConvertibleBondsTest(ServerCase):
                 continue
             for value in DATES:
                 self.assertRegex(bond[value], r"^\d{4}/\d{2}/\d{2}$", (bond[0], value))
+            # Real days, in the order of a bond's life: approved, received, listed,
+            # convertible from and to, and matured last (a bond that has ended too).
+            days = [datetime.datetime.strptime(bond[value], "%Y/%m/%d").date() for value in DATES]
+            self.assertEqual(days, sorted(days), bond[0])
+            self.assertLess(days[3], days[4], bond[0])
 
     def test_every_other_bond_reads_as_a_prospectus_gives_it(self):
         # Issued and outstanding amounts in ten thousands, a conversion price

@@ -22,29 +22,38 @@ class ChipsBrokerTest(ServerCase):
         return status, json.loads(body)
 
     def test_top15_sums_each_brokers_daily_rows_over_the_period(self):
+        # 2330 trades a few lots a day, so its brokers' days are mostly empty; 1194
+        # trades thousands, so every broker's sums are its own.
         token = self.token()
-        for days in (1, 5, 20):
-            with self.subTest(days=days):
-                status, top = self.post("api/broker/buysellTop15/2330?days=%d" % days, token)
-                self.assertEqual(status, 200)
-                buys, sells = top["buyTop15"], top["sellTop15"]
-                self.assertEqual((len(buys), len(sells)), (15, 15))
-                self.assertTrue(all(r["total"] > 0 for r in buys))
-                self.assertTrue(all(r["total"] < 0 for r in sells))
-                self.assertEqual([r["total"] for r in buys], sorted((r["total"] for r in buys), reverse=True))
-                self.assertEqual(len({r["broker_id"] for r in buys + sells}), 30)
-                first = buys[0]
-                status, daily = self.post("api/broker/dailyByBroker/2330?brokerId=%s" % first["broker_id"], token)
-                self.assertEqual(status, 200)
-                window = daily[:days]
-                bought = sum(r["buy_volume"] for r in window)
-                sold = sum(r["sell_volume"] for r in window)
-                # Shares both: the pages show lots of either as shares / 1000.
-                self.assertEqual(abs(first["total"]), abs(bought - sold) or 1000)
+        for symbol in ("2330", "1194"):
+            for days in (1, 5, 20):
+                with self.subTest(symbol=symbol, days=days):
+                    status, top = self.post("api/broker/buysellTop15/%s?days=%d" % (symbol, days), token)
+                    self.assertEqual(status, 200)
+                    buys, sells = top["buyTop15"], top["sellTop15"]
+                    self.assertEqual((len(buys), len(sells)), (15, 15))
+                    self.assertTrue(all(r["total"] > 0 for r in buys))
+                    self.assertTrue(all(r["total"] < 0 for r in sells))
+                    self.assertEqual([r["total"] for r in buys], sorted((r["total"] for r in buys), reverse=True))
+                    self.assertEqual(len({r["broker_id"] for r in buys + sells}), 30)
+                    for row in buys + sells:
+                        status, daily = self.post("api/broker/dailyByBroker/%s?brokerId=%s"
+                                                  % (symbol, row["broker_id"]), token)
+                        self.assertEqual(status, 200)
+                        window = daily[:days]
+                        bought = sum(r["buy_volume"] for r in window)
+                        sold = sum(r["sell_volume"] for r in window)
+                        # Shares both: the pages show lots of either as shares / 1000. A
+                        # broker whose days net nothing shows the one lot that ranks it.
+                        if bought == sold:
+                            self.assertEqual(abs(row["total"]), 1000, row)
+                        else:
+                            self.assertEqual((row["buy_volume"], row["sell_volume"]), (bought, sold), row)
 
     def test_brokers_trade_near_the_stocks_own_price(self):
         # A listed stock, an OTC stock and an ETF: each broker's average prices
-        # lie within a few per cent of the stock's close of the row's day.
+        # lie near the stock's close of the row's day: each side trades within the
+        # day's range, which lies within a tenth of the close on these days.
         token = self.token()
         for symbol in ("1194", "1109", "00126"):
             with self.subTest(symbol=symbol):
@@ -59,7 +68,7 @@ class ChipsBrokerTest(ServerCase):
                         day = clock.previous_trading_day(day)
                     close = market.close_of(symbol, day)
                     for column in ("avg_price", "buy_avg_price", "sell_avg_price"):
-                        self.assertTrue(close * 0.95 <= row[column] <= close * 1.05, (column, row, close))
+                        self.assertTrue(close * 0.9 <= row[column] <= close * 1.1, (column, row, close))
 
     def test_each_broker_trades_at_prices_of_its_own_within_the_days_range(self):
         # A page lists the brokers' average prices side by side: they differ from
@@ -88,21 +97,28 @@ class ChipsBrokerTest(ServerCase):
         self.assertEqual(status, 200)
         status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10001a/2330/40",
                                      headers={"Authorization": "Bearer " + token})
-        candle_days = {row[0] for row in json.loads(body)["Data"]}
+        candle_days = [row[0] for row in json.loads(body)["Data"]]
         self.assertEqual(daily[0]["date"], "20261211")
-        self.assertTrue(all(r["date"] in candle_days for r in daily))
+        # One row a day: the candles' newest days, newest first.
+        self.assertEqual([r["date"] for r in daily], candle_days[::-1][:len(daily)])
         self.assertTrue(all(r["broker_id"] == "1000" for r in daily))
 
     def rows_of_every_kind(self, token):
-        """The top-15 rows of a few periods and the daily rows of their first buyer."""
+        """The top-15 rows of a few periods and the daily rows of their first buyer, of a
+        stock that trades a few lots a day (2330: most brokers' days are empty) and of
+        one that trades thousands (1194)."""
         rows = []
-        for days in (1, 5, 20):
-            status, top = self.post("api/broker/buysellTop15/2330?days=%d" % days, token)
+        for symbol in ("2330", "1194"):
+            top_rows = []
+            for days in (1, 5, 20):
+                status, top = self.post("api/broker/buysellTop15/%s?days=%d" % (symbol, days), token)
+                self.assertEqual(status, 200)
+                top_rows += [("%s top15 days=%d" % (symbol, days), r) for r in top["buyTop15"] + top["sellTop15"]]
+            status, daily = self.post("api/broker/dailyByBroker/%s?brokerId=%s"
+                                      % (symbol, top_rows[0][1]["broker_id"]), token)
             self.assertEqual(status, 200)
-            rows += [("top15 days=%d" % days, r) for r in top["buyTop15"] + top["sellTop15"]]
-        status, daily = self.post("api/broker/dailyByBroker/2330?brokerId=%s" % rows[0][1]["broker_id"], token)
-        self.assertEqual(status, 200)
-        return rows + [("daily", r) for r in daily]
+            rows += top_rows + [("%s daily" % symbol, r) for r in daily]
+        return rows
 
     def test_a_rows_volume_is_its_buys_and_its_sells(self):
         for kind, row in self.rows_of_every_kind(self.token()):

@@ -97,7 +97,8 @@ class HoldingsTest(unittest.TestCase):
     def test_holder_sets_share_keys_and_name_new_holders(self):
         set_b = self.rows("BU1-10016a", 10)
         set_a = self.rows("BU1-10020a", 10)
-        self.assertEqual([r[2] for r in set_b], [r[2] for r in set_a])
+        # The pages join the sets by key: a key is one holder in both.
+        self.assertEqual([(r[2], r[1]) for r in set_b], [(r[2], r[1]) for r in set_a])
         self.assertIn(holdings.NEW_HOLDER, [r[4] for r in set_a])
         self.assertNotIn(holdings.NEW_HOLDER, [r[4] for r in set_b])
         for row in set_a:
@@ -144,7 +145,12 @@ class HoldingsTest(unittest.TestCase):
     def test_profile_lists_its_date_in_member_nine(self):
         profile = self.rows("BU25-14681a", 1)[0]
         self.assertEqual(profile[8], "")
-        self.assertNotEqual(profile[9], "")
+        # A trading day after the company was founded (member 7) and before today.
+        listed = datetime.datetime.strptime(profile[9], "%Y%m%d").date()
+        founded = datetime.datetime.strptime(profile[7], "%Y%m%d").date()
+        self.assertTrue(marketclock.is_trading_day(listed), listed)
+        self.assertLess(founded, listed)
+        self.assertLess(listed, marketclock.taiwan_now().date())
 
     def test_profile_reads_as_a_companys(self):
         # People, a telephone, an address and a business, not placeholders;

@@ -33,12 +33,14 @@ class SectorDayTest(ServerCase):
                 short_rows = self.get_json("/kez2-api/api/realtime/%sShortRanking" % word)["data"]
                 self.assertEqual((len(long_rows), len(short_rows)), (20, 20))
                 self.assertTrue(all(ord(row["name"][0]) > 0x2E80 for row in long_rows + short_rows))
-                amounts = [float(row[next(k for k in row if k not in ("name", "id"))].rstrip("萬億"))
-                           for row in long_rows]
-                self.assertTrue(all(a > 0 for a in amounts))
+                amount = lambda row: float(row[next(k for k in row if k not in ("name", "id"))].rstrip("萬億"))
+                # Money flows into the long ranking's sectors and out of the short one's.
+                self.assertTrue(all(amount(row) > 0 for row in long_rows))
+                self.assertTrue(all(amount(row) < 0 for row in short_rows))
                 summary = self.get_json("/kez2-api/api/realtime/%sSummary" % word)["data"]
                 self.assertEqual([entry["days"] for entry in summary], [3, 5, 10, 20])
                 self.assertTrue(all(len(entry["summary"]) == 12 for entry in summary))
+                self.assertTrue(all(ord(row["name"][0]) > 0x2E80 for entry in summary for row in entry["summary"]))
                 self.assertEqual(sorted(answer["names"][str(kind)]),
                                  sorted({row["name"] for row in long_rows + short_rows}))
 
@@ -75,6 +77,9 @@ class SectorDayTest(ServerCase):
         self.assertEqual(quote["bullBearRefPx"].split(",")[2], "17000.00")
         high, low = (float(v) for v in quote["dayHighLow"].split(","))
         self.assertGreaterEqual(high, low)
+        # The day so far is its bars': their extremes, and the last one's close traded last.
+        self.assertEqual((high, low), (max(b["high"] for b in bars), min(b["low"] for b in bars)))
+        self.assertEqual(float(quote["match"].split(",")[0]), bars[-1]["close"])
 
     def test_bad_requests_install_nothing(self):
         for body in ("{not json", json.dumps({"count": 501}), json.dumps({"now": "today"}),

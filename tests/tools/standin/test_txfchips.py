@@ -82,6 +82,9 @@ class ChipsServedTest(ServerCase):
                 self.assertEqual([row[0] for row in rows], ["202612%02d" % d for d in range(11, 4, -1)])
                 self.assertTrue(all(row[1] == symbol for row in rows))
                 nets = [float(row[txfchips.HISTORY_NET_COLUMN]) for row in rows]
+                # Signed nets a day has: the week holds days of buying and of selling.
+                self.assertTrue(all(-5000 <= net <= 5000 for net in nets), nets)
+                self.assertTrue(min(nets) < 0 < max(nets), nets)
                 if symbol == "Y9999":
                     self.assertEqual(nets[:4], list(txfchips.Y9999_NETS))
 
