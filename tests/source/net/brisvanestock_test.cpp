@@ -66,26 +66,37 @@ TEST(MatchRowTest, ReadsMatchTexts)
         double price;
         int volume;
         int secondVolume;
+        double price3;  // the day's open
+        double quote1;
         double quote2;
         int serial;
         bool opening;
     };
     const Case cases[] = {
-        {"100.5,3,900,101,20240115091503,100,101,42", true, "2024/01/15 09:15:03", 100.5, 3, 900, 101, 42, false},
-        {"100.5,3,900,101,20240115091503,100,101", true, "2024/01/15 09:15:03", 100.5, 3, 900, 101, 0, false},
-        {"99,1,2,3,20240115090000,1,2,7", true, "2024/01/15 09:00:00", 99, 1, 2, 2, 7, true},
-        {"99,1,2,3,20240115090059,1,2,7", true, "2024/01/15 09:00:59", 99, 1, 2, 2, 7, true},
-        {"99,1,2,3,20240115100000,1,2,-3", true, "2024/01/15 10:00:00", 99, 1, 2, 2, -3, false},
+        {"100.5,3,900,101,20240115091503,100,101,42", true, "2024/01/15 09:15:03", 100.5, 3, 900, 101, 100, 101, 42, false},
+        {"100.5,3,900,101,20240115091503,100,101", true, "2024/01/15 09:15:03", 100.5, 3, 900, 101, 100, 101, 0, false},
+        {"99,1,2,3,20240115090000,1,2,7", true, "2024/01/15 09:00:00", 99, 1, 2, 3, 1, 2, 7, true},
+        {"99,1,2,3,20240115090059,1,2,7", true, "2024/01/15 09:00:59", 99, 1, 2, 3, 1, 2, 7, true},
+        {"99,1,2,3,20240115100000,1,2,-3", true, "2024/01/15 10:00:00", 99, 1, 2, 3, 1, 2, -3, false},
         // Twelve characters: the seconds are what exists.
-        {"99,1,2,3,202401151000,1,2", true, "2024/01/15 10:00:", 99, 1, 2, 2, 0, false},
+        {"99,1,2,3,202401151000,1,2", true, "2024/01/15 10:00:", 99, 1, 2, 3, 1, 2, 0, false},
         // Empty pieces are not values.
-        {"99,,1,2,3,20240115100000,1,2", true, "2024/01/15 10:00:00", 99, 1, 2, 2, 0, false},
+        {"99,,1,2,3,20240115100000,1,2", true, "2024/01/15 10:00:00", 99, 1, 2, 3, 1, 2, 0, false},
+        // Each value in its own field, whatever pieces are left empty or
+        // signed around them.
+        {"101.5,7,3400,99.5,20240115101500,101,102,55", true, "2024/01/15 10:15:00", 101.5, 7, 3400, 99.5, 101, 102, 55,
+         false},
+        {"12.35,1,20,12.05,20240115090000,12.3,12.4", true, "2024/01/15 09:00:00", 12.35, 1, 20, 12.05, 12.3, 12.4, 0,
+         true},
+        {",101.5,,7,3400,,99.5,20240115101500,101,102", true, "2024/01/15 10:15:00", 101.5, 7, 3400, 99.5, 101, 102, 0,
+         false},
+        {"+8.5, 2,\t9,8.25,20240115131500,8.4,8.6,+3", true, "2024/01/15 13:15:00", 8.5, 2, 9, 8.25, 8.4, 8.6, 3, false},
         // Too short to be a trade: the row keeps what it held.
-        {"99,1,2,3,20240115100,1,2", false, "", 0, 0, 0, 0, 0, false},
-        {"99,1,2,3,20240115100000,1", false, "", 0, 0, 0, 0, 0, false},
-        {"99,1,2,3,20240115100000,,,", false, "", 0, 0, 0, 0, 0, false},
-        {"", false, "", 0, 0, 0, 0, 0, false},
-        {",,,,,,,,", false, "", 0, 0, 0, 0, 0, false},
+        {"99,1,2,3,20240115100,1,2", false, "", 0, 0, 0, 0, 0, 0, 0, false},
+        {"99,1,2,3,20240115100000,1", false, "", 0, 0, 0, 0, 0, 0, 0, false},
+        {"99,1,2,3,20240115100000,,,", false, "", 0, 0, 0, 0, 0, 0, 0, false},
+        {"", false, "", 0, 0, 0, 0, 0, 0, 0, false},
+        {",,,,,,,,", false, "", 0, 0, 0, 0, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -95,6 +106,8 @@ TEST(MatchRowTest, ReadsMatchTexts)
         EXPECT_DOUBLE_EQ(row.price, c.price);
         EXPECT_EQ(row.volume, c.volume);
         EXPECT_EQ(row.secondVolume, c.secondVolume);
+        EXPECT_DOUBLE_EQ(row.price3, c.price3);
+        EXPECT_DOUBLE_EQ(row.quote1, c.quote1);
         EXPECT_DOUBLE_EQ(row.quote2, c.quote2);
         EXPECT_EQ(row.serial, c.serial);
         EXPECT_EQ(row.isOpening, c.opening);
@@ -107,37 +120,6 @@ TEST(MatchRowTest, ReadsMatchTexts)
     EXPECT_EQ(row.time, "2024/01/15 10:00:00");
     EXPECT_FALSE(row.FromCsv("1,2"));
     EXPECT_EQ(row.time, "2024/01/15 10:00:00");
-}
-
-// Each value of a trade lands in its own field: price, volume, day volume, the
-// day's open, time, bid, ask, serial, whatever pieces are left empty around them.
-TEST(MatchRowTest, EachValueLandsInItsField)
-{
-    struct Case {
-        const char* text;
-        double price;
-        int volume, secondVolume;
-        double price3, quote1, quote2;
-        int serial;
-    };
-    const Case cases[] = {
-        {"101.5,7,3400,99.5,20240115101500,101,102,55", 101.5, 7, 3400, 99.5, 101, 102, 55},
-        {"12.35,1,20,12.05,20240115090000,12.3,12.4", 12.35, 1, 20, 12.05, 12.3, 12.4, 0},
-        {",101.5,,7,3400,,99.5,20240115101500,101,102", 101.5, 7, 3400, 99.5, 101, 102, 0},
-        {"+8.5, 2,\t9,8.25,20240115131500,8.4,8.6,+3", 8.5, 2, 9, 8.25, 8.4, 8.6, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        MatchRow row;
-        ASSERT_TRUE(row.FromCsv(c.text));
-        EXPECT_DOUBLE_EQ(row.price, c.price);
-        EXPECT_EQ(row.volume, c.volume);
-        EXPECT_EQ(row.secondVolume, c.secondVolume);
-        EXPECT_DOUBLE_EQ(row.price3, c.price3);
-        EXPECT_DOUBLE_EQ(row.quote1, c.quote1);
-        EXPECT_DOUBLE_EQ(row.quote2, c.quote2);
-        EXPECT_EQ(row.serial, c.serial);
-    }
 }
 
 TEST(MatchRowTest, OuterSideRule)
