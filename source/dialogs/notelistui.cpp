@@ -224,7 +224,6 @@ std::string TrimmedKeyword(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-
 void SetDown(Control* control, bool down)
 {
     if (auto* button = dynamic_cast<Button*>(control))

@@ -114,12 +114,16 @@ def on_grid(price):
     return round(round(price / step) * step, 2)
 
 
+def inside_band(up, down):
+    """(up, down) moved onto the tick grid, each towards the other: the outermost
+    prices of the grid that lie within the band."""
+    return (round(math.floor(up / tick(up) + 1e-9) * tick(up), 2),
+            round(math.ceil(down / tick(down) - 1e-9) * tick(down), 2))
+
+
 def limits(reference):
     """(limit up, limit down): 10 % either side, inside the band on the tick grid."""
-    up, down = reference * 1.1, reference * 0.9
-    up = round(math.floor(up / tick(up) + 1e-9) * tick(up), 2)
-    down = round(math.ceil(down / tick(down) - 1e-9) * tick(down), 2)
-    return up, down
+    return inside_band(reference * 1.1, reference * 0.9)
 
 
 # The emerging market has no price limits: its quotes carry these in their place (a
@@ -295,10 +299,8 @@ def warrant_limits(terms, day, reference):
     base = reference_of(underlying, day)
     top, bottom = day_limits(underlying, base)
     per_share = terms["ratio"] * terms.get("factor", 1.0)
-    up, down = reference + (top - base) * per_share, reference - (base - bottom) * per_share
-    up = round(math.floor(up / tick(up) + 1e-9) * tick(up), 2)
-    down = max(LOWEST_PRICE, down)
-    down = round(math.ceil(down / tick(down) - 1e-9) * tick(down), 2)
+    up, down = inside_band(reference + (top - base) * per_share,
+                           max(LOWEST_PRICE, reference - (base - bottom) * per_share))
     return max(up, reference), min(down, reference)
 
 
