@@ -26,6 +26,7 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/kezexponentstompclient.h"
+#include "source/net/matchrow.h"
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
@@ -90,9 +91,15 @@ void ViewExponentUI::PoolBoardItem::RefreshChange()
     BrisvaneStock* quote = info.FindQuote();
     if (!quote || quote->IsEmpty())
         return;
+    // The pool's own change stands until the feed has a trade to measure
+    // against a reference. Without one the stock info still has a price (a
+    // stock not traded yet shows at its reference) or a change of 0 (no
+    // reference), which would read as "unchanged".
+    MatchRow trade;
+    if (!quote->GetMatchRow(trade) || !(trade.price > 0))
+        return;
     info.Refresh();
-    // Refresh leaves the change alone until a match arrived.
-    if (info.lastPrice <= 0)
+    if (info.lastPrice <= 0 || !(info.referencePrice > 0))
         return;
     SetChange(info.changePercent);
 }
