@@ -6,6 +6,7 @@
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/uievent.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "platform/shellopen.h"
 #include "source/charts/analysedisposalui.h"
 #include "source/frame/mainthreadqueue.h"
@@ -213,6 +214,51 @@ TEST_F(AnalyseDisposalServiceTest, ATappedPictureOpensInTheBrowserAndCentresTheC
     EXPECT_EQ(launched[0], picture.address);
     EXPECT_EQ(WebViewDialogImp::Instance().GetTitle(), StringPreset::GetString(StringId::kAppTitle));
     EXPECT_NE(page->GetScrollOffset(), before);
+}
+
+// A tap on a picture opens that picture wherever the notice list is
+// scrolled: every loaded picture of the notice, tapped at its middle as the
+// list draws it, at each scroll that keeps the middle in the panel.
+TEST_F(AnalyseDisposalServiceTest, ATapOpensThePictureDrawnUnderItAtEveryScrollOfTheList)
+{
+    page->SetVisible(true);
+    ASSERT_TRUE(Settle([this] { return PicturesSettled() && !page->GetBars().empty(); }));
+    auto* bar = dynamic_cast<ScrollBar*>(page->GetWidget("ScrollBar"));
+    Control* panel = page->GetWidget("ItemPanel");
+    Control* html = page->GetWidget("ItemHTML");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(html, nullptr);
+    ASSERT_GT(bar->Max, 0) << "a list longer than its panel";
+    int taps = 0;
+    std::set<int> positions;
+    for (int step = 0; step <= 8; ++step)
+        positions.insert(bar->Max * step / 8);
+    for (const int position : positions) {
+        SCOPED_TRACE("list scrolled to " + std::to_string(position));
+        bar->Position = position;
+        ASSERT_EQ(page->GetListPosition(), position);
+        // The items are remade by a rebuild: looked up afresh at each scroll.
+        const Item* item = Announcement("Announcement with pictures");
+        ASSERT_NE(item, nullptr);
+        for (const auto& picture : item->pictures) {
+            if (!picture->image || picture->height <= 0)
+                continue;
+            const int x = html->Left - panel->Left + picture->x + picture->width / 2;
+            const int y = item->top + item->picturesTop + picture->y + picture->height / 2 - position;
+            if (y <= 0 || y >= panel->Height)
+                continue;
+            launched.clear();
+            page->OnItemPress(panel, 0, x, y);
+            page->OnItemRelease(panel, 0, x, y);
+            ASSERT_EQ(launched.size(), 1u) << picture->address << " at y " << y;
+            EXPECT_EQ(launched[0], picture->address);
+            ++taps;
+            // Back to the list's place: a tap centres the chart, not the list.
+            bar->Position = position;
+        }
+    }
+    EXPECT_GE(taps, 3);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "analysekuiglfixture.h"
 
 #include "Vexo/widgets/checkbox.h"
+#include "Vexo/widgets/scrollbar.h"
 
 #include <string>
 
@@ -459,4 +460,73 @@ TEST_F(AnalyseKPixelsTest, OverlayLinesKeepTheirColourAndOrderOverBands)
     }
     screen->GetOverlayBox(0)->Checked = false;
     screen->GetOverlayBox(3)->Checked = false;
+}
+
+// The marks tied to a bar stand on that bar wherever the chart is scrolled:
+// each checked average's deduction triangle under the bar its window drops
+// next, and each event tag stack's joining mark over or under its own bar;
+// along a row of bars much longer than the view, at its left end, its
+// newest bars and places between.
+TEST_F(AnalyseKPixelsTest, MarksOfABarStandOnItsBarAtEveryScroll)
+{
+    InitPalette();
+    EventTagPreset* tag = EventTagPreset::FindByText("除息");
+    ASSERT_NE(tag, nullptr);
+    auto packed = [](const Color& c) {
+        return 0xFF000000u | static_cast<uint32_t>(c.b * 255 + 0.5f) << 16 |
+               static_cast<uint32_t>(c.g * 255 + 0.5f) << 8 | static_cast<uint32_t>(c.r * 255 + 0.5f);
+    };
+    constexpr int kCount = 200;
+    // Tags on bars spread unevenly, so that no scroll carries one tagged bar
+    // onto the place of another.
+    const std::vector<int> tagged = {3, 37, 101, 158, 183, 197};
+    std::vector<KLineBar> bars;
+    for (int i = 0; i < kCount; ++i) {
+        KLineBar bar = Bar(100, 105, 99, 104);
+        for (int k = 0; k < 3; ++k)
+            bar.ma[k] = i >= 30 ? 102.0f : 0.0f;
+        bars.push_back(bar);
+    }
+    for (int i : tagged)
+        bars[static_cast<size_t>(i)].eventTags.push_back(tag);
+    screen->GetOverlayBox(0)->Checked = true;
+    screen->GetOverlayBox(12)->Checked = true;
+    Show(bars);
+    ScrollBar* move = screen->GetMoveBar();
+    ASSERT_NE(move, nullptr);
+    ASSERT_GT(move->Max, 0) << "more bars than the chart shows at once";
+    const float width = static_cast<float>(chart->Width);
+    const int bottom = chart->Top + chart->Height - 3;
+    auto inView = [&](int i) {
+        const float x = screen->BarX(i);
+        return x > screen->GetItemWidth() && x < width - screen->GetItemWidth();
+    };
+    int triangles = 0, stacks = 0;
+    for (const int position : {0, move->Max / 5, move->Max / 3 + 7, move->Max / 2, 3 * move->Max / 4 + 3,
+                               move->Max - 11, move->Max}) {
+        SCOPED_TRACE("scrolled to " + std::to_string(position));
+        move->Position = position;
+        screen->OnMoveScroll(move);
+        Draw();
+        for (int k = 0; k < 3; ++k) {
+            const int i = kCount - KLineBar::kMaPeriods[k];
+            if (!inView(i))
+                continue;
+            ++triangles;
+            const uint32_t colour = packed(GetPaletteColor(k));
+            EXPECT_TRUE(Around(BarX(i), bottom, colour)) << "average " << k << " under bar " << i << ": "
+                                                         << std::hex << Pixel(BarX(i), bottom);
+        }
+        for (int i : tagged) {
+            if (!inView(i))
+                continue;
+            ++stacks;
+            const int x = chart->Left + static_cast<int>(screen->BarX(i) - 0.5f);
+            const bool above = Around(x, static_cast<int>(PriceY(105)) - 4, packed(tag->TextColor));
+            const bool below = Around(x, static_cast<int>(PriceY(99)) + 4, packed(tag->TextColor));
+            EXPECT_TRUE(above || below) << "the stack of bar " << i;
+        }
+    }
+    EXPECT_GT(triangles, 3);
+    EXPECT_GT(stacks, 3);
 }

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -604,5 +605,81 @@ TEST_F(IntradayChartTest, EveryIntradayPageDrawsItsSignsAtTheLayoutsSizeAfterEve
     {
         SCOPED_TRACE("browse");
         ExpectSignsKeepTheLayoutsSquare(OpenChart<ViewBrowseRealtimeUI>());
+    }
+}
+
+namespace {
+
+// Zoomed in to 30 minutes and scrolled along the day, the locked cursor
+// goes to the minute drawn under the pointer, for every minute in view at
+// each scroll; extra checks what else the page picks with it.
+template <class Chart>
+void ExpectThePointerPicksItsMinuteAtEveryScroll(Chart* chart, int minutes,
+                                                 const std::function<void(Chart*, int)>& extra = nullptr)
+{
+    ASSERT_EQ(chart->SetVisibleCount(30, true), 30);
+    ScrollBar* bar = chart->GetMoveBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->Max, 0);
+    Control* panel = chart->GetChartPanel();
+    const int W = panel->Width;
+    int checked = 0;
+    for (const int position : {0, bar->Max / 3 + 5, bar->Max / 2, bar->Max - 7, bar->Max}) {
+        SCOPED_TRACE("scrolled to " + std::to_string(position));
+        bar->Position = position;
+        chart->OnMoveScroll(bar);
+        const float w = chart->GetItemWidth();
+        const float offset = chart->GetScrollOffset();
+        for (int minute = 0; minute < minutes; ++minute) {
+            const int x = static_cast<int>(static_cast<float>(minute) * w + offset);
+            if (x < 2 || x > W - 2)
+                continue;
+            if (!chart->IsLocked())
+                chart->OnChartDoubleClick(panel, 1, x, 50);
+            else
+                chart->OnChartMouseMove(panel, x, 50);
+            ASSERT_TRUE(chart->IsLocked());
+            EXPECT_EQ(chart->GetCursorIndex(), minute) << "at x " << x;
+            if (extra)
+                extra(chart, minute);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 40);
+}
+
+}  // namespace
+
+TEST_F(IntradayChartTest, EveryIntradayPagePicksTheMinuteUnderThePointerAtEveryScroll)
+{
+    OpenFrame(kListed, Quote{}, Walk(120, 600, 0.5f));
+    std::vector<LargeTrade> trades;
+    for (int minute = 0; minute < 120; ++minute)
+        trades.push_back({minute, {minute % 7 - 3, 2, -1, minute % 5 + 1}});
+    SetLargeTrades(trades);
+    {
+        SCOPED_TRACE("intraday base");
+        ExpectThePointerPicksItsMinuteAtEveryScroll(OpenChart<PlainIntradayChart>(), 120);
+    }
+    {
+        SCOPED_TRACE("analysis, with its large-trade bands");
+        auto* chart = OpenChart<AnalyseRealtimeChartUI>();
+        ASSERT_EQ(chart->GetLargeTrades().size(), 120u);
+        ExpectThePointerPicksItsMinuteAtEveryScroll<AnalyseRealtimeChartUI>(
+            chart, 120, [](AnalyseRealtimeChartUI* page, int minute) {
+                EXPECT_EQ(page->GetLargeTradeIndex(), minute) << "the bands' minute";
+            });
+    }
+    {
+        SCOPED_TRACE("fighting");
+        ExpectThePointerPicksItsMinuteAtEveryScroll(OpenChart<FightingViewUI>(), 120);
+    }
+    {
+        SCOPED_TRACE("warrant");
+        ExpectThePointerPicksItsMinuteAtEveryScroll(OpenChart<WarrantRealtimeChartUI>(), 120);
+    }
+    {
+        SCOPED_TRACE("browse");
+        ExpectThePointerPicksItsMinuteAtEveryScroll(OpenChart<ViewBrowseRealtimeUI>(), 120);
     }
 }

@@ -407,4 +407,123 @@ TEST_F(ViewBlockUITest, BackClosesTheCells)
     EXPECT_TRUE(wall->GetStockModels().empty());
 }
 
+// The grid follows the wall: resized while on show, to a smaller size and
+// back up, each cell of either mode stands and measures as in a wall opened
+// at that size; and at every size each cell moves with both bars, by keys
+// and by the wheel, to its place in the grid less the bars' positions.
+TEST_F(ViewBlockUITest, TheGridFollowsEveryNewSizeAndBothBarsInEachMode)
+{
+    AddGroup("g1", "Mine", 0, {kListed, kEtf, kWithBond, "2303", "1101", "2454"});
+    struct Place {
+        Point at, size;
+        bool operator==(const Place& o) const
+        {
+            return at.x == o.at.x && at.y == o.at.y && size.x == o.size.x && size.y == o.size.y;
+        }
+    };
+    auto places = [](ViewBlockUI* wall) {
+        std::vector<Place> out;
+        for (int i = 0; UI* cell = wall->GetCells().Get(i); ++i)
+            out.push_back({cell->GetPosition(), cell->GetClientSize()});
+        return out;
+    };
+    auto text = [](const std::vector<Place>& list) {
+        std::string out;
+        for (const Place& p : list)
+            out += "(" + std::to_string(p.at.x) + "," + std::to_string(p.at.y) + " " + std::to_string(p.size.x) +
+                   "x" + std::to_string(p.size.y) + ")";
+        return out;
+    };
+    const Point sizes[] = {{kWidth, 1024}, {kWidth * 2 / 3, 700}, {kWidth, 1024}, {kWidth * 5 / 4, 1200}};
+    for (const int mode : {0, 1}) {
+        for (const int columns : {1, 3, 9}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(columns) + " columns");
+            ViewBlockUI* wall = OpenWall(columns);
+            wall->ChooseMode(mode);
+            manager->Update(0.0f);
+            for (const Point& size : sizes) {
+                SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+                wall->ResizeTo(size.x, size.y);
+                manager->Update(0.0f);
+                ViewBlockUI* fresh = OpenWall(columns);
+                fresh->ChooseMode(mode);
+                fresh->ResizeTo(size.x, size.y);
+                fresh->SetVisible(false);
+                fresh->SetVisible(true);
+                const std::vector<Place> home = places(wall);
+                ASSERT_EQ(home.size(), 9u);
+                EXPECT_EQ(home, places(fresh)) << text(home) << " against " << text(places(fresh));
+                fresh->Close();
+                manager->Update(0.0f);
+
+                ScrollBar* h = Bar(wall, "HScrollBar");
+                ScrollBar* v = Bar(wall, "VScrollBar");
+                ASSERT_EQ(h->Position, 0);
+                ASSERT_EQ(v->Position, 0);
+                auto check = [&](const std::string& step) {
+                    for (size_t i = 0; i < home.size(); ++i) {
+                        const Point at = wall->GetCells().Get(static_cast<int>(i))->GetPosition();
+                        EXPECT_EQ(at.x, home[i].at.x - h->Position) << step << ": cell " << i;
+                        EXPECT_EQ(at.y, home[i].at.y - v->Position) << step << ": cell " << i;
+                    }
+                };
+                auto wheel = [&](ScrollBar* bar, int amount) {
+                    bool handled = false;
+                    wall->OnEvent(UIEvent(RTContext::kEventWheel,
+                                          RTContext::PackPoint(bar->Left + bar->Width / 2, bar->Top + bar->Height / 2),
+                                          amount, nullptr),
+                                  &handled);
+                    return handled;
+                };
+                // Right, down, both again, then back by the wheel and the keys.
+                for (const int key : {39, 40, 39, 40}) {
+                    Key(wall, key);
+                    check("key " + std::to_string(key));
+                }
+                for (ScrollBar* bar : {h, v}) {
+                    if (!bar->Visible)
+                        continue;
+                    EXPECT_TRUE(wheel(bar, 100));
+                    check(bar == h ? "wheel on the horizontal bar" : "wheel on the vertical bar");
+                }
+                for (const int key : {37, 38, 37, 38}) {
+                    Key(wall, key);
+                    check("key " + std::to_string(key));
+                }
+                EXPECT_EQ(h->Position, 0);
+                EXPECT_EQ(v->Position, 0);
+            }
+            wall->Close();
+            manager->Update(0.0f);
+        }
+    }
+}
+
+// Each group of the list, picked by its row (the first one too), shows its
+// own stocks after the fixed cells, whichever group was shown before.
+TEST_F(ViewBlockUITest, EveryRowOfTheGroupListShowsItsOwnGroup)
+{
+    AddGroup("g1", "First", 0, {kListed});
+    AddGroup("g2", "Second", 1, {kEtf, kWithBond});
+    AddGroup("g3", "Third", 2, {"2303"});
+    ViewBlockUI* wall = OpenWall();
+    const std::vector<std::string> expected[] = {{std::string("ViewChartUI:") + kListed},
+                                                 {std::string("ViewChartUI:") + kEtf,
+                                                  std::string("ViewChartUI:") + kWithBond},
+                                                 {"ViewChartUI:2303"}};
+    const char* const ids[] = {"g1", "g2", "g3"};
+    auto* button = dynamic_cast<Button*>(Named(wall, "GroupButton"));
+    ASSERT_NE(button, nullptr);
+    for (const int row : {2, 0, 1, 0, 2, 1}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        wall->PickGroup(row);
+        EXPECT_EQ(wall->GetCurrentGroupId(), ids[row]);
+        EXPECT_EQ(button->Caption, wall->GetEntries()[static_cast<size_t>(row)]->name);
+        std::vector<std::string> stocks = CellClasses(wall);
+        ASSERT_GE(stocks.size(), 3u);
+        stocks.erase(stocks.begin(), stocks.begin() + 3);
+        EXPECT_EQ(stocks, expected[row]);
+    }
+}
+
 }  // namespace

@@ -556,4 +556,48 @@ TEST_F(ViewChartUITest, TheLineSplitsWhereItCrossesTheReference)
         EXPECT_FLOAT_EQ(v.y, 50.0f);
 }
 
+// Each kind of cell draws one hour line for every hour its session reaches,
+// the last one included, at that hour's place on its time axis: a stock's
+// 09:00 to 13:30 day or a longer one, the index's 09:00 to 13:30 and the
+// futures' 08:45 to 13:45 in quarter-hour steps.
+TEST_F(ViewChartUITest, EveryCellDrawsAnHourLineForEachHourOfItsSessionAtItsTime)
+{
+    using Lines = std::vector<std::pair<int, float>>;
+    StockInfo stock(kListed);
+    auto* stockCell = new ViewChartUI;
+    stockCell->SetStock(&stock);
+    ASSERT_TRUE(stockCell->Open(true));
+    ViewExpChartUI* index = OpenIndex();
+    ViewTxfChartUI* future = OpenFutures();
+    struct Case {
+        const char* name;
+        ViewChartUI* cell;
+        int tradingSeconds;  // the stock's; 0 for the other cells
+        float width;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"stock, 09:00 to 13:30", stockCell, 16200, 450, {{9, 0}, {10, 100}, {11, 200}, {12, 300}, {13, 400}}},
+        {"stock, 09:00 to 15:00", stockCell, 21600, 600,
+         {{9, 0}, {10, 100}, {11, 200}, {12, 300}, {13, 400}, {14, 500}, {15, 600}}},
+        {"index, 09:00 to 13:30", index, 0, 450, {{9, 0}, {10, 100}, {11, 200}, {12, 300}, {13, 400}}},
+        {"index, a narrow cell", index, 0, 90, {{9, 0}, {10, 20}, {11, 40}, {12, 60}, {13, 80}}},
+        {"futures, 08:45 to 13:45", future, 0, 400, {{9, 20}, {10, 100}, {11, 180}, {12, 260}, {13, 340}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tradingSeconds > 0)
+            stock.tradingSeconds = c.tradingSeconds;
+        const Lines got = c.cell->HourLines(c.width);
+        ASSERT_EQ(got.size(), c.lines.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].first, c.lines[i].first) << i;
+            EXPECT_NEAR(got[i].second, c.lines[i].second, 0.01f) << "hour " << c.lines[i].first;
+        }
+    }
+    stockCell->Close();
+    index->Close();
+    future->Close();
+}
+
 }  // namespace

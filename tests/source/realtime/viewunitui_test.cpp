@@ -12,6 +12,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/frame/rtcontext.h"
+#include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
@@ -457,6 +458,56 @@ TEST_F(ViewUnitUITest, AStockUnitSubscribesAgainAfterTheFeedDrops)
         }
         EXPECT_TRUE(unit->GetSubscriptionId().empty());
         EXPECT_EQ(index->GetSubscriptionId(), fixed);
+    }
+}
+
+// Each read-out of a unit takes the colour of its own change: the volume
+// of the newest bar by its close against its open, the live quote by the
+// price against the reference; a level one stays white.
+TEST_F(ViewUnitUITest, EachReadOutTakesTheColourOfItsOwnChange)
+{
+    StockInfo stock(kListed);
+    BrisvaneStock* feed = Feed(kListed);
+    ViewUnitUI* unit = OpenUnit(&stock);
+    auto text = [](CustomUI* screen, const char* name) {
+        auto* viewer = dynamic_cast<HTMLViewer*>(Named(screen, name));
+        std::string out;
+        for (int i = 0; viewer && i < viewer->Document.Count(); ++i)
+            out += viewer->Document[i];
+        return out;
+    };
+    struct Case {
+        const char* name;
+        float open, close;  // the newest bar's
+        double price;       // the live price against a reference of 100
+        const char* volumeColour;
+        const char* quoteColour;
+    };
+    const Case cases[] = {
+        {"both up", 100, 103, 104, kRiseColorText, kRiseColorText},
+        {"both down", 103, 100, 96, kFallColorText, kFallColorText},
+        {"the bar up, the day down", 100, 102, 99, kRiseColorText, kFallColorText},
+        {"the bar down, the day up", 102, 100, 101, kFallColorText, kRiseColorText},
+        {"both level", 101, 101, 100, kUnchangedColorText, kUnchangedColorText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char bars[512];
+        std::snprintf(bars, sizeof bars,
+                      R"({"kbars":[{"date":"20261211","hhmm":"0905","open":100,"high":104,"low":96,"close":101,)"
+                      R"("volume":5},{"date":"20261211","hhmm":"0910","open":%.2f,"high":104,"low":96,)"
+                      R"("close":%.2f,"volume":9}]})",
+                      c.open, c.close);
+        feed->SetKBarsText(5, bars);
+        stock.referencePrice = 100;
+        stock.lastPrice = c.price;
+        unit->SetType(1);
+        unit->RebuildBars();
+        ASSERT_EQ(unit->GetBars().size(), 2u);
+        const std::string volume = text(unit, "VolumeViewer");
+        EXPECT_NE(volume.find(c.volumeColour), std::string::npos) << volume;
+        const std::string quote = text(unit, "RealTimeViewer");
+        EXPECT_NE(quote.find(c.quoteColour), std::string::npos) << quote;
     }
 }
 
