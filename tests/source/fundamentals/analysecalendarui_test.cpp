@@ -18,8 +18,10 @@
 #include "support/boundwidgets.h"
 #include "support/dataserviceinplace.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -509,6 +511,47 @@ TEST_F(CalendarFixture, AfterEachResizeTheListsReachTheBottomAndTheNewsColumnsFi
         ASSERT_EQ(news->ColumnWidths().size(), 2u);
         EXPECT_EQ(news->ColumnWidths()[0], news->Width / 5);
         EXPECT_EQ(news->ColumnWidths()[0] + news->ColumnWidths()[1], news->Width);
+    }
+}
+
+// After each resize the timeline is laid out for the new size, as one built
+// afresh there: rows as tall as the time label now is, one under the other,
+// and a scroll range that reaches the last row and no further.
+TEST_F(CalendarFixture, AfterEachResizeTheTimelineIsLaidOutAsOneBuiltAfreshThere)
+{
+    page->SetVisible(true);
+    Run(0.1f);
+    std::vector<std::pair<std::string, std::string>> rows(80, {kTomorrow, "e"});
+    FillCalendar(rows);
+    page->BuildEvents();
+    ASSERT_EQ(page->GetEvents().size(), 80u);
+    auto* bar = Widget<ScrollBar>("ScrollBar");
+    const auto layout = [&] {
+        std::vector<int> out;
+        for (const auto& event : page->GetEvents()) {
+            out.push_back(event.Top);
+            out.push_back(event.Height);
+        }
+        out.push_back(bar->Max);
+        return out;
+    };
+    const struct {
+        int width, height;
+    } sizes[] = {{1920, 1080}, {1280, 720}, {2560, 1440}, {1000, 900}, {1920, 1400}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        page->ResizeTo(size.width, size.height);
+        Run(0.1f);
+        const int h = Widget("TimeLabel")->Height;
+        ASSERT_GT(h, 0);
+        const std::vector<int> resized = layout();
+        for (size_t i = 0; i < page->GetEvents().size(); ++i) {
+            EXPECT_EQ(page->GetEvents()[i].Top, static_cast<int>(i) * h) << i;
+            EXPECT_EQ(page->GetEvents()[i].Height, h) << i;
+        }
+        EXPECT_EQ(bar->Max, std::max(0, 80 * h - Widget("ItemListPanel")->Height));
+        page->BuildEvents();
+        EXPECT_EQ(resized, layout());
     }
 }
 
