@@ -325,6 +325,43 @@ TEST_F(CalendarFixture, NewsRowsShowOnlyForTheStockOnShow)
     }
 }
 
+// Each news list the page shows opens with no row chosen: a row chosen in
+// the list before would stand highlighted over another headline, and a
+// release would open that headline's link.
+TEST_F(CalendarFixture, EachNewsListOpensWithNoRowChosen)
+{
+    const auto news = [](size_t count, const std::string& symbol) {
+        std::vector<GameCenter::NewsItem> rows(count);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].symbol = symbol;
+            rows[i].text1 = symbol + " headline " + std::to_string(i);
+            rows[i].text2 = "https://news.example/" + symbol + "/" + std::to_string(i);
+            rows[i].text4 = "2026-12-11T20:00:00+00:00";
+        }
+        return rows;
+    };
+    const struct {
+        const char* what;
+        size_t count;
+        const char* symbol;
+    } cases[] = {
+        {"a longer list of the stock's news", 9, kListed},
+        {"the same list again", 6, kListed},
+        {"a shorter list", 3, kListed},
+        {"another stock's news", 6, kEtf},
+        {"no news", 0, kListed},
+    };
+    auto* list = Widget<ListBox>("NewsListBox");
+    ASSERT_TRUE(list->Selectable);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->ShowNews(news(6, kListed));
+        list->RowIndex = 2;
+        page->ShowNews(news(c.count, c.symbol));
+        EXPECT_EQ(list->RowIndex, -1);
+    }
+}
+
 // A tap on a news row, scrolled or not, opens that row's own link in the
 // desktop's browser; a row beyond the news, or one without a web link,
 // opens nothing.
