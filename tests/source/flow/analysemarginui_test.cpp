@@ -3,6 +3,7 @@
 // into the newest row, the band bounds, the cursor and its keys, the
 // completions and a hidden page. The Taiwan clock is set by each test.
 #include "analysemarginfixture.h"
+#include "scrolleddates.h"
 
 #include "source/flow/flowpages.h"
 #include "source/frame/pagefactory.h"
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -290,74 +290,17 @@ TEST_F(AnalyseMarginTest, BandScalesStandEitherSideAndPriceLabelsLeftOfTheChart)
 }
 
 // Zoomed in to the fewest rows and scrolled to each end and between, each
-// period text written under the price chart (a month where it turns) stands
-// centred on a row drawn that carries it, on both pages that share the
-// chart: texts written where their rows stand unscrolled would name other
-// days.
+// period text written under the price chart stands centred on a row drawn
+// that carries it, on both pages that share the chart.
 TEST_F(AnalyseMarginTest, AScrolledChartWritesEachPeriodTextUnderItsOwnRow)
 {
     FillMargin(120);
     const auto check = [this](auto* page) {
         const auto& rows = page->GetRows();
         ASSERT_EQ(rows.size(), 120u);
-        Control* chart = page->GetWidget("ChartPanel");
-        auto* date = dynamic_cast<Label*>(page->GetWidget("DateLabel"));
-        ASSERT_NE(date, nullptr);
-        // Where the label writes a caption from its own place: the page
-        // moves it under a row and paints it.
-        std::map<std::string, std::pair<int, int>> offsets;
-        for (const auto& row : rows) {
-            if (row.axisText.empty() || offsets.count(row.axisText))
-                continue;
-            const std::string caption = date->Caption;
-            const int left = date->Left, top = date->Top;
-            date->Left = 100;
-            date->Top = 100;
-            date->Caption = row.axisText;
-            const size_t before = display.Calls().size();
-            date->Paint();
-            for (size_t i = before; i < display.Calls().size(); ++i)
-                if (display.Calls()[i].op == "TextOut" && display.Calls()[i].ints.size() >= 2)
-                    offsets[row.axisText] = {display.Calls()[i].ints[0] - 100, display.Calls()[i].ints[1] - 100};
-            date->Caption = caption;
-            date->Left = left;
-            date->Top = top;
-            ASSERT_TRUE(offsets.count(row.axisText)) << row.axisText;
-        }
-        ASSERT_GE(offsets.size(), 3u);
-        page->SetVisibleCount(page->GetMinVisible(), true);
-        ScrollBar* move = page->GetMoveBar();
-        ASSERT_NE(move, nullptr);
-        ASSERT_LT(page->GetVisibleCount(), 120);
-        for (const int position : {move->Min, (move->Min + move->Max) / 2, move->Max}) {
-            SCOPED_TRACE("move bar at " + std::to_string(position));
-            move->Position = position;
-            page->OnMoveScroll(move);
-            const size_t before = display.Calls().size();
-            manager->Draw();
-            const int strip = chart->Top + chart->Height;
-            int written = 0;
-            for (size_t k = before; k < display.Calls().size(); ++k) {
-                const RecordingDisplay::Call& call = display.Calls()[k];
-                const auto offset = offsets.find(call.text);
-                if (call.op != "TextOut" || call.ints.size() < 2 || offset == offsets.end() ||
-                    call.ints[1] - offset->second.second != strip)
-                    continue;
-                SCOPED_TRACE(call.text + " written at x " + std::to_string(call.ints[0]));
-                ++written;
-                bool under = false;
-                for (size_t i = 0; i < rows.size() && !under; ++i) {
-                    if (rows[i].axisText != call.text)
-                        continue;
-                    const float centre = (static_cast<float>(i) + 0.5f) * page->GetItemWidth() + page->GetScrollOffset();
-                    const float left = static_cast<float>(chart->Left) + centre - static_cast<float>(date->Width / 2);
-                    under = centre >= 0 && centre <= static_cast<float>(chart->Width) &&
-                            std::fabs(static_cast<float>(call.ints[0] - offset->second.first) - left) <= 1.5f;
-                }
-                EXPECT_TRUE(under) << "under no row of the chart that carries it";
-            }
-            EXPECT_GE(written, 1);
-        }
+        ExpectPeriodTextsUnderTheirRows(page, 120, page->GetWidget("ChartPanel"),
+                                        dynamic_cast<Label*>(page->GetWidget("DateLabel")), display, *manager,
+                                        [&rows](int i) { return rows[static_cast<size_t>(i)].axisText; });
     };
     {
         SCOPED_TRACE("AnalyseLegalUI");
