@@ -2,6 +2,7 @@
 // the rows joined by date with the branch's rows (and only this branch's),
 // the scales, the captions, the live day, the cursor and the events.
 #include "analysebrokerfixture.h"
+#include "scrolleddates.h"
 #include "scrolledpicks.h"
 
 #include "Vexo/html/htmldocument.h"
@@ -571,6 +572,23 @@ TEST_F(AnalyseBrokerTest, ADoubleClickOnAScrolledChartPicksTheRowDrawnThere)
     ExpectPicksFollowTheScroll(
         page, 40, chart, [&](int x) { page->OnPanelDoubleClick(chart, 1, x, 10); },
         [&] { return page->GetCursorIndex(); }, [&] { return page->IsCursorShown(); });
+}
+
+// Zoomed in and scrolled to each end and between, each month's text under
+// the broker page's chart stands on a row drawn that carries it, as on the
+// other flow pages.
+TEST_F(AnalyseBrokerTest, AScrolledChartWritesEachPeriodTextUnderItsOwnRow)
+{
+    FillCandles(120);
+    SetDaily({Day(DayKey(0), 1000, 0)});
+    AnalyseBrokerUI* page = OpenBroker();
+    const std::vector<AnalyseBrokerUI::KLineBarRow>& rows = page->GetRows();
+    ASSERT_EQ(rows.size(), 120u);
+    ExpectPeriodTextsUnderTheirRows(page, 120, page->GetWidget("ChartPanel"),
+                                    dynamic_cast<Label*>(page->GetWidget("DateLabel")), display, *manager,
+                                    [&rows](int i) {
+                                        return rows[static_cast<size_t>(i)].bar.texts[AnalyseBrokerUI::kAxisMarker];
+                                    });
 }
 
 // The cursor's read-out names the twenty-day average with an arrow for its

@@ -8,6 +8,8 @@
 #include "source/market/stringpreset.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,47 @@ TEST_F(AnalyseFluidPixelsTest, BandsTopLineAndCloseInTheirColours)
         const int above = Y(page, panel, r.value[4] + 40, per);
         EXPECT_FALSE(Near(Pixel(x, above), kBands[4]));
         EXPECT_TRUE(Near(Pixel(x, panel->Top), kGrid)) << std::hex << Pixel(x, panel->Top);
+    }
+}
+
+// The close and the top band line run through every row's figure, from the
+// oldest row to the newest, on both charts: a line that stopped a row short
+// would leave the newest day, the one read first, undrawn.
+TEST_F(AnalyseFluidPixelsTest, TheCloseAndTheTopLinePassThroughEveryRowFromTheOldestToTheNewest)
+{
+    FillSixteenQuarters();
+    FillDays(150, 2025, 12, 1, [](int day) { return 560.0f + static_cast<float>(day % 5) * 8.0f; });
+    AnalyseFluidUI* page = OpenFluid();
+    ASSERT_GT(page->GetPerBandRows().size(), 60u);
+    ASSERT_GT(page->GetRowWidth(), 8.0f);
+    Draw();
+    struct Line {
+        const char* what;
+        uint32_t colour;
+        float (*figure)(const ValuationRow&);
+    } const lines[] = {
+        {"close", kPrice, [](const ValuationRow& r) { return r.price; }},
+        {"top band line", kBands[4], [](const ValuationRow& r) { return r.value[4]; }},
+    };
+    for (const char* name : {"PerPanel", "PbrPanel"}) {
+        const bool per = std::string(name) == "PerPanel";
+        Control* panel = page->GetWidget(name);
+        const std::vector<ValuationRow>& rows = per ? page->GetPerBandRows() : page->GetPbrBandRows();
+        for (const Line& line : lines) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                SCOPED_TRACE(std::string(name) + " " + line.what + ", row " + std::to_string(i) + " of " +
+                             std::to_string(rows.size()));
+                ASSERT_TRUE(rows[i].valid[4]);
+                const int x = X(page, panel, static_cast<float>(i));
+                const int y = Y(page, panel, line.figure(rows[i]), per);
+                // A 3-pixel line may end a pixel short of its last point.
+                bool drawn = false;
+                for (int dx = -2; dx <= 1 && !drawn; ++dx)
+                    for (int dy = -2; dy <= 2 && !drawn; ++dy)
+                        drawn = Near(Pixel(x + dx, y + dy), line.colour);
+                EXPECT_TRUE(drawn) << "nothing at " << x << "," << y;
+            }
+        }
     }
 }
 

@@ -3,9 +3,20 @@
 // into the newest row, the band bounds, the cursor and its keys, the
 // completions and a hidden page. The Taiwan clock is set by each test.
 #include "analysemarginfixture.h"
+#include "scrolleddates.h"
 
 #include "source/flow/flowpages.h"
 #include "source/frame/pagefactory.h"
+
+#include "Vexo/widgets/scrollbar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -276,6 +287,94 @@ TEST_F(AnalyseMarginTest, BandScalesStandEitherSideAndPriceLabelsLeftOfTheChart)
     }
     for (const AnalyseMarginUI::AxisLabel& label : page->GetAxisLabels())
         EXPECT_TRUE(drawn(label.text, true, chart->Left, 0, chart->Top + label.y)) << label.text;
+}
+
+// Zoomed in to the fewest rows and scrolled to each end and between, each
+// period text written under the price chart stands centred on a row drawn
+// that carries it, on both pages that share the chart.
+TEST_F(AnalyseMarginTest, AScrolledChartWritesEachPeriodTextUnderItsOwnRow)
+{
+    FillMargin(120);
+    const auto check = [this](auto* page) {
+        const auto& rows = page->GetRows();
+        ASSERT_EQ(rows.size(), 120u);
+        ExpectPeriodTextsUnderTheirRows(page, 120, page->GetWidget("ChartPanel"),
+                                        dynamic_cast<Label*>(page->GetWidget("DateLabel")), display, *manager,
+                                        [&rows](int i) { return rows[static_cast<size_t>(i)].axisText; });
+    };
+    {
+        SCOPED_TRACE("AnalyseLegalUI");
+        AnalyseLegalUI* page = OpenPage();
+        check(page);
+        page->Close();
+        manager->Update(0.0f);
+    }
+    {
+        SCOPED_TRACE("AnalyseMarginUI");
+        check(OpenMargin());
+    }
+}
+
+// Zoomed in to the fewest rows and scrolled to each end and between, each
+// band's scale is the largest figure of the rows in view, not of rows
+// scrolled out on either side, on both pages that share the chart. The
+// figures grow with a row's age, so a scale over rows out of view is larger.
+TEST_F(AnalyseMarginTest, AScrolledChartScalesEachBandToTheRowsInView)
+{
+    FillMargin(120);
+    // A page's rows in view (slack: how far past the right edge a row
+    // still counts), then every scale it keeps beside what the rows give.
+    const auto check = [](auto* page, float slack, const auto& expectScales) {
+        ASSERT_EQ(page->GetRows().size(), 120u);
+        Control* chart = page->GetWidget("ChartPanel");
+        page->SetVisibleCount(page->GetMinVisible(), true);
+        ScrollBar* move = page->GetMoveBar();
+        ASSERT_NE(move, nullptr);
+        ASSERT_LT(page->GetVisibleCount(), 120);
+        for (const int position : {move->Min, (move->Min + move->Max) / 2, move->Max}) {
+            SCOPED_TRACE("move bar at " + std::to_string(position));
+            move->Position = position;
+            page->OnMoveScroll(move);
+            const float w = page->GetItemWidth();
+            std::vector<size_t> inView;
+            for (size_t i = 0; i < page->GetRows().size(); ++i) {
+                const float centre = (static_cast<float>(i) + 0.5f) * w + page->GetScrollOffset();
+                if (centre + w / 2 >= 0 && centre - w / 2 <= static_cast<float>(chart->Width) + slack)
+                    inView.push_back(i);
+            }
+            ASSERT_FALSE(inView.empty());
+            ASSERT_LT(inView.size(), 120u);
+            expectScales(page, inView);
+        }
+    };
+    const auto largest = [](const std::vector<size_t>& inView, const auto& figure) {
+        int64_t most = 0;
+        for (size_t i : inView)
+            most = std::max<int64_t>(most, std::llabs(static_cast<int64_t>(figure(i))));
+        return most;
+    };
+    {
+        SCOPED_TRACE("AnalyseLegalUI");
+        AnalyseLegalUI* page = OpenPage();
+        check(page, 0.5f, [&](AnalyseLegalUI* p, const std::vector<size_t>& inView) {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(p->GetBandBound(k), largest(inView, [&](size_t i) { return p->GetRows()[i].group[k]; }))
+                    << "group " << k;
+        });
+        page->Close();
+        manager->Update(0.0f);
+    }
+    {
+        SCOPED_TRACE("AnalyseMarginUI");
+        check(OpenMargin(), 0.0f, [&](AnalyseMarginUI* p, const std::vector<size_t>& inView) {
+            const auto& rows = p->GetRows();
+            EXPECT_EQ(p->GetSignedBound(0), largest(inView, [&](size_t i) { return rows[i].a; }));
+            EXPECT_EQ(p->GetSignedBound(1), largest(inView, [&](size_t i) { return rows[i].b; }));
+            EXPECT_EQ(p->GetHighestH(), largest(inView, [&](size_t i) { return rows[i].h; }));
+            EXPECT_EQ(p->GetLineBound(0), largest(inView, [&](size_t i) { return rows[i].e; }));
+            EXPECT_EQ(p->GetLineBound(1), largest(inView, [&](size_t i) { return rows[i].f; }));
+        });
+    }
 }
 
 }  // namespace

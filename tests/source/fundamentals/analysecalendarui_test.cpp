@@ -18,8 +18,10 @@
 #include "support/boundwidgets.h"
 #include "support/dataserviceinplace.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -323,6 +325,43 @@ TEST_F(CalendarFixture, NewsRowsShowOnlyForTheStockOnShow)
     }
 }
 
+// Each news list the page shows opens with no row chosen: a row chosen in
+// the list before would stand highlighted over another headline, and a
+// release would open that headline's link.
+TEST_F(CalendarFixture, EachNewsListOpensWithNoRowChosen)
+{
+    const auto news = [](size_t count, const std::string& symbol) {
+        std::vector<GameCenter::NewsItem> rows(count);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].symbol = symbol;
+            rows[i].text1 = symbol + " headline " + std::to_string(i);
+            rows[i].text2 = "https://news.example/" + symbol + "/" + std::to_string(i);
+            rows[i].text4 = "2026-12-11T20:00:00+00:00";
+        }
+        return rows;
+    };
+    const struct {
+        const char* what;
+        size_t count;
+        const char* symbol;
+    } cases[] = {
+        {"a longer list of the stock's news", 9, kListed},
+        {"the same list again", 6, kListed},
+        {"a shorter list", 3, kListed},
+        {"another stock's news", 6, kEtf},
+        {"no news", 0, kListed},
+    };
+    auto* list = Widget<ListBox>("NewsListBox");
+    ASSERT_TRUE(list->Selectable);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->ShowNews(news(6, kListed));
+        list->RowIndex = 2;
+        page->ShowNews(news(c.count, c.symbol));
+        EXPECT_EQ(list->RowIndex, -1);
+    }
+}
+
 // A tap on a news row, scrolled or not, opens that row's own link in the
 // desktop's browser; a row beyond the news, or one without a web link,
 // opens nothing.
@@ -509,6 +548,47 @@ TEST_F(CalendarFixture, AfterEachResizeTheListsReachTheBottomAndTheNewsColumnsFi
         ASSERT_EQ(news->ColumnWidths().size(), 2u);
         EXPECT_EQ(news->ColumnWidths()[0], news->Width / 5);
         EXPECT_EQ(news->ColumnWidths()[0] + news->ColumnWidths()[1], news->Width);
+    }
+}
+
+// After each resize the timeline is laid out for the new size, as one built
+// afresh there: rows as tall as the time label now is, one under the other,
+// and a scroll range that reaches the last row and no further.
+TEST_F(CalendarFixture, AfterEachResizeTheTimelineIsLaidOutAsOneBuiltAfreshThere)
+{
+    page->SetVisible(true);
+    Run(0.1f);
+    std::vector<std::pair<std::string, std::string>> rows(80, {kTomorrow, "e"});
+    FillCalendar(rows);
+    page->BuildEvents();
+    ASSERT_EQ(page->GetEvents().size(), 80u);
+    auto* bar = Widget<ScrollBar>("ScrollBar");
+    const auto layout = [&] {
+        std::vector<int> out;
+        for (const auto& event : page->GetEvents()) {
+            out.push_back(event.Top);
+            out.push_back(event.Height);
+        }
+        out.push_back(bar->Max);
+        return out;
+    };
+    const struct {
+        int width, height;
+    } sizes[] = {{1920, 1080}, {1280, 720}, {2560, 1440}, {1000, 900}, {1920, 1400}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        page->ResizeTo(size.width, size.height);
+        Run(0.1f);
+        const int h = Widget("TimeLabel")->Height;
+        ASSERT_GT(h, 0);
+        const std::vector<int> resized = layout();
+        for (size_t i = 0; i < page->GetEvents().size(); ++i) {
+            EXPECT_EQ(page->GetEvents()[i].Top, static_cast<int>(i) * h) << i;
+            EXPECT_EQ(page->GetEvents()[i].Height, h) << i;
+        }
+        EXPECT_EQ(bar->Max, std::max(0, 80 * h - Widget("ItemListPanel")->Height));
+        page->BuildEvents();
+        EXPECT_EQ(resized, layout());
     }
 }
 

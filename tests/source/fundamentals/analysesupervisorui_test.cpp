@@ -24,6 +24,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -600,6 +603,35 @@ TEST_F(SupervisorPage, AfterAResizeThePieIsACentredSquareInTheGap)
         EXPECT_EQ(pie->Left, disc->Left);
         EXPECT_EQ(pie->Top, disc->Top);
         EXPECT_EQ(Widget("RightBasePanel")->Height, bg->Height);
+    }
+}
+
+// A profile longer than its panel shows every entry that begins inside the
+// panel, the one the panel's bottom cuts among them (its title and the lines
+// above the bottom), at each size; none below the bottom is drawn.
+TEST_F(SupervisorPage, AProfileLongerThanItsPanelShowsTheEntryTheBottomCuts)
+{
+    page->SetVisible(true);
+    Run(0.1f);
+    GameCenter::BasicData* record = FillBasic();
+    std::string business;
+    for (int i = 0; i < 60; ++i)
+        business += "Foundry services for logic, memory and mixed-signal parts. ";
+    record->text13 = business;
+    Control* panel = Widget("DataListPanel");
+    for (const auto& size : {std::pair<int, int>{1920, 1080}, {1280, 720}, {2560, 1440}, {1000, 900}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        page->ResizeTo(size.first, size.second);
+        page->BuildProfile();
+        const auto& entries = page->GetEntries();
+        ASSERT_GE(entries.size(), 8u);
+        int cut = 0;
+        for (const auto& entry : entries)
+            cut += entry.Top < panel->Height && entry.Top + entry.Height > panel->Height;
+        ASSERT_EQ(cut, 1) << "no entry runs past the panel's bottom";
+        const std::vector<std::string> texts = DrawnTexts();
+        for (const auto& entry : entries)
+            EXPECT_EQ(Has(texts, entry.Title), entry.Top < panel->Height) << entry.Title << " at " << entry.Top;
     }
 }
 

@@ -29,6 +29,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -219,6 +221,46 @@ TEST_F(SignInLayoutsTest, TheAgreementTextHasALinkAndThePasswordIsMasked)
     auto* login = new LoginUI;
     ASSERT_TRUE(login->Open(false));
     EXPECT_EQ(login->GetPasswordEdit()->PasswordChar, "*");
+}
+
+// The screens behind sign-in that fill the window (the update check, the
+// picture behind the sign-in dialogs, the agreement) cover it with their
+// background at every window size, resized after they open: a background
+// left at the size before shows bands of nothing at a wider or taller
+// window.
+TEST_F(SignInLayoutsTest, FullWindowScreensCoverTheWindowAfterEachResize)
+{
+    const struct {
+        const char* name;
+        std::function<CustomUI*()> make;
+    } screens[] = {
+        {"UpdateUI", [] { return new UpdateUI; }},
+        {"BgUI", [] { return new BgUI; }},
+        {"EULA_UI", [] { return new EULA_UI; }},
+    };
+    const struct {
+        int width, height;
+    } sizes[] = {{1280, 720}, {2560, 1080}, {1000, 1000}, {3840, 2160}, {800, 1200}, {kWidth, kHeight}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        CustomUI* ui = screen.make();
+        ASSERT_TRUE(ui->Open(false));
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            display.SetSize(size.width, size.height);
+            manager->SetScreenSize(size.width, size.height);
+            const Control* background = LayoutWidget(ui, "BgPanel");
+            ASSERT_NE(background, nullptr);
+            EXPECT_LE(background->Left, 0);
+            EXPECT_LE(background->Top, 0);
+            EXPECT_GE(background->Left + background->Width, size.width);
+            EXPECT_GE(background->Top + background->Height, size.height);
+        }
+        ui->Close();
+        manager->Update(0.0f);
+        display.SetSize(kWidth, kHeight);
+        manager->SetScreenSize(kWidth, kHeight);
+    }
 }
 
 } // namespace
