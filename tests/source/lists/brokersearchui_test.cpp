@@ -14,6 +14,10 @@
 #include "source/lists/brokersearchui.h"
 #include "source/market/stringpreset.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 class BrokerSearchTest : public BrokerFixture {
@@ -330,6 +334,53 @@ TEST_F(BrokerSearchTest, ARowTapFillsTheEditAndItsAddColumnTogglesTheFavourite)
     list->handlers.onMouseDown(list, 0, 20, rows[0].top + 2);
     list->handlers.onMouseUp(list, 0, 20, rows[1].top + 2);
     EXPECT_EQ(dialog->GetEdit()->GetText(), "");
+}
+
+// A list shown anew starts at its top, whichever list was scrolled before
+// it: the other tab's, the same tab chosen again, the dialog shown again.
+// A tap on the top row then takes that list's first branch.
+TEST_F(BrokerSearchTest, EachListShownAnewStartsAtItsTop)
+{
+    const std::vector<std::string> eight = {"1020", "9A00", "1021", "9A91", "9100", "9268", "8440", "1030"};
+    profile->FavoriteBrokers = eight;
+    profile->SearchBrokerHistory = eight;
+    Control* list = dialog->GetListPanel();
+    const int h = Named("LinePanel")->Top - list->Top;
+    ASSERT_GT(h, 4);
+    // Room for three and a half rows of the eight, so each list scrolls.
+    list->Height = 3 * h + h / 2;
+    dialog->ShowModal(true);
+    auto* bar = dynamic_cast<ScrollBar*>(Named("ScrollBar"));
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int tab;
+    } cases[] = {
+        {"the recent tab", [this] { dialog->SelectTab(dialog->GetTabButton(0)); }, 0},
+        {"the favourites tab", [this] { dialog->SelectTab(dialog->GetTabButton(1)); }, 1},
+        {"the same tab again", [this] { dialog->SelectTab(dialog->GetTabButton(1)); }, 1},
+        {"the dialog shown again",
+         [this] {
+             dialog->SetVisible(false);
+             dialog->ShowModal(true);
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(bar->Max, h);
+        bar->Position = bar->Max;
+        c.act();
+        EXPECT_EQ(dialog->GetTab(), c.tab);
+        EXPECT_EQ(bar->Position, 0);
+        ASSERT_FALSE(dialog->GetRows().empty());
+        const BrokerSearchUI::ResultRow first = dialog->GetRows().front();
+        Type("");
+        list->handlers.onMouseDown(list, 0, 20, first.height / 2);
+        list->handlers.onMouseUp(list, 0, 20, first.height / 2);
+        EXPECT_EQ(dialog->GetEdit()->GetText(), first.code + " " + first.name);
+    }
 }
 
 } // namespace

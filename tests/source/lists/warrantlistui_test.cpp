@@ -22,6 +22,7 @@
 #include "source/market/stringpreset.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 #include <limits>
@@ -699,6 +700,68 @@ TEST_F(WarrantListTest, LayoutsHoldEveryBoundNameAndTheFactoryMakesThePage)
     auto* list = dynamic_cast<WarrantListUI*>(made.get());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetHost(), frame);
+}
+
+// Scrolled by parts of a row and by whole rows, a tap on the middle of each
+// row where the list draws it opens that row's warrant.
+TEST_F(WarrantListTest, ATapOnAScrolledListOpensTheRowDrawnUnderIt)
+{
+    std::vector<GameCenter::WarrantItem*> warrants;
+    std::vector<GameCenter::StockMatch*> snapshots;
+    for (int i = 0; i < 40; ++i) {
+        const std::string code = "B" + std::to_string(10 + i);
+        warrants.push_back(Warrant(code, Name("\xE5\x85\x83\xE5\xA4\xA7", kCall, i), 600, 0.1f, 170));
+        snapshots.push_back(Snapshot(code, 2.5f, 2.4f, 1500 + i));
+    }
+    Deliver(warrants, snapshots);
+    ReleasePreset();
+    auto* panel = Widget<Control>("ItemListPanel");
+    auto* bar = Widget<ScrollBar>("ScrollBar");
+    auto* chart = dynamic_cast<WarrantChartFrameUI*>(page->GetChartFrame());
+    ASSERT_NE(chart, nullptr);
+    const int h = Widget<Label>("VolumeLabel")->Height;
+    ASSERT_GT(h, 0);
+    ASSERT_GT(bar->Max, 4 * h) << "the rows overrun the list";
+    // Where the list draws each shown row's second cell (its tail, one per warrant).
+    auto drawn = [&] {
+        display.ClearCalls();
+        panel->handlers.onPaint(panel);
+        std::map<const WRow*, int> ys;
+        for (const auto& call : display.CallsOf("TextOut"))
+            for (const auto& row : page->GetRows())
+                if (row->shown && call.text == row->cells[1].text && call.ints.size() >= 2)
+                    ys[row.get()] = call.ints[1];
+        return ys;
+    };
+    bar->Position = 0;
+    const std::map<const WRow*, int> first = drawn();
+    ASSERT_FALSE(first.empty());
+    const WRow* top = nullptr;
+    for (const auto& row : page->GetRows())
+        if (row->shown && (!top || row->y < top->y))
+            top = row.get();
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(first.count(top), 1u);
+    const int textInRow = first.at(top);  // unscrolled, the top row stands at the list's top
+    for (const int position : {h / 3, 2 * h, 3 * h + h / 2, bar->Max}) {
+        SCOPED_TRACE("scrolled " + std::to_string(position));
+        bar->Position = position;
+        int tapped = 0;
+        for (const auto& [row, y] : drawn()) {
+            const int middle = y - textInRow + h / 2;
+            if (middle <= 0 || middle >= panel->Height)
+                continue;
+            chart->SetVisible(false);
+            page->PressList(20, middle);
+            page->ReleaseList(20, middle);
+            ASSERT_TRUE(chart->IsVisible()) << row->Code() << " at " << middle;
+            EXPECT_EQ(chart->GetWarrant(), row->item.Get()) << row->Code() << " at " << middle;
+            ++tapped;
+            bar->Position = position;
+        }
+        EXPECT_GE(tapped, 3);
+        chart->SetVisible(false);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tabpixels.h"
 
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/frame/palette.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
@@ -348,6 +349,62 @@ TEST_F(HeatMapPixels, RowBarsTakeTheFlowsColourAndChangeTextsThePricesColour)
         EXPECT_EQ(count(bx, by, bar, 1, sector.flow > 0 ? green : red), 0);
     }
     EXPECT_EQ(checked, 5);
+}
+
+// Scrolled by part of a row, by whole rows and down to its end, the list
+// draws each sector row's bar where that row stands: in its flow's colour
+// and no longer than its own amount makes it.
+TEST_F(HeatMapPixels, AScrolledListDrawsEachRowsBarWhereTheRowStands)
+{
+    // Five steps of amount in each direction, so that neighbouring rows'
+    // bars differ; no change, so the row texts are white.
+    for (int i = 0; i < 60; ++i) {
+        auto* record = new GameCenter::Industry;
+        record->name = "S" + std::to_string(i);
+        record->stat60 = (i % 2 ? -1.0f : 1.0f) * 1.0e5f * static_cast<float>(1 + (i / 2) % 5);
+        record->stat160 = 0.0f;
+        center->SectorLongRankingList(1)->Append(record);
+    }
+    page->RebuildRows();
+    Control* list = page->GetProject().FindObject("IndustryListPanel")->GetControl();
+    const Control* rate = page->GetProject().FindObject("RateLabel")->GetControl();
+    auto* bar = dynamic_cast<ScrollBar*>(page->GetProject().FindObject("ScrollBar3")->GetControl());
+    ASSERT_NE(bar, nullptr);
+    int rowHeight = 0;
+    for (const auto& row : page->GetRows())
+        rowHeight = std::max(rowHeight, row->height);
+    ASSERT_GT(rowHeight, 0);
+    ASSERT_GT(bar->Max, 6 * rowHeight) << "the list must scroll for this test";
+    const uint32_t red = kRise.ToRGBA32() | 0xFF000000u, green = kFall.ToRGBA32() | 0xFF000000u;
+    auto count = [this](int x0, int y0, int w, int h, uint32_t colour) {
+        int n = 0;
+        for (uint32_t p : gl.ReadRect(x0, y0, w, h))
+            n += (p | 0xFF000000u) == colour ? 1 : 0;
+        return n;
+    };
+    const int fullBar = list->Width / 4;
+    for (const int position : {rowHeight / 3, 3 * rowHeight, 5 * rowHeight + rowHeight / 2, bar->Max}) {
+        SCOPED_TRACE("scrolled " + std::to_string(position));
+        bar->Position = position;
+        PaintFrame([list] { list->handlers.onPaint(list); });
+        int checked = 0;
+        for (const auto& row : page->GetRows()) {
+            const int top = row->y - position;
+            if (row->height <= 0 || top < 0 || top + row->height > list->Height)
+                continue;
+            SCOPED_TRACE(row->name);
+            const int bx = rate->Left + row->x + 1, by = list->Top + top + row->height / 2;
+            const int length = static_cast<int>(row->barLength) - 2;
+            ASSERT_GT(length, 0);
+            const uint32_t own = row->amount > 0 ? red : green;
+            // The row's texts lie over part of its bar.
+            EXPECT_GT(count(bx, by, length, 1, own), length / 6);
+            EXPECT_LE(count(bx, by, fullBar + 2, 1, own), length + 3);
+            EXPECT_EQ(count(bx, by, fullBar + 2, 1, own == red ? green : red), 0);
+            ++checked;
+        }
+        EXPECT_GE(checked, 8);
+    }
 }
 
 } // namespace

@@ -651,6 +651,10 @@ TEST_F(Market2Test, ChipCellsAlignByRowAndColourBySign)
         {3, 5, Color::FromRGB24(0x273EFF), 0},
         {3, 0, font, 20},
         {2, -5, font, 20},
+        // Either side of no change, the smallest figures take their sign's colour.
+        {1, 1, Color::FromRGB24(0x273EFF), 0},
+        {1, -1, Color::FromRGB24(0x31A931), 0},
+        {5, 2, Color::FromRGB24(0x273EFF), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + " " + std::to_string(c.value));

@@ -330,4 +330,32 @@ TEST_F(MarketPageTest, ShowingClearsTheSeriesAndHostsTheSubPageOfItsMode)
     EXPECT_EQ(none->GetMarket1(), nullptr);
 }
 
+// Whatever size the page area takes, each reached from another, the base and
+// sub panels reach down to the page's bottom and the hosted page fills the
+// sub panel, laid out again as the main frame lays out a resized page.
+TEST_F(MarketPageTest, AtEverySizeThePanelsAndTheHostedPageReachThePagesBottom)
+{
+    MarketUI* page = ShowPage(0);
+    Market1UI* hosted = page->GetMarket1();
+    ASSERT_NE(hosted, nullptr);
+    Control* bg = Named(page, "BgPanel");
+    Control* base = Named(page, "BgBasePanel");
+    Control* sub = Named(page, "SubPanel");
+    ASSERT_TRUE(bg && base && sub);
+    // Taller and lower than the design's shape, growing and shrinking.
+    const Point sizes[] = {{1480, 914}, {1480, 600}, {900, 1000}, {1280, 1100}, {1000, 520}, {kWidth, kHeight}};
+    for (const Point size : sizes) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        page->ResizeTo(size.x, size.y);
+        page->Relayout();
+        const int bottom = bg->Top + bg->Height;
+        EXPECT_EQ(base->Top + base->Height, bottom);
+        EXPECT_EQ(sub->Top + sub->Height, bottom);
+        EXPECT_EQ(hosted->GetPosition().x, sub->Left);
+        EXPECT_EQ(hosted->GetPosition().y, sub->Top);
+        EXPECT_EQ(hosted->GetClientSize().x, sub->Width);
+        EXPECT_EQ(hosted->GetClientSize().y, sub->Height);
+    }
+}
+
 } // namespace

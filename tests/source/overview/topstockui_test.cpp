@@ -290,4 +290,38 @@ TEST_F(TopStockTest, FeedEventsClearSubscriptionsAndHidingClearsTheRows)
     EXPECT_TRUE(dialog->GetItems().empty());
 }
 
+// The session's edges for a session 1 quote whose regular match is an
+// earlier day's: through the pre-open (08:25 to 08:59) and the session up to
+// the closing call (09:00 to 13:25) it reads no figure, on either side of
+// those its own change; each edge minute on both sides.
+TEST_F(TopStockTest, TheSessionsEdgeMinutesDecideWhetherAnEarlierDaysMatchShows)
+{
+    BrisvaneStock quote;
+    ASSERT_TRUE(quote.ParseBody("{\"tradingSession\":\"0\",\"bullBearRefPx\":\"110.00,90.00,100.00\","
+                                "\"match\":\"104.00,3,1200,104.00,20261210100000,104.00,104.00,7\"}"));
+    ASSERT_TRUE(quote.ParseBody("{\"tradingSession\":\"1\",\"bullBearRefPx\":\"110.00,90.00,100.00\","
+                                "\"match\":\"105.00,3,1200,105.00,20261211100000,105.00,105.00,8\"}"));
+    const struct {
+        int hour, minute;
+        std::string percentText;
+    } cases[] = {
+        {8, 24, "+5.00%"}, {8, 25, "- -"},  {8, 59, "- -"},  {9, 0, "- -"},
+        {9, 1, "- -"},     {13, 25, "- -"}, {13, 26, "+5.00%"}, {13, 30, "+5.00%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hour) + ":" + std::to_string(c.minute));
+        Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, c.hour, c.minute));
+        dialog->SetSymbols({codes[0]});
+        dialog->ApplyQuote(dialog->GetItems()[0], quote);
+        dialog->LayoutItems();
+        const TopStockItem& item = dialog->GetItems()[0];
+        EXPECT_EQ(item.percentText, c.percentText);
+        EXPECT_EQ(item.changeText, c.percentText == "- -" ? "- -" : "+5.00");
+        if (c.percentText == "- -")
+            EXPECT_EQ(item.colour, 0xffffff);
+        else
+            EXPECT_NE(item.colour, 0xffffff);
+    }
+}
+
 } // namespace
