@@ -253,3 +253,75 @@ TEST_F(IntradayPixelsTest, TheReadOutNeverShowsAScrollBar)
         chart->Close();
     }
 }
+
+// The price line's opaque segments go out in one call, sent before a School
+// sign or the shaded area is drawn over them: the picture is the one the
+// segments drawn one by one make, signs over the line before them and under
+// the line after them, on days that cross the close, sit on it or carry a
+// sign every minute.
+TEST_F(IntradayPixelsTest, TheLineInOneCallDrawsWhatItsSegmentsDrawOneByOne)
+{
+    struct Sign {
+        int minute;
+        const char* type;
+    };
+    auto zigzag = [] {
+        std::vector<Minute> minutes;
+        for (int i = 0; i < 40; ++i) {
+            const float close = i % 2 ? 606.0f : 594.0f;
+            const float open = i ? (i % 2 ? 594.0f : 606.0f) : 600.0f;
+            minutes.push_back({i, open, std::max(open, close), std::min(open, close), close, 10, 0.0f});
+        }
+        return minutes;
+    };
+    auto onTheClose = [] {
+        std::vector<Minute> minutes = Walk(40, 590, 0.5f, 10);
+        for (int i = 0; i < 12; ++i)
+            minutes[static_cast<size_t>(i)] = {i, 600, 600, 600, 600, 10, 0.0f};
+        return minutes;
+    };
+    std::vector<Sign> everyMinute;
+    for (int i = 0; i < 40; ++i)
+        everyMinute.push_back({i, i % 2 ? "1" : "0"});
+    const struct Case {
+        const char* name;
+        std::vector<Minute> minutes;
+        std::vector<Sign> signs;
+    } cases[] = {
+        {"rising through the close, no sign", Walk(41, 590, 0.5f, 10), {}},
+        {"rising through the close, three signs", Walk(41, 590, 0.5f, 10), {{10, "0"}, {20, "1"}, {30, "0"}}},
+        {"across the close every minute, a sign every minute", zigzag(), everyMinute},
+        {"on the close, then rising, signs on it", onTheClose(), {{5, "1"}, {11, "0"}, {12, "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        school->poolHistoryLists[0].Clear();
+        school->poolHistoryLists[1].Clear();
+        for (const Sign& s : c.signs)
+            PoolItem(false, kListed, 9, s.minute, 0, s.type);
+        OpenFrame(kListed, Quote{}, c.minutes);
+        PlainIntradayChart* chart = OpenChart();
+        std::vector<uint32_t> pictures[2];
+        for (int oneCall = 0; oneCall < 2; ++oneCall) {
+            CustomRealtimeChartUI::SetLineInOneCall(oneCall == 1);
+            Draw(chart);
+            pictures[oneCall] = gl.ReadRect(0, 0, kW, kH);
+        }
+        CustomRealtimeChartUI::SetLineInOneCall(true);
+        const Control* panel = chart->GetChartPanel();
+        int differing = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) {
+            if (pictures[0][i] == pictures[1][i])
+                continue;
+            if (++differing <= 5)
+                ADD_FAILURE() << "pixel " << i % kW << "," << i / kW << ": " << std::hex << pictures[1][i]
+                              << " in one call, " << pictures[0][i] << " one by one";
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_TRUE(ColumnShows(panel, static_cast<int>(25.5f * chart->GetItemWidth()), kRed) ||
+                    ColumnShows(panel, static_cast<int>(25.5f * chart->GetItemWidth()), kGreen))
+            << "the line is drawn";
+        chart->Close();
+        frame->Close();
+    }
+}
