@@ -43,8 +43,6 @@
 
 namespace {
 
-bool g_lineInOneCall = true;
-
 const Color kReferenceBox{0.0745f, 0.196f, 0.961f, 1.0f};
 const Color kOpenBox{0.729f, 0.404f, 0.208f, 1.0f};
 const Color kFaintGrid{0.5f, 0.5f, 0.5f, 0.25f};
@@ -735,11 +733,6 @@ struct CustomRealtimeChartUI::ChartPaint {
     std::vector<ShapeRect> signs;
     bool havePrevious = false;
     float px = 0.0f, py = 0.0f;
-    // The price line's opaque segments, drawn in one call before anything
-    // else is drawn over them (a sign, the shaded area): a call costs the
-    // driver far more than the segments in it.
-    std::vector<ColoredVertex> strokes;
-    Color strokeColour;
 
     ChartPaint(CustomRealtimeChartUI& owner, Control* target)
         : ui(owner),
@@ -758,8 +751,6 @@ struct CustomRealtimeChartUI::ChartPaint {
     void Minute(const MinuteRecord& r);
     void LineTo(float x, float y, double close);
     void Segment(float x1, float y1, float x2, float y2, bool onReference);
-    void Stroke(float x1, float y1, float x2, float y2, const Color& colour);
-    void FlushStrokes();
     void Shade(float x, float y);
     void Sign(const MinuteRecord& r, float x);
     void Halo();
@@ -819,7 +810,6 @@ void CustomRealtimeChartUI::ChartPaint::Series()
     for (const MinuteRecord& r : ui.records_)
         if (r.close > 0.0f)
             Minute(r);
-    FlushStrokes();
     if (!area.empty())
         DrawColoredArrays(area.data(), static_cast<int>(area.size()), GL_TRIANGLE_STRIP);
 }
@@ -839,10 +829,8 @@ void CustomRealtimeChartUI::ChartPaint::Minute(const MinuteRecord& r)
     px = x;
     py = y;
     havePrevious = true;
-    if ((r.signal == 0 || r.signal == 1) && ui.signLabel_) {
-        FlushStrokes();
+    if ((r.signal == 0 || r.signal == 1) && ui.signLabel_)
         Sign(r, x);
-    }
 }
 
 // The line from the previous minute, split where it crosses the reference.
@@ -853,12 +841,14 @@ void CustomRealtimeChartUI::ChartPaint::LineTo(float x, float y, double close)
         const float t = (refY - py) / (y - py);
         const float cx = px + (x - px) * t;
         Segment(px, py, cx, refY, false);
-        Stroke(left + cx, top + refY, left + x, top + y, y < refY ? kRiseDec3 : kFallDec3);
+        SetDrawColor(y < refY ? &kRiseDec3 : &kFallDec3);
+        DrawLine(left + cx, top + refY, left + x, top + y, 1.0f);
         area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kRise, 0.0f)));
         area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kFall, 0.0f)));
     } else if (NearlyEqual(close, ui.referencePrice_)) {
         const Color c = py > refY ? kFallDec3 : (py < refY ? kRiseDec3 : kWhite);
-        Stroke(left + px, top + py, left + x, top + y, c);
+        SetDrawColor(&c);
+        DrawLine(left + px, top + py, left + x, top + y, 1.0f);
     } else {
         Segment(px, py, x, y, false);
     }
@@ -869,32 +859,8 @@ void CustomRealtimeChartUI::ChartPaint::Segment(float x1, float y1, float x2, fl
     Color c = y2 < refY || (onReference && y1 < refY) ? kRiseDec3 : kFallDec3;
     if (onReference && y1 == refY)
         c = kWhite;
-    Stroke(left + x1, top + y1, left + x2, top + y2, c);
-}
-
-void CustomRealtimeChartUI::ChartPaint::Stroke(float x1, float y1, float x2, float y2, const Color& colour)
-{
-    // A translucent colour blends by its exact value only when set.
-    if (colour.a < 1.0f || !g_lineInOneCall) {
-        FlushStrokes();
-        SetDrawColor(&colour);
-        DrawLine(x1, y1, x2, y2, 1.0f);
-        return;
-    }
-    AppendLine(x1, y1, x2, y2, colour, strokes);
-    strokeColour = colour;
-}
-
-void CustomRealtimeChartUI::SetLineInOneCall(bool oneCall) { g_lineInOneCall = oneCall; }
-
-void CustomRealtimeChartUI::ChartPaint::FlushStrokes()
-{
-    if (strokes.empty())
-        return;
-    DrawColoredLines(strokes, 1.0f);
-    strokes.clear();
-    // GL's colour as the last segment drawn on its own would have left it.
-    SetDrawColor(&strokeColour);
+    SetDrawColor(&c);
+    DrawLine(left + x1, top + y1, left + x2, top + y2, 1.0f);
 }
 
 // The area between the line and the reference, fading towards it.

@@ -169,10 +169,6 @@ public:
     // no room over or under it.
     static ShapeRect PlaceMarkTag(int x, int y, int width, int height, bool high,
                                   const std::vector<ShapeRect>& signs, int panelWidth, int panelHeight);
-    // Whether the price line's opaque segments go out in one call between
-    // the drawings over them (the default) or each in a call of its own,
-    // for tests that compare the two pictures.
-    static void SetLineInOneCall(bool oneCall);
 
     // Control callbacks.
     void PaintChart(Control* sender);
