@@ -925,6 +925,25 @@ void glesDisplay::FillPolygon(const Point* points, int n)
 {
     if (!points || n <= 0 || n > kMaxPolygonPoints)
         return;
+    if (n == 3 || n == 4) {
+        // A fan of three or four points is one or two triangles: queued as
+        // a quad whose strip makes the same triangles, (p1, p0, p2) and
+        // (p2, p0, p3), it joins the fills and texts around it instead of
+        // costing a draw call of its own (a check box's tick draws three
+        // every paint). Three points repeat the last: the second triangle
+        // has no area.
+        const Point& last = points[n - 1];
+        float xy[8] = {static_cast<float>(points[1].x), static_cast<float>(points[1].y),
+                       static_cast<float>(points[0].x), static_cast<float>(points[0].y),
+                       static_cast<float>(points[2].x), static_cast<float>(points[2].y),
+                       static_cast<float>(last.x),      static_cast<float>(last.y)};
+        TransformPoints(xy, 4);
+        QuadState state = state_;
+        state.texture = 0;
+        state.linear = false;
+        QueueQuad(state, xy, nullptr);
+        return;
+    }
     std::vector<float> xy(static_cast<size_t>(n) * 2);
     for (int i = 0; i < n; ++i) {
         xy[2 * i] = static_cast<float>(points[i].x);

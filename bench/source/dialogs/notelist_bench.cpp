@@ -7,6 +7,8 @@
 //                        is the main thread's
 #include <benchmark/benchmark.h>
 
+#include "frametiming.h"
+
 #include "platform/headlessgl.h"
 #include "source/dialogs/notelistui.h"
 #include "source/dialogs/notemarkup.h"
@@ -120,10 +122,8 @@ BENCHMARK(BM_NoteListFill200)->Unit(benchmark::kMillisecond);
 void BM_NoteListFrame(benchmark::State& state)
 {
     WithNotesPage(state, [&state](RTContext& context, NoteListUI&) {
-        for (auto _ : state) {
-            context.Tick();
-            glFinish();
-        }
+        // Each frame asked for whole: a window at rest draws nothing.
+        MeasureFrames(state, context);
     });
 }
 BENCHMARK(BM_NoteListFrame)->Unit(benchmark::kMillisecond);

@@ -66,10 +66,8 @@ void BM_TimePickFrame(benchmark::State& state)
         picker->ShowModal(true);
         for (int i = 0; i < 3; ++i)
             context.Tick();
-        for (auto _ : state) {
-            context.Tick();
-            glFinish();
-        }
+        // Each frame asked for whole: a window at rest draws nothing.
+        MeasureFrames(state, context);
     });
 }
 BENCHMARK(BM_TimePickFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -8,6 +8,8 @@
 //                       which makes the textures again.
 #include <benchmark/benchmark.h>
 
+#include "frametiming.h"
+
 #include "platform/headlessgl.h"
 #include "source/dialogs/dialogpages.h"
 #include "source/dialogs/helpui.h"
@@ -90,10 +92,8 @@ void WithHelpPage(benchmark::State& state, const std::function<void(RTContext&, 
 void BM_SettingsHelpFrame(benchmark::State& state)
 {
     WithHelpPage(state, [&state](RTContext& context, HelpUI&) {
-        for (auto _ : state) {
-            context.Tick();
-            glFinish();
-        }
+        // Each frame asked for whole: a window at rest draws nothing.
+        MeasureFrames(state, context);
     });
 }
 BENCHMARK(BM_SettingsHelpFrame)->Unit(benchmark::kMillisecond);

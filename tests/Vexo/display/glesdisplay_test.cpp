@@ -686,6 +686,73 @@ TEST_F(GlesDisplayBatch, StraightLinesJoinTheQueueAndCoverWhatTheLoopCovers)
     display.SetScale(1.0f, 1.0f);
 }
 
+// Polygons of three and four points join the queue as one quad each and
+// cover, in their colour, what the fan drawn at once covers: the same
+// polygon with its last point repeated (a fan of five points, whose last
+// triangle has no area) is drawn the old way and read back as the expected
+// picture, over a grey fill that shows any blending.
+TEST_F(GlesDisplayBatch, SmallPolygonsJoinTheQueueAndCoverWhatTheFanCovers)
+{
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        uint32_t colour;
+        float scale;
+        float degrees;
+        bool clip;
+    };
+    const Case cases[] = {
+        {"tick stroke", {{10, 30}, {14, 26}, {26, 44}, {22, 48}}, kRed, 1, 0, false},
+        {"translucent tick stroke", {{10, 30}, {14, 26}, {26, 44}, {22, 48}}, 0x80FFFFFFu, 1, 0, false},
+        {"triangle", {{40, 2}, {60, 2}, {40, 22}}, kGreen, 1, 0, false},
+        {"translucent triangle, clockwise", {{40, 22}, {60, 2}, {40, 2}}, 0x60FF8040u, 1, 0, false},
+        {"rectangle", {{5, 5}, {5, 40}, {33, 40}, {33, 5}}, kBlue, 1, 0, false},
+        {"rectangle cut by the clip", {{5, 5}, {5, 40}, {33, 40}, {33, 5}}, 0x80FFFFFFu, 1, 0, true},
+        {"slanted quad cut by the clip", {{2, 20}, {30, 2}, {60, 40}, {20, 60}}, kYellow, 1, 0, true},
+        {"crossed quad", {{4, 4}, {50, 50}, {50, 4}, {4, 50}}, 0x80FFFFFFu, 1, 0, false},
+        {"scaled", {{3, 10}, {8, 5}, {20, 18}, {15, 23}}, kRed, 2, 0, false},
+        {"rotated", {{10, 30}, {14, 26}, {26, 44}, {22, 48}}, 0x80FFFFFFu, 1, 30, false},
+        {"rotated, clipped", {{10, 30}, {14, 26}, {26, 44}, {22, 48}}, kGreen, 1, 30, true},
+    };
+    const ShapeRect clip(12, 9, 44, 37);
+    auto grey = [this] {
+        display.SetClipRect(nullptr);
+        display.Clear(0xFF000000u);
+        display.SetColor(0xFF404040u);
+        display.FillRect(0, 0, kSize, kSize);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display.SetScale(c.scale, c.scale);
+        display.SetRotation(c.degrees, 32, 32);
+        grey();
+        if (c.clip)
+            display.SetClipRect(&clip);
+        std::vector<Point> fan = c.points;
+        fan.push_back(c.points.back());
+        display.SetColor(c.colour);
+        display.FillPolygon(fan.data(), static_cast<int>(fan.size()));
+        const std::vector<uint32_t> expected = gl.ReadRect(0, 0, kSize, kSize);
+        grey();
+        if (c.clip)
+            display.SetClipRect(&clip);
+        const uint64_t calls = display.GetQuadDrawCalls();
+        display.SetColor(c.colour);
+        display.FillPolygon(c.points.data(), static_cast<int>(c.points.size()));
+        EXPECT_GT(display.GetQueuedQuads(), 0u);
+        const std::vector<uint32_t> got = gl.ReadRect(0, 0, kSize, kSize);
+        EXPECT_LE(display.GetQuadDrawCalls() - calls, 2u);
+        int differing = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            differing += got[i] != expected[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(got, std::vector<uint32_t>(got.size(), 0xFF404040u)) << "something drawn";
+    }
+    display.SetClipRect(nullptr);
+    display.SetRotation(0, 0, 0);
+    display.SetScale(1.0f, 1.0f);
+}
+
 // A display going away with quads queued leaves nothing pending behind it.
 TEST_F(GlesDisplayBatch, ADisplayDestroyedWithQueuedQuadsLeavesNothingPending)
 {
