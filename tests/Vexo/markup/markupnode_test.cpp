@@ -139,6 +139,38 @@ TEST(MarkupNode, FindNextChildWalksOneNameAndEndsAtMinusOne)
     EXPECT_EQ(root.FindNextChild(), nullptr);
 }
 
+TEST(MarkupNode, AFindStartsAFreshWalkWhereverTheLastOneStood)
+{
+    // A find that comes up empty ends the walk in progress, and a find of
+    // another name walks that name alone, wherever the cursor stood.
+    const struct {
+        const char* what;
+        int stepsBefore;   // FindNextChild calls after FindChild("x")
+        const char* found; // the name looked for next
+        int first;         // the child it finds, -1 for none
+        int next;          // what FindNextChild then gives, -1 for none
+    } cases[] = {
+        {"empty find on the first x", 0, "w", -1, -1},
+        {"empty find on the middle x", 1, "w", -1, -1},
+        {"empty find on the last x", 2, "w", -1, -1},
+        {"empty find, wrong case", 1, "X", -1, -1},
+        {"y from the middle x", 1, "y", 1, 4},
+        {"z from the last x", 2, "z", 3, -1},
+        {"x again from the middle", 1, "x", 0, 2},
+    };
+    for (const auto& c : cases) {
+        MarkupNode root;
+        for (const char* name : {"x", "y", "x", "z", "y", "x"}) root.AddChild(name);
+        root.FindChild("x");
+        for (int i = 0; i < c.stepsBefore; ++i) root.FindNextChild();
+        MarkupNode* first = root.FindChild(c.found);
+        EXPECT_EQ(first, c.first < 0 ? nullptr : &root.ChildAt(c.first)) << c.what;
+        EXPECT_EQ(root.Cursor(), c.first) << c.what;
+        MarkupNode* next = root.FindNextChild();
+        EXPECT_EQ(next, c.next < 0 ? nullptr : &root.ChildAt(c.next)) << c.what;
+    }
+}
+
 TEST(MarkupNode, CopyIsDeepAndKeepsTheCursor)
 {
     MarkupNode root("r", "v");

@@ -181,7 +181,7 @@ TEST_F(BitLabelTest, WithoutAnImageItIsAPlainLabel)
     label->CaptionAutoWrap = true;
     label->Paint();
     EXPECT_TRUE(label->CaptionAutoWrap);
-    EXPECT_EQ(display.Count("TextOut"), 1);
+    ASSERT_EQ(display.Count("TextOut"), 1);
     EXPECT_EQ(display.CallsOf("TextOut")[0].text, "abc");
 
     // With one, wrapping and auto scaling are switched off.

@@ -109,6 +109,43 @@ TEST(TrackKeysTest, KeysStaySortedAndAnEqualTimeReplaces)
     EXPECT_EQ(typed.GetKeyCount(), 0);
 }
 
+TEST(TrackKeysTest, AnEvaluationDoesNotDependOnTheOnesBeforeIt)
+{
+    // Keys off any straight line, so that a value taken from the wrong
+    // segment (extrapolated from where an earlier evaluation left off) shows.
+    const std::initializer_list<std::pair<float, const char*>> floats = {
+        {0, "0"}, {1, "10"}, {2, "5"}, {3, "20"}, {4, "-4"}};
+    const std::initializer_list<std::pair<float, const char*>> vectors = {
+        {0, "0 1 2"}, {1, "10 -1 0"}, {2, "5 3 3"}, {3, "20 0 -8"}, {4, "-4 2 1"}};
+    const struct {
+        const char* what;
+        std::initializer_list<float> times;
+    } walks[] = {
+        {"forward then back one segment", {0.5f, 1.5f, 2.5f, 1.25f}},
+        {"to the end then back to the start", {3.5f, 0.25f, 3.75f, 0.75f}},
+        {"back onto a key", {2.5f, 2.0f, 3.0f, 1.0f}},
+        {"past the last key then inside", {9.0f, 2.5f, 3.5f}},
+        {"before the first key after a walk", {2.5f, -1.0f, 1.5f}},
+        {"small steps back within one segment", {2.9f, 2.6f, 2.3f, 2.1f}},
+    };
+    for (int lerp : {TrackKeys::kStep, TrackKeys::kLinear, TrackKeys::kSpline}) {
+        for (int type : {Track::kFloat, Track::kVec3}) {
+            const auto& keys = type == Track::kFloat ? floats : vectors;
+            for (const auto& walk : walks) {
+                Track walked = MakeTrack(type, lerp, keys);
+                for (float t : walk.times) {
+                    Track fresh = MakeTrack(type, lerp, keys);
+                    EXPECT_EQ(walked.Evaluate(t), fresh.Evaluate(t))
+                        << walk.what << ", lerp " << lerp << ", type " << type << ", at " << t;
+                }
+            }
+        }
+    }
+    // The reference itself: a fresh track's value in the middle of a
+    // falling segment.
+    EXPECT_EQ(MakeTrack(Track::kFloat, TrackKeys::kLinear, floats).Evaluate(1.5f), "7.5");
+}
+
 // Clip updates on a Dummy: the tracks drive its animatable keys.
 class ClipTest : public ::testing::Test {
 protected:

@@ -195,6 +195,42 @@ TEST_F(DcClumpTest, UVTrackSetsTheStageMatrix)
     EXPECT_EQ(device.Count("DrawIndexedPrimitive"), 3);
 }
 
+TEST_F(DcClumpTest, AUVTrackMovesOnlyTheStageItNames)
+{
+    // Materials here carry a transform on stage 0 alone: a track naming
+    // another stage leaves the material's texture where it is, whatever its
+    // material and atomic indices are.
+    const struct {
+        const char* what;
+        uint16_t atomic;
+        uint16_t material;
+        uint8_t stage;
+        bool moved;
+    } cases[] = {
+        {"stage 0", 1, 0, 0, true},
+        {"stage 1", 1, 0, 1, false},
+        {"stage 2 of atomic 2", 2, 0, 2, false},
+        {"stage 0 of atomic 2", 2, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<DcClump> clump(Model());
+        RefPtr<DcUVAnimData> data = RefPtr<DcUVAnimData>::Adopt(new DcUVAnimData());
+        data->AllocateTracks(1, 1);
+        data->GetTrack(0)->Init(c.atomic, c.material, c.stage, 1);
+        data->GetTrack(0)->GetKey(0)->scale[0] = 2;
+        auto* uv = new DcUVAnimation();
+        uv->Bind(data.Get());
+        clump->SetUVAnimation(uv);
+        clump->GetFrameHierarchy()->UpdateWorldMatrix();
+        clump->Render();
+        MeshMaterial* material = clump->GetAtomic(c.atomic)->GetGeometry()->GetMaterial(c.material);
+        const Matrix* m = material->GetTextureTransform(0);
+        EXPECT_EQ(m != nullptr, c.moved) << c.what;
+        if (m && c.moved)
+            EXPECT_FLOAT_EQ((*m)(0, 0), 2) << c.what;
+    }
+}
+
 TEST_F(DcClumpTest, BatchDrawsPerClumpAndForgetsDestroyedClumps)
 {
     ClumpBatch& batch = ClumpBatch::Get();

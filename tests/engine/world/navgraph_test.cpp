@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -106,6 +107,64 @@ TEST_F(NavGraphTest, PathsFollowDistancesNotCosts)
     EXPECT_EQ(graph.GetEdge(0, 1)->cost, 100);
     EXPECT_EQ(Path(graph, 0, 3), (std::vector<int>{0, 1, 3}));
     EXPECT_EQ(Path(graph, 3, 0), (std::vector<int>{0})) << "one way";
+}
+
+TEST_F(NavGraphTest, APathIsTheShortestOverTheEdges)
+{
+    // Each graph's found path follows its edges and is as short as the
+    // shortest walk over them, measured here by relaxing every edge until
+    // nothing shortens.
+    struct Graph {
+        const char* what;
+        std::vector<NavGraphNode> nodes;
+        std::vector<std::pair<int, int>> edges;  // one way
+        int from, to;
+    };
+    const Graph graphs[] = {
+        // A nearer first step (to node 2, towards the goal) leads the long way.
+        {"a tempting first step",
+         {{0, 1, 19}, {1, 11, 15}, {2, 8, 18}, {3, 14, 10}, {4, 19, 17}},
+         {{0, 1}, {0, 2}, {1, 0}, {1, 3}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 4}, {4, 0}, {4, 2}},
+         0, 4},
+        {"a detour round a gap",
+         {{0, 0, 0}, {1, 5, 0}, {2, 10, 0}, {3, 5, 6}, {4, 5, -2}},
+         {{0, 3}, {3, 2}, {0, 4}, {4, 2}, {0, 1}, {1, 4}},
+         0, 2},
+        {"a square's diagonal",
+         {{0, 0, 0}, {1, 10, 0}, {2, 10, 10}, {3, 0, 10}},
+         {{0, 1}, {1, 2}, {0, 3}, {3, 2}, {0, 2}},
+         0, 2},
+    };
+    auto distance = [](const NavGraphNode& a, const NavGraphNode& b) {
+        return std::hypot(a.x - b.x, a.z - b.z);
+    };
+    for (const Graph& g : graphs) {
+        NavGraph graph(true);
+        for (const NavGraphNode& n : g.nodes)
+            graph.AddNode(n);
+        for (const auto& e : g.edges)
+            graph.AddEdge({e.first, e.second, 1});
+        std::vector<double> best(g.nodes.size(), 1e30);
+        best[static_cast<size_t>(g.from)] = 0;
+        for (size_t round = 0; round < g.nodes.size(); ++round)
+            for (const auto& e : g.edges)
+                best[static_cast<size_t>(e.second)] =
+                    std::min(best[static_cast<size_t>(e.second)],
+                             best[static_cast<size_t>(e.first)] +
+                                 distance(g.nodes[static_cast<size_t>(e.first)], g.nodes[static_cast<size_t>(e.second)]));
+        bool found = false;
+        const std::vector<int> path = Path(graph, g.from, g.to, &found);
+        ASSERT_TRUE(found) << g.what;
+        ASSERT_FALSE(path.empty()) << g.what;
+        EXPECT_EQ(path.front(), g.from) << g.what;
+        EXPECT_EQ(path.back(), g.to) << g.what;
+        double walked = 0;
+        for (size_t i = 0; i + 1 < path.size(); ++i) {
+            EXPECT_NE(graph.GetEdge(path[i], path[i + 1]), nullptr) << g.what << ": no edge " << path[i];
+            walked += distance(g.nodes[static_cast<size_t>(path[i])], g.nodes[static_cast<size_t>(path[i + 1])]);
+        }
+        EXPECT_NEAR(walked, best[static_cast<size_t>(g.to)], 1e-3) << g.what;
+    }
 }
 
 TEST_F(NavGraphTest, EditingOneWayAndTwoWay)

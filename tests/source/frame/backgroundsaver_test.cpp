@@ -53,6 +53,39 @@ TEST(BackgroundSaverTest, SavesAreWrittenWholeAndTheNewestOfAFileWins)
     EXPECT_TRUE(std::filesystem::is_directory(folder / "locked"));
 }
 
+TEST(BackgroundSaverTest, TheNewestSaveOfAFileGivesItsModeToo)
+{
+    // A large save of another file keeps the worker busy, so that the later
+    // saves of each file mostly wait and replace one another in the queue;
+    // whether they do or not, the file ends with the newest save's mode.
+    const struct {
+        const char* name;
+        std::vector<unsigned> modes;  // 0: the default, 0600
+        unsigned expected;
+    } cases[] = {
+        {"one.txt", {0644}, 0644},
+        {"default.txt", {0}, 0600},
+        {"narrowed.txt", {0644, 0600}, 0600},
+        {"widened.txt", {0600, 0640}, 0640},
+        {"back to default.txt", {0644, 0}, 0600},
+        {"three.txt", {0600, 0644, 0640}, 0640},
+    };
+    TempFolder folder;
+    BackgroundSaver saver;
+    saver.Save(folder / "busy.txt", Bytes(16 << 20, 'z'));
+    for (const auto& c : cases)
+        for (size_t i = 0; i < c.modes.size(); ++i)
+            saver.Save(folder / c.name, Bytes(100 + i, 'm'), c.modes[i]);
+    saver.Wait();
+    EXPECT_EQ(saver.Failed(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(TempFolder::Read(folder / c.name) == Bytes(100 + c.modes.size() - 1, 'm'));
+        const auto permissions = std::filesystem::status(folder / c.name).permissions();
+        EXPECT_EQ(static_cast<unsigned>(permissions) & 0777u, c.expected);
+    }
+}
+
 TEST(BackgroundSaverTest, SavesStillWaitingAreWrittenBeforeTheSaverEnds)
 {
     TempFolder folder;

@@ -60,6 +60,26 @@ class ArchiveRules(unittest.TestCase):
     def test_missing_archive(self):
         self.assertIn("cannot be read", self.problems())
 
+    def test_extra_fields_in_the_local_headers_are_stepped_over(self):
+        # Archivers add an extended time stamp (0x5455) to each header; the
+        # payload starts after it, as the program's reader finds it.
+        stamp = b"UT" + struct.pack("<HB", 5, 1) + struct.pack("<I", 1700000000)
+        cases = [
+            ("every entry stamped", ["media/" + t for t in TABLES] + ["media/sign/a.png"], [], ""),
+            ("a bad name among stamped entries", ["media/" + t for t in TABLES] + ["media/Big.png"], [],
+             "media/Big.png: name is not lower case"),
+            ("two stamps on one entry", ["media/" + t for t in TABLES], [stamp], ""),
+        ]
+        for name, names, more, expected in cases:
+            with self.subTest(name):
+                with zipfile.ZipFile(self.path, "w", compression=zipfile.ZIP_DEFLATED) as z:
+                    for entry in names:
+                        info = zipfile.ZipInfo(entry)
+                        info.compress_type = zipfile.ZIP_DEFLATED
+                        info.extra = b"".join([stamp] + more)
+                        z.writestr(info, ("contents of " + entry) * 3)
+                self.assertEqual(self.problems(), expected)
+
 
 class StringTableRules(unittest.TestCase):
     def check(self, rows):
@@ -102,6 +122,27 @@ class StringTableRules(unittest.TestCase):
         self.assertIn("string 16: must show the code", text)
         self.assertIn("string 400: missing", text)
         self.assertEqual(sorted(used), [16, 3102, 4242, 10000])
+
+    def test_feed_destinations_stay_apart_from_the_kbar_prefix(self):
+        # The stock feed tells text 3201's messages by their first ten bytes:
+        # a destination that starts the same way would be taken for one.
+        cases = [
+            ("apart", "/topic/stock.tick", []),
+            ("longer, same start", "/inject/kb.more", ["string 3012: begins like text 3201"]),
+            ("the same text", "/inject/kb",
+             ["string 3012: begins like text 3201", "feed destinations: two are the same"]),
+            ("one byte short of it", "/inject/k", []),
+        ]
+        for name, destination, expected in cases:
+            with self.subTest(name):
+                problems, _, _ = self.check([
+                    "3012\t104\t%s\t%s\t%s\n" % ((destination,) * 3),
+                    "3201\t104\t/inject/kb\t/inject/kb\t/inject/kb\n",
+                ])
+                found = [p for p in problems if "3201" in p or "destinations" in p]
+                self.assertEqual(len(found), len(expected), found)
+                for text, problem in zip(expected, found):
+                    self.assertIn(text, problem)
 
 
 if __name__ == "__main__":

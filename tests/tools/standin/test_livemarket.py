@@ -144,6 +144,19 @@ class PriceHistoryTest(unittest.TestCase):
             with self.subTest(price=price, previous=previous):
                 self.assertEqual(market.quotes_around(price, previous), quotes)
 
+    def test_the_tick_changes_at_each_band_edge(self):
+        # Each band's step holds from its lower edge up to, not including, the next one.
+        steps = [(0.01, 0.01), (9.99, 0.01), (10.0, 0.05), (49.95, 0.05), (50.0, 0.1), (99.9, 0.1),
+                 (100.0, 0.5), (499.5, 0.5), (500.0, 1.0), (999.0, 1.0), (1000.0, 5.0)]
+        for price, step in steps:
+            with self.subTest(price=price):
+                self.assertAlmostEqual(market.tick(price), step, places=6)
+                self.assertEqual(market.on_grid(price), price)
+        # A fall onto an edge is asked one step of the band above it.
+        for price, ask in ((10.0, 10.05), (50.0, 50.1), (100.0, 100.5), (500.0, 501.0), (1000.0, 1005.0)):
+            with self.subTest(edge=price):
+                self.assertEqual(market.quotes_around(price, price + 10), (price, ask))
+
     def test_a_months_lots_are_its_days_and_full_months_weigh_alike(self):
         # Days older than the ones whose minutes are made are drawn alone; a
         # month of them must not outweigh the months after it many times.
