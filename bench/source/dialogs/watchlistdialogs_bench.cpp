@@ -102,7 +102,9 @@ BENCHMARK(BM_SearchFrame2000)->Unit(benchmark::kMillisecond);
 
 void BM_BatchDragFrame(benchmark::State& state)
 {
-    InMedia media(state);
+    // The stock table loaded gives the rows added below their codes as keys:
+    // the dialog finds its stocks by code.
+    InMedia media(state, InMedia::kStringsAndStocks);
     if (!media.Ok())
         return;
     AddStocks(1, 200, "7");
@@ -122,6 +124,10 @@ void BM_BatchDragFrame(benchmark::State& state)
         batch->Open(false);
         batch->SetStocks(codes);
         batch->ShowModal(true);
+        if (batch->GetStockRows().size() != codes.size()) {
+            state.SkipWithError("the dialog does not list its stocks");
+            return;
+        }
         Control* list = batch->GetProject().FindObject("GroupListPanel")->GetControl();
         Control* handle = batch->GetProject().FindObject("GroupMovePanel")->GetControl();
         // Through the window's pointer path, as a person drags: a move is an
