@@ -400,21 +400,24 @@ std::unique_ptr<ShapeText> ShapeDisplay::RasteriseText(const std::string& text, 
 void ShapeDisplay::TextOut(const std::string& text, int x, int y)
 {
     ShapeText* entry = FindText(text);
+    // A text found is the front of the cache now.
+    const CacheList::iterator found = entry ? cache_.begin() : cache_.end();
     const int reach = VisibleTextReach(x);
-    // An entry made for a narrower view than this one is made again, wider.
+    // An entry made for a narrower view than this one is made again, wider;
+    // should that fail, the columns it has are drawn.
     const bool shortOfReach =
         entry && entry->covered < std::min({entry->width, reach, kMaxRasterisedTextWidth});
     if (!entry || shortOfReach) {
-        if (!currentFont_)
+        std::unique_ptr<ShapeText> made = currentFont_ ? RasteriseText(text, reach) : nullptr;
+        if (!made && !entry)
             return;
-        std::unique_ptr<ShapeText> made = RasteriseText(text, reach);
-        if (!made)
-            return;
-        if (shortOfReach)
-            EraseText(cache_.begin());
-        entry = made.get();
-        CacheText(std::move(made));
-        ++frameMisses_;
+        if (made) {
+            if (entry)
+                EraseText(found);
+            entry = made.get();
+            CacheText(std::move(made));
+            ++frameMisses_;
+        }
     }
     if (entry->frameMark != textFrame_) {
         entry->frameMark = textFrame_;
