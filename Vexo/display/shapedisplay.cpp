@@ -331,7 +331,15 @@ void ShapeDisplay::CacheText(std::unique_ptr<ShapeText> entry)
     cacheIndex_.emplace(std::move(key), cache_.begin());
 }
 
-std::unique_ptr<ShapeText> ShapeDisplay::RasteriseText(const std::string& text)
+int ShapeDisplay::VisibleTextReach(int x) const
+{
+    if (scaleX_ != 1.0f || scaleY_ != 1.0f || rotation_ != 0.0f)
+        return kMaxRasterisedTextWidth;
+    const int right = clipping_ ? clip_.right : viewport_.Width();
+    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(right) - x, 0, kMaxRasterisedTextWidth));
+}
+
+std::unique_ptr<ShapeText> ShapeDisplay::RasteriseText(const std::string& text, int reach)
 {
     ShapeFont* font = currentFont_;
     auto entry = std::make_unique<ShapeText>(this);
@@ -356,12 +364,16 @@ std::unique_ptr<ShapeText> ShapeDisplay::RasteriseText(const std::string& text)
     }
     const int rows = std::min(std::abs(entry->height), surfaceH);
     const int width = std::min(entry->width, kMaxRasterisedTextWidth);
+    // Whole pieces up to the reach (one at least): a text scrolled or
+    // clipped a little further along still finds its columns made.
+    const int wanted = std::max(1, std::min(width, reach));
+    const int made = std::min(width, (wanted + surfaceW - 1) / surfaceW * surfaceW);
     // A piece is drawn over at most the text's width (ShapeText::Draw); one
     // column more keeps what filtering reads past the edge. A short text
     // thus uploads its own columns, not the whole surface width.
     const int columns = std::min(surfaceW, width + 1);
     std::vector<uint8_t> strip;
-    for (int covered = 0; covered < width; covered += surfaceW) {
+    for (int covered = 0; covered < made; covered += surfaceW) {
         if (!font->Render(-covered))
             continue;
         auto piece = CreateTextTexture();
@@ -381,21 +393,31 @@ std::unique_ptr<ShapeText> ShapeDisplay::RasteriseText(const std::string& text)
         entry->pieces.push_back(std::move(piece));
     }
     font->EndRender();
+    entry->covered = made;
     return entry;
 }
 
 void ShapeDisplay::TextOut(const std::string& text, int x, int y)
 {
     ShapeText* entry = FindText(text);
-    if (!entry) {
-        if (!currentFont_)
+    // A text found is the front of the cache now.
+    const CacheList::iterator found = entry ? cache_.begin() : cache_.end();
+    const int reach = VisibleTextReach(x);
+    // An entry made for a narrower view than this one is made again, wider;
+    // should that fail, the columns it has are drawn.
+    const bool shortOfReach =
+        entry && entry->covered < std::min({entry->width, reach, kMaxRasterisedTextWidth});
+    if (!entry || shortOfReach) {
+        std::unique_ptr<ShapeText> made = currentFont_ ? RasteriseText(text, reach) : nullptr;
+        if (!made && !entry)
             return;
-        std::unique_ptr<ShapeText> made = RasteriseText(text);
-        if (!made)
-            return;
-        entry = made.get();
-        CacheText(std::move(made));
-        ++frameMisses_;
+        if (made) {
+            if (entry)
+                EraseText(found);
+            entry = made.get();
+            CacheText(std::move(made));
+            ++frameMisses_;
+        }
     }
     if (entry->frameMark != textFrame_) {
         entry->frameMark = textFrame_;

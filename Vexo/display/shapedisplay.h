@@ -204,7 +204,13 @@ private:
     // laid out and then drawn, one lookup after the other.
     ShapeText* FindLastText(const std::string& text);
     void CacheText(std::unique_ptr<ShapeText> entry);
-    std::unique_ptr<ShapeText> RasteriseText(const std::string& text);
+    // reach: the columns from the left that may show; pieces past it are
+    // not made (a 2,000-character title in a list cell shows its first
+    // screenful only).
+    std::unique_ptr<ShapeText> RasteriseText(const std::string& text, int reach);
+    // The columns of a text drawn at x that can fall inside the clip (the
+    // viewport without one); every column while scaled or rotated.
+    int VisibleTextReach(int x) const;
     void EraseText(CacheList::iterator it);
     static std::string MakeKey(const std::string& text, const std::string& face, int size, int flags);
     static void MakeKeyInto(std::string& key, const std::string& text, const std::string& face, int size, int flags);

@@ -9,7 +9,9 @@
 class ShapeDisplay;
 
 // One rasterised text in the display's text cache: the textures of its
-// surface-wide pieces, left to right, and the font it was made with.
+// surface-wide pieces, left to right, and the font it was made with. A text
+// wider than could show where it was drawn holds only its first pieces
+// (covered columns); the display makes the rest when a later draw shows more.
 class ShapeText {
 public:
     explicit ShapeText(ShapeDisplay* display) : display_(display) {}
@@ -33,6 +35,9 @@ public:
     // Negative when the rasteriser delivers rows from the top of the text down.
     int height = 0;
     std::vector<std::unique_ptr<ShapeTexture>> pieces;
+    // Columns from the left that the pieces hold: the width, or less for a
+    // text cut where it could no longer show.
+    int covered = 0;
     bool coloured = false;
     // Recency stamp: picks the most recent of several entries sharing a key.
     uint64_t lastUse = 0;

@@ -6,7 +6,9 @@
 //   SearchFrame2000           one frame of the search dialog showing 2,000
 //                             matches, at 1920 x 1080, glFinish included
 //   BatchDragFrame            one frame of the batch dialog while a group row
-//                             is dragged among 20 groups, with 200 stocks
+//                             is dragged among 20 groups, with 200 stocks:
+//                             the pointer's move through the window's input
+//                             and the frame it draws; cpu_ms, draw_calls
 #include "screenbench.h"
 
 #include "Vexo/ui/yrobject.h"
@@ -100,7 +102,9 @@ BENCHMARK(BM_SearchFrame2000)->Unit(benchmark::kMillisecond);
 
 void BM_BatchDragFrame(benchmark::State& state)
 {
-    InMedia media(state);
+    // The stock table loaded gives the rows added below their codes as keys:
+    // the dialog finds its stocks by code.
+    InMedia media(state, InMedia::kStringsAndStocks);
     if (!media.Ok())
         return;
     AddStocks(1, 200, "7");
@@ -120,25 +124,32 @@ void BM_BatchDragFrame(benchmark::State& state)
         batch->Open(false);
         batch->SetStocks(codes);
         batch->ShowModal(true);
+        if (batch->GetStockRows().size() != codes.size()) {
+            state.SkipWithError("the dialog does not list its stocks");
+            return;
+        }
         Control* list = batch->GetProject().FindObject("GroupListPanel")->GetControl();
         Control* handle = batch->GetProject().FindObject("GroupMovePanel")->GetControl();
-        const int x = handle->Left - list->Left + handle->Width / 2;
-        const int y = handle->Top - list->Top + handle->Height / 2;
-        batch->OnGroupMouseDown(list, 0, x, y);
-        int pointer = y;
+        // Through the window's pointer path, as a person drags: a move is an
+        // input that marks a change, so each frame draws the row where the
+        // pointer took it (a handler called directly marks none, and frames
+        // at rest draw nothing).
+        const int x = handle->Left + handle->Width / 2;
+        const int y = handle->Top + handle->Height / 2;
+        context.OnMouseMove(0, x, y);
+        context.OnMouseDown(0, x, y);
+        int pointer = y - list->Top;
         for (int i = 0; i < 3; ++i)
             context.Tick();
-        for (auto _ : state) {
+        MeasureDrawnFrames(state, context, [&] {
             // The pointer moves up and down the list, away from the edges.
             pointer = 40 + (pointer + 7) % (list->Height - 80);
-            batch->OnGroupMouseMove(list, x, pointer);
-            context.Tick();
-            glFinish();
-        }
-        batch->OnGroupMouseUp(list, 0, x, pointer);
+            context.OnMouseMove(0, x, list->Top + pointer);
+        });
+        context.OnMouseUp(0, x, list->Top + pointer);
     });
     GameCenter::StockGroups().Clear();
 }
-BENCHMARK(BM_BatchDragFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -610,7 +610,11 @@ void BM_IndexStripFrame(benchmark::State& state)
         auto* strip = new ViewExponentUI;
         strip->Open(false);
         strip->ResizeTo(1920, 136);
+        // At the window's top, as the main frame places it under its top
+        // bar: left where it opened, the strip lies above the window.
+        strip->MoveTo(0, 0);
         strip->SetVisible(true);
+        CaptureFrameIfAsked(context, "INDEX_STRIP_BENCH_PNG");
         TimeFrames(state, context);
     });
 }

@@ -156,13 +156,93 @@ TEST_F(DisplayText, WideTextIsDrawnInSurfaceWidePieces)
         text += "MW";
     ASSERT_LE(w, 768);
     display.TextOut(text, -300, 0);
-    // Three strips of 256 pixels for a text of 513..768.
-    EXPECT_EQ(font->renders, 3);
+    // Strips of 256 pixels, as far as the surface reaches (x = -300 .. 128):
+    // two of the three a text of 513..768 needs.
+    EXPECT_EQ(font->renders, 2);
     // The part beyond 256 (x = -44 .. ) reaches the surface, continuous with the rest.
     const InkBox ink = Ink();
     EXPECT_EQ(ink.left, 0);
     EXPECT_GE(ink.right, std::min(kTextSize, w - 300) - 4);
 }
+
+// A text far wider than the view (a long title in a list cell) is
+// rasterised only as far as it can show where it is drawn; drawn again there
+// it is a cache hit, and drawn further along its hidden columns are made then
+// and show as a text made there at once would.
+struct ReachCase {
+    const char* name;
+    bool clipped;
+    ShapeRect clip;
+    int x;
+    float scale;
+    int renders;  // for the first draw; -1: every piece of the text
+};
+
+std::ostream& operator<<(std::ostream& out, const ReachCase& c) { return out << c.name; }
+
+class DisplayTextReach : public DisplayText, public ::testing::WithParamInterface<ReachCase> {
+protected:
+    static std::string WideText()
+    {
+        std::string text;
+        for (int i = 0; i < 400; ++i)
+            text += "title " + std::to_string(i) + " ";
+        return text;
+    }
+
+    // The pixels of the text drawn at x with no clip, from a display that
+    // never drew it before.
+    std::vector<uint32_t> FreshPixels(const std::string& text, int x)
+    {
+        display.ReleaseIdleTexts(0);
+        display.Clear(0xFF000000u);
+        display.TextOut(text, x, 0);
+        return gl.ReadPixels();
+    }
+};
+
+TEST_P(DisplayTextReach, WideTextIsMadeAsFarAsItShows)
+{
+    const ReachCase& c = GetParam();
+    const std::string text = WideText();
+    int w = 0, h = 0;
+    ASSERT_TRUE(display.TextExtent(text, w, h));
+    ASSERT_GT(w, 20 * 256);
+    const int allPieces = (std::min(w, 16384) + 255) / 256;
+
+    display.SetScale(c.scale, c.scale);
+    display.SetClipRect(c.clipped ? &c.clip : nullptr);
+    display.TextOut(text, c.x, 0);
+    EXPECT_EQ(font->renders, c.renders < 0 ? allPieces : c.renders);
+    // Drawn again in the same place: nothing is made again.
+    const int renders = font->renders;
+    display.BeginTextFrame();
+    display.TextOut(text, c.x, 0);
+    EXPECT_EQ(font->renders, renders);
+    EXPECT_EQ(display.GetFrameTextMisses(), 0);
+    EXPECT_EQ(display.GetTextCacheSize(), 1u);
+
+    // Scrolled 2,000 pixels along with no clip: the columns now in view
+    // show as those of a text made there at once.
+    display.SetScale(1, 1);
+    display.SetClipRect(nullptr);
+    display.Clear(0xFF000000u);
+    display.TextOut(text, -2000, 0);
+    EXPECT_EQ(display.GetTextCacheSize(), 1u);
+    const std::vector<uint32_t> scrolled = gl.ReadPixels();
+    EXPECT_GT(Ink().pixels, 50);
+    EXPECT_EQ(scrolled, FreshPixels(text, -2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, DisplayTextReach,
+    ::testing::Values(ReachCase{"AtTheLeftEdge", false, {}, 0, 1.0f, 1},
+                      ReachCase{"ScrolledPastOnePiece", false, {}, -300, 1.0f, 2},
+                      ReachCase{"ClippedNarrow", true, ShapeRect(0, 0, 40, 40), 0, 1.0f, 1},
+                      ReachCase{"ClipEndsInTheThirdPiece", true, ShapeRect(0, 0, 100, 40), -500, 1.0f, 3},
+                      ReachCase{"PastTheRightEdge", false, {}, 200, 1.0f, 1},
+                      ReachCase{"ScaledDisplayMakesEveryPiece", false, {}, 0, 2.0f, -1}),
+    [](const ::testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayText, OutlinedTextIsTextColourOverShadowColour)
 {
