@@ -3,6 +3,8 @@
 // period text a flow page writes under its price chart (a month where it
 // turns) stands centred on a row drawn that carries it: texts written where
 // their rows stand unscrolled would name other days.
+#include "scrolledpicks.h"
+
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/widgets/label.h"
@@ -47,14 +49,7 @@ void ExpectPeriodTextsUnderTheirRows(ScalableViewUI* page, int count, Control* c
         ASSERT_TRUE(offsets.count(text)) << text;
     }
     ASSERT_GE(offsets.size(), 3u);
-    page->SetVisibleCount(page->GetMinVisible(), true);
-    ScrollBar* move = page->GetMoveBar();
-    ASSERT_NE(move, nullptr);
-    ASSERT_LT(page->GetVisibleCount(), count);
-    for (const int position : {move->Min, (move->Min + move->Max) / 2, move->Max}) {
-        SCOPED_TRACE("move bar at " + std::to_string(position));
-        move->Position = position;
-        page->OnMoveScroll(move);
+    ForEachMovePosition(page, count, [&] {
         const size_t before = display.Calls().size();
         manager.Draw();
         const int strip = chart->Top + chart->Height;
@@ -79,5 +74,5 @@ void ExpectPeriodTextsUnderTheirRows(ScalableViewUI* page, int count, Control* c
             EXPECT_TRUE(under) << "under no row of the chart that carries it";
         }
         EXPECT_GE(written, 1);
-    }
+    });
 }

@@ -10,11 +10,11 @@
 
 #include <string>
 
-template <class DoubleClick, class CursorIndex, class CursorShown>
-void ExpectPicksFollowTheScroll(ScalableViewUI* page, int count, Control* chart, DoubleClick doubleClick,
-                                CursorIndex cursorIndex, CursorShown cursorShown)
+// Zooms a page in to its fewest rows and calls visit with the move bar at
+// its first, middle and last position.
+template <class Visit>
+void ForEachMovePosition(ScalableViewUI* page, int count, Visit visit)
 {
-    ASSERT_NE(chart, nullptr);
     page->SetVisibleCount(page->GetMinVisible(), true);
     ScrollBar* move = page->GetMoveBar();
     ASSERT_NE(move, nullptr);
@@ -23,6 +23,16 @@ void ExpectPicksFollowTheScroll(ScalableViewUI* page, int count, Control* chart,
         SCOPED_TRACE("move bar at " + std::to_string(position));
         move->Position = position;
         page->OnMoveScroll(move);
+        visit();
+    }
+}
+
+template <class DoubleClick, class CursorIndex, class CursorShown>
+void ExpectPicksFollowTheScroll(ScalableViewUI* page, int count, Control* chart, DoubleClick doubleClick,
+                                CursorIndex cursorIndex, CursorShown cursorShown)
+{
+    ASSERT_NE(chart, nullptr);
+    ForEachMovePosition(page, count, [&] {
         int picked = 0;
         for (int i = 0; i < count; ++i) {
             const float centre = (i + 0.5f) * page->GetItemWidth() + page->GetScrollOffset();
@@ -36,5 +46,5 @@ void ExpectPicksFollowTheScroll(ScalableViewUI* page, int count, Control* chart,
             ++picked;
         }
         EXPECT_GE(picked, page->GetMinVisible() - 1);
-    }
+    });
 }

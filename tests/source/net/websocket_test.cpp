@@ -492,6 +492,10 @@ TEST_F(WebSocketTest, MessagesArriveWholeHoweverTheyAreCut)
         many += ServerFrame(1, std::to_string(i));
     std::string tail = ServerFrame(1, "tail");
     shared->incoming.push_back(many + tail.substr(0, 3));
+    // A poll reads within its time budget; on a busy machine the rest of the
+    // segment comes by the next ones.
+    for (int turn = 0; turn < 1000 && got.messages.size() < 5000u; ++turn)
+        Turn(*ws);
     Turn(*ws);
     ASSERT_EQ(got.messages.size(), 5000u);
     EXPECT_EQ(got.messages[4999], "4999");

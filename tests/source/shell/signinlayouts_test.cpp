@@ -225,9 +225,9 @@ TEST_F(SignInLayoutsTest, TheAgreementTextHasALinkAndThePasswordIsMasked)
 
 // The screens behind sign-in that fill the window (the update check, the
 // picture behind the sign-in dialogs, the agreement) cover it with their
-// background at every window size, resized after they open: a background
-// left at the size before shows bands of nothing at a wider or taller
-// window.
+// background at every window size, resized after they open, growing and
+// shrinking: a background left at the size before shows bands of nothing at
+// a wider or taller window.
 TEST_F(SignInLayoutsTest, FullWindowScreensCoverTheWindowAfterEachResize)
 {
     const struct {
@@ -240,7 +240,8 @@ TEST_F(SignInLayoutsTest, FullWindowScreensCoverTheWindowAfterEachResize)
     };
     const struct {
         int width, height;
-    } sizes[] = {{1280, 720}, {2560, 1080}, {1000, 1000}, {3840, 2160}, {800, 1200}, {kWidth, kHeight}};
+    } sizes[] = {{1280, 720}, {2560, 1080}, {1000, 1000}, {640, 400}, {3840, 2160}, {800, 1200}, {420, 300},
+                 {kWidth, kHeight}};
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.name);
         CustomUI* ui = screen.make();
