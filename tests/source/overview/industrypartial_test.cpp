@@ -76,7 +76,10 @@ protected:
         if (!drawn)
             return "the whole redraw drew nothing";
         const std::vector<uint32_t> whole = WindowPixels();
-        return PixelDifference(partial, whole, size_.width);
+        const std::string difference = PixelDifference(partial, whole, size_.width);
+        if (!difference.empty())
+            DumpPictures(partial, whole, size_.width, true, "offscreen-" + std::to_string(++faultNo_));
+        return difference;
     }
 
     // Frames as the window draws them after a step, until it rests, each
@@ -94,6 +97,7 @@ protected:
     }
 
     WindowTextsSize size_{};
+    int faultNo_ = 0;
 };
 
 TEST_F(IndustryPartialRedrawTest, EachPictureDrawnWithinItsBoxesEqualsAWholeRedraw)
