@@ -1,6 +1,7 @@
 #include "source/frame/loadingui.h"
 
 #include "Vexo/base/loopwake.h"
+#include "Vexo/display/changemark.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
@@ -132,10 +133,23 @@ void LoadingUI::Update(float dt)
                            MessageBoxRequest::kOkCancel, 0, true);
         }
     }
+    const float was1 = angle1_, was2 = angle2_;
     angle1_ += kDotSpeed * dt;
     angle2_ += kDotSpeed * dt;
     angle1_ = std::fmod(angle1_, kTurn);
     angle2_ = std::fmod(angle2_, kTurn);
+    // Dots on show turn by themselves, which nothing else tells the window:
+    // each step is a change to draw, and the window looks again a moment
+    // later. Without it, a frame in which they happened not to move a pixel
+    // (no time passed, or too little) let the window rest and the dots
+    // stood still on the screen while they went on turning. Dots not yet
+    // shown (a request's first second) leave a window at rest alone: the
+    // fade wakes it when they begin to show.
+    if (GetFadeCtrl()->GetCurrent() > 0.0f) {
+        if (angle1_ != was1 || angle2_ != was2)
+            ChangeMark::Set();
+        ChangeMark::WakeIn(1);
+    }
 }
 
 void LoadingUI::OnMessageBoxResult(const MessageBoxRequest& request, int result)

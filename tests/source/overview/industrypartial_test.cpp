@@ -76,7 +76,10 @@ protected:
         if (!drawn)
             return "the whole redraw drew nothing";
         const std::vector<uint32_t> whole = WindowPixels();
-        return PixelDifference(partial, whole, size_.width);
+        const std::string difference = PixelDifference(partial, whole, size_.width);
+        if (!difference.empty())
+            DumpPictures(partial, whole, size_.width, true, "offscreen-" + std::to_string(++faultNo_));
+        return difference;
     }
 
     // Frames as the window draws them after a step, until it rests, each
@@ -94,6 +97,7 @@ protected:
     }
 
     WindowTextsSize size_{};
+    int faultNo_ = 0;
 };
 
 TEST_F(IndustryPartialRedrawTest, EachPictureDrawnWithinItsBoxesEqualsAWholeRedraw)
@@ -114,6 +118,58 @@ TEST_F(IndustryPartialRedrawTest, EachPictureDrawnWithinItsBoxesEqualsAWholeRedr
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetKind(), 2);
     EXPECT_FALSE(page->GetCells().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The busy indicator turns by itself: a frame in which its dots happen to
+// stay where they were (no time passed, or too little to move a pixel) must
+// not let the window come to rest under it, or the dots stop on the screen
+// while they go on turning, and the picture left is an older one. On the
+// test's own clock, each case draws the turning indicator, then frames that
+// move it by the steps given, and then compares the picture left with a
+// whole redraw.
+TEST_F(IndustryPartialRedrawTest, TheBusyIndicatorGoesOnTurningAfterAFrameThatMovedNothing)
+{
+    Open({1920, 1080});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> stepsMs;
+    };
+    const Case cases[] = {
+        {"one frame with no time between", {0, 20, 20, 20}},
+        {"two frames with no time between", {0, 0, 20, 20, 20}},
+        {"frames a millisecond apart", {1, 1, 1, 1, 20, 20, 20}},
+        {"frames far apart", {40, 40, 40}},
+    };
+    Clock::SetManual(true);
+    Clock::SetTickMs(1000000);
+    context->StartClock();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostBusy(1);
+        // Shown and turning at full strength (the fade in takes a second).
+        for (int i = 0; i < 70; ++i) {
+            Clock::Advance(20);
+            context->Tick();
+        }
+        for (uint32_t ms : c.stepsMs) {
+            Clock::Advance(ms);
+            context->Tick();
+        }
+        const std::string difference = DifferenceFromWholeRedraw();
+        EXPECT_TRUE(difference.empty()) << "the picture left: " << difference;
+        PostBusy(0);
+        for (int i = 0; i < 50; ++i) {
+            Clock::Advance(20);
+            context->Tick();
+        }
+    }
+    Clock::SetManual(false);
 }
 
 }  // namespace

@@ -7,13 +7,16 @@
 // the same whatever window they walk.
 #include "Vexo/base/clock.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "source/frame/appevents.h"
+#include "source/frame/loadingui.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/ui_fadectrl.h"
 #include "source/market/gamecenter.h"
 #include "source/overview/industrypageframeui.h"
 #include "source/shell/mainframeui.h"
@@ -25,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -153,6 +157,60 @@ public:
         return std::to_string(differing) + " pixels differ" + box + ", first " + first;
     }
 
+    // The busy indicator as the window holds it now: shown or not, its
+    // dots' angles and its fade, for a fault to name the moment it saw.
+    std::string BusyIndicatorState()
+    {
+        UIManager* manager = WalkContext()->GetUIManager();
+        if (!manager)
+            return "no window";
+        for (Control* control : manager->GetControlManager().GetControls()) {
+            auto* loading = dynamic_cast<LoadingUI*>(manager->FindUIOfControl(control));
+            if (!loading)
+                continue;
+            char text[160];
+            std::snprintf(text, sizeof text, "busy indicator %s, dots at %.4f and %.4f, alpha %.4f",
+                          loading->IsVisible() ? "shown" : "hidden", loading->GetAngle(0), loading->GetAngle(1),
+                          loading->GetFadeCtrl()->GetCurrent());
+            return text;
+        }
+        return "no busy indicator";
+    }
+
+    // When MORV_WALK_DUMP names a folder, both pictures of a fault go there
+    // as binary PPM files (<tag>-partial.ppm, <tag>-whole.ppm), to be looked
+    // at side by side. Pixels are 0x00RRGGBB, or 0xAABBGGRR when abgr.
+    static void DumpPictures(const std::vector<uint32_t>& partial, const std::vector<uint32_t>& whole, int width,
+                             bool abgr, const std::string& tag)
+    {
+        const char* folder = std::getenv("MORV_WALK_DUMP");
+        if (!folder || !*folder || width <= 0 || partial.size() != whole.size())
+            return;
+        const size_t height = whole.size() / static_cast<size_t>(width);
+        const std::vector<uint32_t>* pictures[2] = {&partial, &whole};
+        const char* names[2] = {"-partial.ppm", "-whole.ppm"};
+        for (int k = 0; k < 2; ++k) {
+            const std::string path = std::string(folder) + "/" + tag + names[k];
+            FILE* file = std::fopen(path.c_str(), "wb");
+            if (!file)
+                continue;
+            std::fprintf(file, "P6\n%d %zu\n255\n", width, height);
+            std::vector<unsigned char> row;
+            row.reserve(static_cast<size_t>(width) * 3u);
+            for (size_t i = 0; i < pictures[k]->size(); ++i) {
+                const uint32_t v = (*pictures[k])[i];
+                const unsigned char r = static_cast<unsigned char>(abgr ? v : v >> 16);
+                const unsigned char b = static_cast<unsigned char>(abgr ? v >> 16 : v);
+                row.insert(row.end(), {r, static_cast<unsigned char>(v >> 8), b});
+                if (row.size() == static_cast<size_t>(width) * 3u) {
+                    std::fwrite(row.data(), 1, row.size(), file);
+                    row.clear();
+                }
+            }
+            std::fclose(file);
+        }
+    }
+
     IndustryPageframeUI* Page()
     {
         MainFrameUI* frame = WalkFrame();
@@ -215,11 +273,13 @@ protected:
                 continue;
             if (limited)
                 ++*limited;
+            const std::string busy = BusyIndicatorState();
             const std::string difference = DifferenceFromWholeRedraw();
             if (!difference.empty()) {
                 char where[96];
                 std::snprintf(where, sizeof where, "frame %d, drawn within (%d,%d)-(%d,%d): ", frameNo, l, t, r, b);
-                faults.push_back(where + difference);
+                faults.push_back(where + difference + "; drawn with the " + busy + ", redrawn with the " +
+                                 BusyIndicatorState());
             }
         }
         if (rest && still < pace.restFrames)

@@ -141,7 +141,11 @@ protected:
         context->Freeze(false);
         if (!drawn)
             return "the whole redraw drew nothing";
-        return PixelDifference(partial, WindowPixels(), size_.width);
+        const std::vector<uint32_t> whole = WindowPixels();
+        const std::string difference = PixelDifference(partial, whole, size_.width);
+        if (!difference.empty())
+            DumpPictures(partial, whole, size_.width, false, "window-" + std::to_string(++faultNo_));
+        return difference;
     }
 
     // Frames as the window's loop draws them, its X events delivered
@@ -163,6 +167,7 @@ protected:
     Size size_{0, 0};
     unsigned long time_ = 1000;
     int limitedFrames_ = 0;
+    int faultNo_ = 0;
 
 private:
     std::optional<MediaDirectory> media_;
